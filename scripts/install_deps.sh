@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages the build and the tests need, when missing.
+set -euo pipefail
+packages=(
+  cmake g++ make pkg-config libgtest-dev libbenchmark-dev  # build and unit tests
+  qt6-base-dev libx11-dev libxtst-dev libcurl4-openssl-dev # Linux desktop back end
+  xvfb xdotool x11-utils x11-xkb-utils fonts-liberation    # Linux end-to-end tests
+  g++-mingw-w64-x86-64-posix                               # Windows build
+  wine wine64 fonts-wine                                   # Windows tests under Wine
+  gnuplot-nox                                              # cadence plot
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  sudo_cmd=""
+  [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+  $sudo_cmd apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

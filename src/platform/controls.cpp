@@ -1,0 +1,264 @@
+#include "platform/controls.h"
+
+#include <algorithm>
+
+namespace pulsator {
+
+void Control::Move(int left, int top, int width, int height) {
+  if (left == left_ && top == top_ && width == width_ && height == height_) return;
+  left_ = left;
+  top_ = top;
+  width_ = width;
+  height_ = height;
+  Notify(Property::Geometry);
+}
+
+void Control::SetVisible(bool visible) {
+  if (visible == visible_) return;
+  visible_ = visible;
+  Notify(Property::Visible);
+}
+
+void Control::SetEnabled(bool enabled) {
+  if (enabled == enabled_) return;
+  enabled_ = enabled;
+  Notify(Property::Enabled);
+  EnabledChanged();
+}
+
+bool Control::ShownOnScreen() const {
+  for (const Control* c = this; c; c = c->container_)
+    if (!c->visible_ && c->kind_ != ControlKind::Form) return false;
+  return true;
+}
+
+bool Control::UsableOnScreen() const {
+  for (const Control* c = this; c; c = c->container_)
+    if (!c->enabled_) return false;
+  return ShownOnScreen();
+}
+
+void Control::SetCaption(const std::string& caption) {
+  if (caption == caption_) return;
+  caption_ = caption;
+  Notify(Property::Caption);
+}
+
+void Control::SetForeColor(Color color) {
+  if (color == fore_color_) return;
+  fore_color_ = color;
+  Notify(Property::ForeColor);
+}
+
+void Control::SetBackColor(Color color) {
+  if (color == back_color_) return;
+  back_color_ = color;
+  Notify(Property::BackColor);
+}
+
+void Control::SetFont(const Font& font) {
+  font_ = font;
+  Notify(Property::Font);
+}
+
+bool Control::CanTakeFocus() const {
+  switch (kind_) {
+    case ControlKind::CommandButton:
+    case ControlKind::CheckBox:
+    case ControlKind::ComboBox:
+    case ControlKind::TextBox:
+    case ControlKind::HScrollBar:
+      return true;
+    default:
+      return false;
+  }
+}
+
+Timer::~Timer() {
+  if (service_) service_->Disarm(*this);
+}
+
+void Timer::SetInterval(int interval_ms) {
+  if (interval_ms < 0) return;
+  interval_ = interval_ms;
+  Notify(Property::Interval);
+  Rearm();
+}
+
+void Timer::Rearm() {
+  if (!service_) return;
+  if (Enabled() && interval_ > 0)
+    service_->Arm(*this, interval_);
+  else
+    service_->Disarm(*this);
+}
+
+bool CheckBox::SetValue(int value) {
+  if (value < 0 || value > 2) return false;
+  if (value == value_) return true;
+  value_ = value;
+  Notify(Property::Value);
+  RaiseClick();
+  return true;
+}
+
+void ComboBox::AddItem(const std::string& text) {
+  rows_.push_back({text, 0});
+  Notify(Property::List);
+}
+
+void ComboBox::Clear() {
+  rows_.clear();
+  list_index_ = -1;
+  text_.clear();
+  Notify(Property::List);
+  Notify(Property::ListIndex);
+}
+
+const ComboBox::Row& ComboBox::At(int index) const {
+  if (index < 0 || index >= ListCount())
+    throw ControlError(Name() + ": no row " + std::to_string(index));
+  return rows_[static_cast<size_t>(index)];
+}
+
+const std::string& ComboBox::List(int index) const { return At(index).text; }
+
+std::int32_t ComboBox::ItemData(int index) const { return At(index).data; }
+
+void ComboBox::SetItemData(int index, std::int32_t data) {
+  At(index);
+  rows_[static_cast<size_t>(index)].data = data;
+}
+
+bool ComboBox::SetListIndex(int index) {
+  if (index < -1 || index >= ListCount()) return false;
+  bool moved = index != list_index_;
+  list_index_ = index;
+  if (index >= 0) text_ = rows_[static_cast<size_t>(index)].text;
+  if (moved) {
+    Notify(Property::ListIndex);
+    Notify(Property::Text);
+  }
+  RaiseClick();
+  return true;
+}
+
+void ComboBox::SetText(const std::string& text) {
+  if (text == text_) return;
+  text_ = text;
+  Notify(Property::Text);
+  if (Change) Change();
+}
+
+void ComboBox::UserType(const std::string& text) { SetText(text); }
+
+void TextBox::SetText(const std::string& text) {
+  if (text == text_) return;
+  text_ = text;
+  sel_start_ = std::min<int>(sel_start_, static_cast<int>(text_.size()));
+  sel_length_ = 0;
+  Notify(Property::Text);
+  if (Change) Change();
+}
+
+void TextBox::SetSelection(int start, int length) {
+  int size = static_cast<int>(text_.size());
+  sel_start_ = std::clamp(start, 0, size);
+  sel_length_ = std::clamp(length, 0, size - sel_start_);
+  Notify(Property::Selection);
+}
+
+bool TextBox::UserKeyDown(int key_code, int shift) {
+  if (KeyDown) KeyDown(key_code, shift);
+  return key_code != 0;
+}
+
+bool TextBox::UserKeyPress(int char_code) {
+  if (KeyPress) KeyPress(char_code);
+  return char_code != 0;
+}
+
+const std::string& TextBox::UserEdit(const std::string& proposed) {
+  std::string kept = proposed;
+  size_t limit = static_cast<size_t>(max_length_);
+  if (max_length_ > 0 && kept.size() > limit && kept.size() > text_.size())
+    kept.resize(std::max(limit, text_.size()));
+  SetText(kept);
+  return text_;
+}
+
+void HScrollBar::SetMin(int min) {
+  min_ = min;
+  Notify(Property::Range);
+  Clamp();
+}
+
+void HScrollBar::SetMax(int max) {
+  max_ = max;
+  Notify(Property::Range);
+  Clamp();
+}
+
+void HScrollBar::Clamp() {
+  int low = std::min(min_, max_), high = std::max(min_, max_);
+  int clamped = std::clamp(value_, low, high);
+  if (clamped != value_) SetValue(clamped);
+}
+
+bool HScrollBar::SetValue(int value) {
+  int low = std::min(min_, max_), high = std::max(min_, max_);
+  if (value < low || value > high) return false;
+  if (value == value_) return true;
+  value_ = value;
+  Notify(Property::Value);
+  if (Change) Change();
+  return true;
+}
+
+void HScrollBar::SetChanges(int small_change, int large_change) {
+  small_change_ = small_change;
+  large_change_ = large_change;
+}
+
+void PictureBox::SetPicture(const Picture& picture) {
+  if (picture == picture_) return;
+  picture_ = picture;
+  Notify(Property::Picture);
+}
+
+Control* Form::Find(const std::string& name) const {
+  for (const auto& c : controls_)
+    if (c->Name() == name) return c.get();
+  return nullptr;
+}
+
+void Form::SetState(WindowState state) {
+  if (state == state_) return;
+  state_ = state;
+  Notify(Property::WindowState);
+}
+
+void Form::SetFocus(Control* control) {
+  if (control == active_) return;
+  Control* old = active_;
+  active_ = control;
+  if (old && old->LostFocus) old->LostFocus();
+  // A LostFocus handler may itself have moved the focus on.
+  if (active_ == control && control && control->GotFocus) control->GotFocus();
+}
+
+Control* Form::NextInTabOrder(bool backwards) const {
+  std::vector<Control*> order;
+  for (const auto& c : controls_)
+    if (c->CanTakeFocus() && c->TabIndex() >= 0 && c->UsableOnScreen()) order.push_back(c.get());
+  if (order.empty()) return nullptr;
+  std::sort(order.begin(), order.end(),
+            [](Control* a, Control* b) { return a->TabIndex() < b->TabIndex(); });
+  auto it = std::find(order.begin(), order.end(), active_);
+  if (it == order.end()) return backwards ? order.back() : order.front();
+  auto pos = static_cast<size_t>(it - order.begin());
+  size_t n = order.size();
+  return order[backwards ? (pos + n - 1) % n : (pos + 1) % n];
+}
+
+}  // namespace pulsator

@@ -1,0 +1,188 @@
+#include "platform/portable/profile_file.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <vector>
+
+namespace pulsator::portable {
+namespace {
+
+std::string Trim(const std::string& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
+  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
+  return s.substr(b, e - b);
+}
+
+bool SameName(const std::string& a, const std::string& b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+           return std::tolower(x) == std::tolower(y);
+         });
+}
+
+struct Lines {
+  std::vector<std::string> lines;  // without line ends
+  std::string eol = "\n";
+  bool final_eol = true;
+};
+
+std::optional<std::string> ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+Lines Split(const std::string& text) {
+  Lines out;
+  if (text.find("\r\n") != std::string::npos) out.eol = "\r\n";
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t nl = text.find('\n', pos);
+    std::string line = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    out.lines.push_back(line);
+    if (nl == std::string::npos) {
+      out.final_eol = false;
+      break;
+    }
+    pos = nl + 1;
+  }
+  return out;
+}
+
+// The section name of a "[name]" line.
+std::optional<std::string> SectionOf(const std::string& line) {
+  std::string t = Trim(line);
+  if (t.size() < 2 || t.front() != '[') return std::nullopt;
+  size_t close = t.find(']');
+  if (close == std::string::npos) return std::nullopt;
+  return Trim(t.substr(1, close - 1));
+}
+
+// The key of a "key=value" line; comments and lines without "=" have none.
+std::optional<std::string> KeyOf(const std::string& line) {
+  std::string t = Trim(line);
+  if (t.empty() || t[0] == ';' || t[0] == '[') return std::nullopt;
+  size_t eq = t.find('=');
+  if (eq == std::string::npos) return std::nullopt;
+  return Trim(t.substr(0, eq));
+}
+
+struct Place {
+  std::optional<size_t> section;   // header line
+  size_t section_end = 0;          // one past the section's last key line
+  std::optional<size_t> key_line;
+};
+
+Place Locate(const Lines& file, const std::string& section, const std::string& key) {
+  Place place;
+  bool inside = false;
+  for (size_t i = 0; i < file.lines.size(); ++i) {
+    const std::string& line = file.lines[i];
+    if (auto name = SectionOf(line)) {
+      if (inside) break;  // the first matching section is the one used
+      if (SameName(*name, section)) {
+        inside = true;
+        place.section = i;
+        place.section_end = i + 1;
+      }
+      continue;
+    }
+    if (!inside) continue;
+    if (auto k = KeyOf(line)) {
+      place.section_end = i + 1;
+      if (!place.key_line && SameName(*k, key)) place.key_line = i;
+    }
+  }
+  return place;
+}
+
+bool WriteAtomically(const std::string& path, const std::string& text) {
+  namespace fs = std::filesystem;
+  static std::atomic<unsigned> counter{0};
+  fs::path target(path);
+  fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+  fs::path temp = dir / ("." + target.filename().string() + ".tmp" + std::to_string(stamp) +
+                         "-" + std::to_string(counter++));
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out << text;
+    out.flush();
+    if (!out) {
+      out.close();
+      std::error_code ec;
+      fs::remove(temp, ec);
+      return false;
+    }
+  }
+  std::error_code ec;
+  if (fs::exists(target, ec)) fs::permissions(temp, fs::status(target, ec).permissions(), ec);
+  fs::rename(temp, target, ec);
+  if (ec) {
+    fs::remove(temp, ec);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string ReadProfileString(const std::string& section, const std::string& key,
+                              const std::string& path) {
+  auto text = ReadAll(path);
+  if (!text) return "";
+  Lines file = Split(*text);
+  Place place = Locate(file, Trim(section), Trim(key));
+  if (!place.key_line) return "";
+  const std::string& line = file.lines[*place.key_line];
+  std::string value = Trim(line.substr(line.find('=') + 1));
+  if (auto nul = value.find('\0'); nul != std::string::npos) value.resize(nul);
+  // A value in matching quotes is read without them.
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+      value.back() == value.front())
+    value = value.substr(1, value.size() - 2);
+  if (value.size() > kProfileValueMax) value.resize(kProfileValueMax);
+  return value;
+}
+
+bool WriteProfileString(const std::string& section, const std::string& key,
+                        const std::string& value, const std::string& path) {
+  std::string text;
+  if (std::filesystem::exists(path)) {
+    auto old = ReadAll(path);
+    if (!old) return false;
+    text = *old;
+  }
+  Lines file = Split(text);
+  std::string name = Trim(section), k = Trim(key);
+  Place place = Locate(file, name, k);
+  std::string entry = k + "=" + value;
+  if (place.key_line) {
+    file.lines[*place.key_line] = entry;
+  } else if (place.section) {
+    file.lines.insert(file.lines.begin() + static_cast<long>(place.section_end), entry);
+  } else {
+    file.lines.push_back("[" + name + "]");
+    file.lines.push_back(entry);
+  }
+  std::string out;
+  for (size_t i = 0; i < file.lines.size(); ++i) {
+    out += file.lines[i];
+    if (i + 1 < file.lines.size() || file.final_eol || !place.section) out += file.eol;
+  }
+  return WriteAtomically(path, out);
+}
+
+}  // namespace pulsator::portable
