@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "platform/portable/files.h"
 #include "platform/portable/profile_file.h"
