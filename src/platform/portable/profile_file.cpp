@@ -32,7 +32,10 @@ struct Lines {
   std::vector<std::string> lines;  // without line ends
   std::string eol = "\n";
   bool final_eol = true;
+  std::string bom;  // a UTF-8 byte-order mark before the first line, kept as it was
 };
+
+constexpr const char kUtf8Bom[] = "\xEF\xBB\xBF";
 
 std::optional<std::string> ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -46,6 +49,10 @@ Lines Split(const std::string& text) {
   Lines out;
   if (text.find("\r\n") != std::string::npos) out.eol = "\r\n";
   size_t pos = 0;
+  if (text.rfind(kUtf8Bom, 0) == 0) {
+    out.bom = kUtf8Bom;
+    pos = out.bom.size();
+  }
   while (pos < text.size()) {
     size_t nl = text.find('\n', pos);
     std::string line = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
@@ -110,7 +117,22 @@ Place Locate(const Lines& file, const std::string& section, const std::string& k
 bool WriteAtomically(const std::string& path, const std::string& text) {
   namespace fs = std::filesystem;
   static std::atomic<unsigned> counter{0};
+  std::error_code ec;
   fs::path target(path);
+  // Through a link the file it names is replaced, never the link itself.
+  if (fs::is_symlink(target, ec)) {
+    fs::path resolved = fs::weakly_canonical(target, ec);
+    if (ec) return false;
+    target = resolved;
+  }
+  // A read-only file is not written: renaming over it would get round that.
+  if (fs::exists(target, ec)) {
+    auto perms = fs::status(target, ec).permissions();
+    if (ec) return false;
+    if ((perms & (fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write)) ==
+        fs::perms::none)
+      return false;
+  }
   fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
   auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
   fs::path temp = dir / ("." + target.filename().string() + ".tmp" + std::to_string(stamp) +
@@ -122,12 +144,10 @@ bool WriteAtomically(const std::string& path, const std::string& text) {
     out.flush();
     if (!out) {
       out.close();
-      std::error_code ec;
       fs::remove(temp, ec);
       return false;
     }
   }
-  std::error_code ec;
   if (fs::exists(target, ec)) fs::permissions(temp, fs::status(target, ec).permissions(), ec);
   fs::rename(temp, target, ec);
   if (ec) {
@@ -160,7 +180,8 @@ std::string ReadProfileString(const std::string& section, const std::string& key
 bool WriteProfileString(const std::string& section, const std::string& key,
                         const std::string& value, const std::string& path) {
   std::string text;
-  if (std::filesystem::exists(path)) {
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec)) {
     auto old = ReadAll(path);
     if (!old) return false;
     text = *old;
@@ -168,7 +189,8 @@ bool WriteProfileString(const std::string& section, const std::string& key,
   Lines file = Split(text);
   std::string name = Trim(section), k = Trim(key);
   Place place = Locate(file, name, k);
-  std::string entry = k + "=" + value;
+  // A line break in the value would split it into lines of its own.
+  std::string entry = k + "=" + value.substr(0, value.find_first_of("\r\n"));
   if (place.key_line) {
     file.lines[*place.key_line] = entry;
   } else if (place.section) {
@@ -177,7 +199,7 @@ bool WriteProfileString(const std::string& section, const std::string& key,
     file.lines.push_back("[" + name + "]");
     file.lines.push_back(entry);
   }
-  std::string out;
+  std::string out = file.bom;
   for (size_t i = 0; i < file.lines.size(); ++i) {
     out += file.lines[i];
     if (i + 1 < file.lines.size() || file.final_eol || !place.section) out += file.eol;

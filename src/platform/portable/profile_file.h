@@ -20,7 +20,8 @@ std::string ReadProfileString(const std::string& section, const std::string& key
 
 // Writes through a temporary file in the same folder that is renamed over the
 // old one, so a failed write (disk full, read-only file or folder) leaves the
-// old file exactly as it was. False on failure.
+// old file exactly as it was. A file without write permission is not written,
+// as Windows keeps a read-only file. False on failure.
 bool WriteProfileString(const std::string& section, const std::string& key,
                         const std::string& value, const std::string& path);
 

@@ -1,0 +1,160 @@
+// The portable profile-string file: the Windows rules the settings rely on,
+// and that a failed write never loses the old file.
+#include "platform/portable/profile_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app_fixture.h"
+
+namespace pulsator::portable {
+namespace {
+
+using fixture::ReadFile;
+using fixture::TempDir;
+using fixture::WriteFile;
+
+class ProfileFileTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  std::string path = dir.File("p.ini");
+
+  // The folder's entries other than the settings file (leftover temp files).
+  int OtherEntries() const {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+      if (e.path().filename() != "p.ini") ++n;
+    return n;
+  }
+};
+
+struct ReadCase {
+  const char* what;
+  const char* file;
+  const char* section;
+  const char* key;
+  const char* expected;
+};
+
+TEST_F(ProfileFileTest, ReadsByWindowsRules) {
+  const ReadCase cases[] = {
+      {"plain", "[Settings]\nBeep=1\n", "Settings", "Beep", "1"},
+      {"names ignore case", "[SETTINGS]\nbEEP=1\n", "settings", "Beep", "1"},
+      {"blanks around name and value", "[ Settings ]\n  Beep  =  200  \n", "Settings", "Beep",
+       "200"},
+      {"CRLF lines", "[Settings]\r\nA=x\r\nBeep=7\r\n", "Settings", "Beep", "7"},
+      {"LF lines, no final end", "[Settings]\nA=x\nBeep=7", "Settings", "Beep", "7"},
+      {"missing key", "[Settings]\nA=1\n", "Settings", "Beep", ""},
+      {"missing section", "[Other]\nBeep=1\n", "Settings", "Beep", ""},
+      {"key of another section", "[Settings]\nA=1\n[Other]\nBeep=1\n", "Settings", "Beep", ""},
+      {"empty value", "[Settings]\nBeep=\n", "Settings", "Beep", ""},
+      {"first of two lines wins", "[Settings]\nBeep=1\nBeep=2\n", "Settings", "Beep", "1"},
+      {"comment is no key", "[Settings]\n;Beep=1\n", "Settings", "Beep", ""},
+      {"value keeps inner blanks", "[Settings]\nDesc=CTRL + \n", "Settings", "Desc", "CTRL +"},
+      {"quotes removed", "[Settings]\nDesc=\" a \"\n", "Settings", "Desc", " a "},
+      {"equals sign in value", "[Settings]\nK=a=b\n", "Settings", "K", "a=b"},
+      {"UTF-8 mark before the section", "\xEF\xBB\xBF[Settings]\nBeep=1\n", "Settings", "Beep",
+       "1"},
+  };
+  for (const auto& c : cases) {
+    WriteFile(path, c.file);
+    EXPECT_EQ(ReadProfileString(c.section, c.key, path), c.expected) << c.what;
+  }
+}
+
+TEST_F(ProfileFileTest, ReadsAtMost149Characters) {
+  std::string longer(300, 'x');
+  longer[148] = 'L';
+  longer[149] = 'N';
+  WriteFile(path, "[Settings]\nK=" + longer + "\n");
+  std::string value = ReadProfileString("Settings", "K", path);
+  ASSERT_EQ(value.size(), 149u);
+  EXPECT_EQ(value.back(), 'L');
+}
+
+TEST_F(ProfileFileTest, MissingFileReadsEmpty) {
+  EXPECT_EQ(ReadProfileString("Settings", "K", dir.File("none.ini")), "");
+}
+
+struct WriteCase {
+  const char* what;
+  const char* before;
+  const char* key;
+  const char* value;
+  const char* after;
+};
+
+TEST_F(ProfileFileTest, WritesInPlaceAndKeepsEverythingElse) {
+  const WriteCase cases[] = {
+      {"no file yet", nullptr, "Beep", "1", "[Settings]\nBeep=1\n"},
+      {"empty file", "", "Beep", "1", "[Settings]\nBeep=1\n"},
+      {"changed key keeps its line", "[Settings]\nA=1\nBeep=0\nC=3\n", "beep", "1",
+       "[Settings]\nA=1\nbeep=1\nC=3\n"},
+      {"new key at the end of its section",
+       "; top\n[Settings]\nA=1\n\n[Other]\nX=9\n", "B", "2",
+       "; top\n[Settings]\nA=1\nB=2\n\n[Other]\nX=9\n"},
+      {"comment and junk lines stay put",
+       "[Settings]\nA=1\n; note\njunk line\n[Other]\n", "B", "2",
+       "[Settings]\nA=1\nB=2\n; note\njunk line\n[Other]\n"},
+      {"missing section added at the end", "[Other]\nX=9\n", "Beep", "1",
+       "[Other]\nX=9\n[Settings]\nBeep=1\n"},
+      {"missing section after a last line without end", "[Other]\nX=9", "Beep", "1",
+       "[Other]\nX=9\n[Settings]\nBeep=1\n"},
+      {"CRLF file stays CRLF", "[Settings]\r\nA=1\r\n", "B", "2",
+       "[Settings]\r\nA=1\r\nB=2\r\n"},
+      {"empty value written", "[Settings]\nA=1\n", "A", "", "[Settings]\nA=\n"},
+      {"line break in a value cannot add lines", "[Settings]\n", "A", "x\r\n[Evil]", "[Settings]\nA=x\n"},
+      {"UTF-8 mark kept", "\xEF\xBB\xBF[Settings]\nA=1\n", "A", "2",
+       "\xEF\xBB\xBF[Settings]\nA=2\n"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(path);
+    if (c.before) WriteFile(path, c.before);
+    EXPECT_TRUE(WriteProfileString("Settings", c.key, c.value, path)) << c.what;
+    EXPECT_EQ(ReadFile(path), c.after) << c.what;
+  }
+  EXPECT_EQ(OtherEntries(), 0) << "no temporary file left behind";
+}
+
+TEST_F(ProfileFileTest, ReadOnlyFileIsNotChanged) {
+  const std::string before = "[Settings]\nBeep=0\n";
+  WriteFile(path, before);
+  namespace fs = std::filesystem;
+  fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_FALSE(WriteProfileString("Settings", "Beep", "1", path));
+  fs::permissions(path, fs::perms::owner_all);
+  EXPECT_EQ(ReadFile(path), before);
+  EXPECT_EQ(OtherEntries(), 0);
+}
+
+TEST_F(ProfileFileTest, FailedRenameLeavesNoTrace) {
+  // A folder where the file should be: the new text cannot take its place.
+  std::filesystem::create_directory(path);
+  WriteFile(path + "/inside.txt", "kept");
+  EXPECT_FALSE(WriteProfileString("Settings", "Beep", "1", path));
+  EXPECT_TRUE(std::filesystem::is_directory(path));
+  EXPECT_EQ(ReadFile(path + "/inside.txt"), "kept");
+  EXPECT_EQ(OtherEntries(), 0) << "the temporary file is removed";
+}
+
+TEST_F(ProfileFileTest, MissingFolderFailsWithoutCreatingIt) {
+  std::string lost = dir.File("no-such-folder/p.ini");
+  EXPECT_FALSE(WriteProfileString("Settings", "Beep", "1", lost));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("no-such-folder")));
+}
+
+TEST_F(ProfileFileTest, WriteThroughALinkChangesTheLinkedFile) {
+  std::string real = dir.File("real.ini");
+  WriteFile(real, "[Settings]\nA=1\n");
+  std::error_code ec;
+  std::filesystem::create_symlink(real, path, ec);
+  if (ec) GTEST_SKIP() << "no symbolic links here";
+  EXPECT_TRUE(WriteProfileString("Settings", "A", "2", path));
+  EXPECT_TRUE(std::filesystem::is_symlink(path));
+  EXPECT_EQ(ReadFile(real), "[Settings]\nA=2\n");
+}
+
+}  // namespace
+}  // namespace pulsator::portable
