@@ -242,6 +242,7 @@ void Form::SetFocus(Control* control) {
   if (control == active_) return;
   Control* old = active_;
   active_ = control;
+  Notify(Property::Focus);
   if (old && old->LostFocus) old->LostFocus();
   // A LostFocus handler may itself have moved the focus on.
   if (active_ == control && control && control->GotFocus) control->GotFocus();

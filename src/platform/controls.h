@@ -50,7 +50,8 @@ enum class ControlKind {
 
 enum class Property {
   Caption, Visible, Enabled, ForeColor, BackColor, Font, Geometry, Value,
-  Range, List, ListIndex, Text, Selection, Picture, Interval, WindowState
+  Range, List, ListIndex, Text, Selection, Picture, Interval, WindowState,
+  Focus  // on the form: its active control changed
 };
 
 class Control;
