@@ -26,6 +26,13 @@ void ShowDescription(Label& label, const std::string& prefix, const ComboBox& li
   }
 }
 
+// A selected row whose code can be registered as a hot key.
+bool NamesAKey(const ComboBox& list) {
+  if (list.ListIndex() < 0) return false;
+  std::int32_t code = list.ItemData(list.ListIndex());
+  return code >= 0 && code <= 255;
+}
+
 }  // namespace
 
 void Form1::SaveBtn_Click() {
@@ -82,8 +89,8 @@ void Form1::SaveBtn_Click() {
   }
   // A channel switched on or off: its hot key follows at once, without the
   // reload (which would stop a running channel).
-  bool left_on = Option1.Value() != 0;
-  bool right_on = RightButtonOpt.Value() != 0;
+  bool left_on = Option1.Value() != 0 && NamesAKey(Combo1);
+  bool right_on = RightButtonOpt.Value() != 0 && NamesAKey(Combo3);
   if (left_on != LeftHotkeyOn || right_on != RightHotkeyOn) {
     LeftHotkeyOn = left_on;
     RightHotkeyOn = right_on;

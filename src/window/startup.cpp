@@ -117,10 +117,19 @@ void Form1::Form_Load() {
   Step([&] { HoldRightcheck.SetValue(ToInt16(read("RightButtonHold", "1"))); });
   Step([&] { HoldLeftcheck.SetValue(ToInt16(read("LeftButtonHold", "1"))); });
 
+  // A channel whose list names no key that fits a hot key gets none, rather
+  // than the code of an earlier load (or 0) behind a caption that says otherwise.
+  bool left_key = false, right_key = false;
   Step([&] { Label10.SetCaption(LeftSpecialKeyDesc + Combo1.List(Combo1.ListIndex())); });
-  Step([&] { LeftHotkeyCode = CodeToByte(Combo1.ItemData(Combo1.ListIndex())); });
+  Step([&] {
+    LeftHotkeyCode = CodeToByte(Combo1.ItemData(Combo1.ListIndex()));
+    left_key = true;
+  });
   Step([&] { Combo2.SetListIndex(ToInt16(read("KeyBoardButtonNr", "0"))); });
-  Step([&] { RightHotkeyCode = CodeToByte(Combo3.ItemData(Combo3.ListIndex())); });
+  Step([&] {
+    RightHotkeyCode = CodeToByte(Combo3.ItemData(Combo3.ListIndex()));
+    right_key = true;
+  });
 
   Step([&] { HScroll1.SetValue(ToInt16(read("IntervalLeft", "200"))); });
   Step([&] { HScroll2.SetValue(ToInt16(read("IntervalRight", "200"))); });
@@ -148,8 +157,8 @@ void Form1::Form_Load() {
     });
   }
 
-  if (RightButtonOpt.Value() == 0) RightHotkeyOn = false;
-  if (Option1.Value() == 0) LeftHotkeyOn = false;
+  if (RightButtonOpt.Value() == 0 || !right_key) RightHotkeyOn = false;
+  if (Option1.Value() == 0 || !left_key) LeftHotkeyOn = false;
   Step([&] {
     modHotKey.RegisterHotkeys(LeftHotkeyOn, LeftHotkeyCode, LeftSpecialKey, RightHotkeyOn,
                               RightHotkeyCode, RightSpecialKey);

@@ -106,6 +106,10 @@ TEST_F(ProfileFileTest, WritesInPlaceAndKeepsEverythingElse) {
        "[Settings]\r\nA=1\r\nB=2\r\n"},
       {"empty value written", "[Settings]\nA=1\n", "A", "", "[Settings]\nA=\n"},
       {"line break in a value cannot add lines", "[Settings]\n", "A", "x\r\n[Evil]", "[Settings]\nA=x\n"},
+      {"mixed line ends kept line by line", "[Settings]\r\nA=1\n;x\r\n", "B", "2",
+       "[Settings]\r\nA=1\nB=2\r\n;x\r\n"},
+      {"new key after a last line without end", "[Settings]\nA=1", "B", "2",
+       "[Settings]\nA=1\nB=2\n"},
       {"UTF-8 mark kept", "\xEF\xBB\xBF[Settings]\nA=1\n", "A", "2",
        "\xEF\xBB\xBF[Settings]\nA=2\n"},
   };

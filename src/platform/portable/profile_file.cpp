@@ -30,8 +30,8 @@ bool SameName(const std::string& a, const std::string& b) {
 
 struct Lines {
   std::vector<std::string> lines;  // without line ends
-  std::string eol = "\n";
-  bool final_eol = true;
+  std::vector<std::string> ends;   // each line's own end ("\r\n", "\n", or none at the very end)
+  std::string eol = "\n";         // the end given to new lines: the file's first
   std::string bom;  // a UTF-8 byte-order mark before the first line, kept as it was
 };
 
@@ -47,7 +47,6 @@ std::optional<std::string> ReadAll(const std::string& path) {
 
 Lines Split(const std::string& text) {
   Lines out;
-  if (text.find("\r\n") != std::string::npos) out.eol = "\r\n";
   size_t pos = 0;
   if (text.rfind(kUtf8Bom, 0) == 0) {
     out.bom = kUtf8Bom;
@@ -56,12 +55,18 @@ Lines Split(const std::string& text) {
   while (pos < text.size()) {
     size_t nl = text.find('\n', pos);
     std::string line = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    out.lines.push_back(line);
-    if (nl == std::string::npos) {
-      out.final_eol = false;
-      break;
+    std::string end;
+    if (nl != std::string::npos) {
+      end = "\n";
+      if (!line.empty() && line.back() == '\r') {
+        line.pop_back();
+        end = "\r\n";
+      }
     }
+    if (out.ends.empty() && !end.empty()) out.eol = end;
+    out.lines.push_back(line);
+    out.ends.push_back(end);
+    if (nl == std::string::npos) break;
     pos = nl + 1;
   }
   return out;
@@ -191,18 +196,23 @@ bool WriteProfileString(const std::string& section, const std::string& key,
   Place place = Locate(file, name, k);
   // A line break in the value would split it into lines of its own.
   std::string entry = k + "=" + value.substr(0, value.find_first_of("\r\n"));
+  auto insert = [&file](size_t at, const std::string& line) {
+    file.lines.insert(file.lines.begin() + static_cast<long>(at), line);
+    file.ends.insert(file.ends.begin() + static_cast<long>(at), file.eol);
+  };
   if (place.key_line) {
     file.lines[*place.key_line] = entry;
   } else if (place.section) {
-    file.lines.insert(file.lines.begin() + static_cast<long>(place.section_end), entry);
+    insert(place.section_end, entry);
   } else {
-    file.lines.push_back("[" + name + "]");
-    file.lines.push_back(entry);
+    insert(file.lines.size(), "[" + name + "]");
+    insert(file.lines.size(), entry);
   }
   std::string out = file.bom;
   for (size_t i = 0; i < file.lines.size(); ++i) {
-    out += file.lines[i];
-    if (i + 1 < file.lines.size() || file.final_eol || !place.section) out += file.eol;
+    // A last line without an end that is last no more gets one.
+    if (file.ends[i].empty() && i + 1 < file.lines.size()) file.ends[i] = file.eol;
+    out += file.lines[i] + file.ends[i];
   }
   return WriteAtomically(path, out);
 }
