@@ -1,0 +1,27 @@
+// The tool on a Linux desktop.
+#include <QApplication>
+#include <QPalette>
+#include <QStyleFactory>
+#include <cstdlib>
+
+#include "platform/x11/qt_platform.h"
+#include "window/application.h"
+
+int main(int argc, char** argv) {
+  // Global hot keys and synthetic clicks go through the X server; on a
+  // Wayland desktop that is XWayland.
+  if (!std::getenv("QT_QPA_PLATFORM") && std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "xcb", 1);
+  QApplication app(argc, argv);
+  app.setStyle(QStyleFactory::create("Fusion"));
+  QPalette palette = app.palette();
+  palette.setColor(QPalette::Window, QColor(0xF0, 0xF0, 0xF0));
+  palette.setColor(QPalette::Button, QColor(0xF0, 0xF0, 0xF0));
+  app.setPalette(palette);
+  // The window's unload ends the process; Qt must not end it on its own.
+  app.setQuitOnLastWindowClosed(false);
+
+  pulsator::qt::QtPlatform platform;
+  pulsator::Application program(platform);
+  program.Start();
+  return app.exec();
+}

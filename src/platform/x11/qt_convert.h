@@ -1,0 +1,27 @@
+// The control model's values as Qt sees them.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QString>
+#include <Qt>
+
+#include "platform/controls.h"
+
+namespace pulsator::qt {
+
+// 0x00BBGGRR, or a system colour (top bit set) taken from the palette.
+QColor ToQColor(Color color);
+// Point sizes at 96 dots per inch; Arial and MS Sans Serif by a metric match.
+QFont ToQFont(const Font& font);
+QString ToQString(const std::string& text);
+std::string ToStdString(const QString& text);
+QImage ToQImage(const Image& image);
+// The 1 Shift / 2 Ctrl / 4 Alt mask of a key or mouse event.
+int ShiftMask(Qt::KeyboardModifiers modifiers);
+
+constexpr int kTwipsPerPixel = 15;
+inline int Pixels(int twips) { return twips / kTwipsPerPixel; }
+
+}  // namespace pulsator::qt

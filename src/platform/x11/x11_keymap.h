@@ -1,0 +1,31 @@
+// Windows virtual-key codes and X key symbols, both ways. Plain numbers only,
+// so that Qt code may use it without the Xlib headers.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace pulsator::x11 {
+
+using KeySymbol = unsigned long;  // an X KeySym
+
+struct KeyBinding {
+  // The symbols whose keys count as this virtual key (main and keypad Enter,
+  // left and right Shift, ...); empty when the key has no X counterpart.
+  std::vector<KeySymbol> symbols;
+  // Keypad digits and the decimal point are those keys only with NumLock on;
+  // with it off the same keys are the cursor keys.
+  bool needs_num_lock = false;
+};
+
+KeyBinding BindingForVirtualKey(std::uint32_t virtual_key);
+
+// The virtual key of a symbol (letters in either case); 0 when none.
+std::uint32_t VirtualKeyForSymbol(KeySymbol symbol);
+
+// The virtual key a key event carries, from the key's unshifted symbol and
+// the symbol the event produced: keypad keys follow NumLock, every other key
+// is named by its unshifted symbol so that Shift+1 still reads as "1".
+std::uint32_t VirtualKeyForKeyEvent(KeySymbol unshifted, KeySymbol produced);
+
+}  // namespace pulsator::x11
