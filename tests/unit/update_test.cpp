@@ -1,0 +1,123 @@
+// The online update: the updater's command line, fetching the updater when it
+// is missing, starting it and ending the tool.
+#include "update/www_update.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app_fixture.h"
+#include "window/product.h"
+
+namespace pulsator {
+namespace {
+
+TEST(UpdaterCommandLineTest, IsExact) {
+  struct Case { const char* url; const char* file; const char* extra; const char* expected; };
+  const Case cases[] = {
+      {"https://h/P.exe", "Pulsator.exe", "", "Update.exe [URL]https://h/P.exe [PATH]Pulsator.exe"},
+      {"u", "f.exe", "   ", "Update.exe [URL]u [PATH]f.exe"},
+      {"u", "f.exe", "x y", "Update.exe [URL]u [PARAM1] x y [PATH]f.exe"},
+      {"u", "my tool.exe", "", "Update.exe [URL]u [PATH]my tool.exe"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(WWWUpdate::UpdaterCommandLine(c.url, c.file, "Update.exe", c.extra), c.expected);
+}
+
+TEST(UpdateAddressesTest, AreHttpsWithTheirPaths) {
+  const std::string program = kProgramUrl, updater = kUpdaterUrl;
+  EXPECT_EQ(program.rfind("https://", 0), 0u);
+  EXPECT_EQ(updater.rfind("https://", 0), 0u);
+  EXPECT_EQ(program.substr(program.find('/', 8)), "/Pulsatron/Pulsatron.exe");
+  EXPECT_EQ(updater.substr(updater.find('/', 8)), "/Update.exe");
+}
+
+class UpdateTest : public fixture::AppTest {
+ protected:
+  void SetUp() override {
+    WriteIni("[Settings]\nDisabledLeft=0\n");
+    Start();
+  }
+  std::string Updater() const { return dir.File("Update.exe"); }
+  const std::string kExpectedLine =
+      std::string("Update.exe [URL]") + kProgramUrl + " [PATH]Pulsator.exe";
+};
+
+TEST_F(UpdateTest, AnExistingUpdaterStartsAtOnceAndTheToolEnds) {
+  fixture::WriteFile(Updater(), "old updater");
+  EXPECT_THROW(form().www.RaiseClick(), ProcessEnded);
+  EXPECT_TRUE(platform.downloads.empty());
+  EXPECT_EQ(platform.started_processes, std::vector<std::string>{kExpectedLine});
+  EXPECT_EQ(fixture::ReadFile(Updater()), "old updater");
+  EXPECT_TRUE(platform.messages.empty());
+}
+
+TEST_F(UpdateTest, AMissingUpdaterIsFetchedOverHttpsThenStarted) {
+  platform.download = [](const std::string&, const std::string&) { return true; };
+  int do_events = platform.do_events_calls;
+  EXPECT_THROW(form().www.RaiseClick(), ProcessEnded);
+  ASSERT_EQ(platform.downloads.size(), 1u);
+  EXPECT_EQ(platform.downloads[0].first, kUpdaterUrl);
+  EXPECT_EQ(platform.downloads[0].second, "Update.exe");
+  EXPECT_TRUE(std::filesystem::exists(Updater())) << "into the current directory";
+  EXPECT_GT(platform.do_events_calls, do_events) << "the window repaints before it blocks";
+  EXPECT_EQ(platform.started_processes, std::vector<std::string>{kExpectedLine});
+}
+
+TEST_F(UpdateTest, AFailedDownloadIsReportedAndTheLabelWorksAgain) {
+  bool disabled_during_download = false;
+  platform.download = [&](const std::string&, const std::string&) {
+    disabled_during_download = !form().www.Enabled();
+    return false;
+  };
+  form().www.RaiseClick();
+  EXPECT_TRUE(disabled_during_download);
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(platform.messages[0].text, "Update.exe\r\rDownload Failed! ");
+  EXPECT_EQ(platform.messages[0].title, kAppTitle);
+  EXPECT_EQ(platform.messages[0].icon, MessageIcon::Critical);
+  EXPECT_TRUE(form().www.Enabled());
+  EXPECT_FALSE(platform.ended);
+  EXPECT_TRUE(platform.started_processes.empty());
+  EXPECT_TRUE(platform.IsRegistered(0, 19)) << "the tool runs on";
+}
+
+TEST_F(UpdateTest, AStartedUpdateReleasesAHeldButtonFirst) {
+  fixture::WriteFile(Updater(), "");
+  platform.PressHotKey(0, 19);  // left channel runs in hold mode
+  ASSERT_TRUE(form().ButtonHeld[0]);
+  platform.mouse.clear();
+  EXPECT_THROW(form().www.RaiseClick(), ProcessEnded);
+  ASSERT_EQ(platform.mouse.size(), 1u);
+  EXPECT_EQ(platform.mouse[0].flags, kLeftUp);
+}
+
+TEST_F(UpdateTest, AnUpdaterThatCannotStartKeepsTheToolRunning) {
+  fixture::WriteFile(Updater(), "");
+  platform.start_process_succeeds = false;
+  form().www.RaiseClick();
+  EXPECT_FALSE(platform.ended);
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(platform.messages[0].text, "Update.exe could not be started!\rUpdate Cancled!");
+  EXPECT_EQ(platform.messages[0].icon, MessageIcon::Critical);
+  EXPECT_TRUE(form().www.Enabled());
+}
+
+TEST(URLDownloadTest, AnUpdaterVanishingBetweenTheChecksCancelsTheUpdate) {
+  // A platform whose file test sees the downloaded file once, then never again.
+  struct Flaky : FakePlatform {
+    int checks = 0;
+    bool FileExists(const std::string&) override { return ++checks == 2; }
+  } platform;
+  EXPECT_FALSE(WWWUpdate::URLDownload(platform, "u", "p.exe", "Update.exe", "d", "", nullptr));
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(platform.messages[0].text, "Update.exe not found!\rUpdate Cancled!");
+  EXPECT_EQ(platform.messages[0].title, "File not found!");
+  EXPECT_EQ(platform.messages[0].icon, MessageIcon::Critical);
+  EXPECT_TRUE(platform.started_processes.empty());
+}
+
+}  // namespace
+}  // namespace pulsator
