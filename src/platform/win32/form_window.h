@@ -1,0 +1,91 @@
+// A form of the control model shown as a native window: standard controls for
+// buttons, check boxes, combo boxes, text boxes and scroll bars; own windows
+// for frames and pictures; labels drawn by their container, beneath its child
+// windows, so they can be transparent and lie under other controls.
+// Every model change shows at once; every user action reaches the model.
+#pragma once
+
+#include "platform/win32/windows_api.h"
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/controls.h"
+
+namespace pulsator::win32 {
+
+class FormWindow;
+
+// One control (or the form itself) on the screen.
+struct Node {
+  FormWindow* owner = nullptr;
+  Control* control = nullptr;
+  Node* container = nullptr;
+  HWND hwnd = nullptr;  // null for labels (drawn by the container) and timers
+  RECT rect{};          // in the container's client pixels
+  bool syncing = false;  // the program is updating the native control
+  size_t list_rows = 0;  // combo box: rows already in the native list
+};
+
+class FormWindow : public ControlView {
+ public:
+  explicit FormWindow(Form& form);
+  ~FormWindow() override;
+  FormWindow(const FormWindow&) = delete;
+  FormWindow& operator=(const FormWindow&) = delete;
+
+  static void RegisterClasses();
+  HWND Handle() const { return form_node_->hwnd; }
+  Form& GetForm() { return form_; }
+
+  void OnPropertyChanged(Control& control, Property property) override;
+  // Keys the form handles before the focused control sees them: Tab and
+  // Shift+Tab along the tab order, Alt plus a caption's marked letter.
+  bool PreTranslate(const MSG& msg);
+
+  // Window procedures (form_window_events.cpp).
+  static LRESULT CALLBACK ContainerProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+  static LRESULT CALLBACK ControlProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam,
+                                      UINT_PTR id, DWORD_PTR data);
+
+ private:
+  // Building (form_window.cpp).
+  Node& NodeOf(Control& control);
+  void CreateNativeWindow(Node& node);
+  void CreateTopLevel();
+  void Sync(Node& node, Property property);
+  void SyncAll(Node& node);
+  RECT PixelRect(const Control& control) const;
+  void InvalidateLabel(Node& node);
+  void SyncList(Node& node);
+  void SyncText(Node& node, const std::string& text);
+  void MoveFocusAwayFrom(Node& node);
+  void ShowTopLevel();
+
+  // Input (form_window_events.cpp).
+  LRESULT HandleContainer(Node& node, UINT msg, WPARAM wparam, LPARAM lparam);
+  LRESULT HandleControl(Node& node, HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+  void OnCommand(Node& node, HWND from, UINT code);
+  void OnScroll(Node& node, UINT code);
+  LRESULT OnColor(Node& node, HDC dc);
+  Node* LabelAt(Node& container, POINT point);
+  Node* NodeFromHandle(HWND hwnd);
+  bool ClickMnemonic(wchar_t letter);
+
+  // Painting (form_window_paint.cpp).
+  void PaintContainer(Node& node);
+  void PaintLabel(HDC dc, Node& node);
+  void DrawGraphicalButton(Node& node, const DRAWITEMSTRUCT& item);
+
+  Form& form_;
+  int dpi_ = 96;
+  std::vector<std::unique_ptr<Node>> nodes_;
+  std::map<const Control*, Node*> by_control_;
+  Node* form_node_ = nullptr;
+  Node* pressed_label_ = nullptr;
+  HICON icon_ = nullptr;
+  bool shown_once_ = false;
+};
+
+}  // namespace pulsator::win32

@@ -1,0 +1,61 @@
+// One copy at a time: a named mutex says another copy runs, and its hidden
+// application window, found by class and application title, leads to its
+// main window, which is restored and brought to the front.
+#include "platform/win32/form_window.h"
+#include "platform/win32/text.h"
+#include "platform/win32/win32_platform.h"
+#include "platform/win32/window_classes.h"
+#include "window/product.h"
+
+namespace pulsator::win32 {
+
+void Win32Platform::CreateAppWindow() {
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = &Win32Platform::AppProc;
+  wc.hInstance = instance;
+  wc.cbWndExtra = sizeof(LONG_PTR);  // the main window, for a second copy to find
+  wc.lpszClassName = kAppClass;
+  RegisterClassExW(&wc);
+  app_window_ = CreateWindowExW(WS_EX_TOOLWINDOW, kAppClass, Widen(kAppTitle).c_str(), WS_POPUP, 0,
+                                0, 0, 0, nullptr, nullptr, instance, this);
+}
+
+HWND Win32Platform::FindOtherAppWindow(const std::string& app_title) const {
+  std::wstring title = Widen(app_title);
+  DWORD own = GetCurrentProcessId();
+  for (HWND found = nullptr;
+       (found = FindWindowExW(nullptr, found, kAppClass, title.c_str())) != nullptr;) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(found, &process);
+    if (process != own) return found;
+  }
+  return nullptr;
+}
+
+bool Win32Platform::PreviousInstanceRunning(const std::string& app_title) {
+  if (!instance_mutex_) {
+    std::wstring name = L"Local\\PulsatorInstance-";
+    for (wchar_t ch : Widen(app_title)) name += ch == L'\\' ? L'_' : ch;
+    // Held until the process ends; the system releases it then.
+    instance_mutex_ = CreateMutexW(nullptr, FALSE, name.c_str());
+    instance_mutex_existed_ = instance_mutex_ && GetLastError() == ERROR_ALREADY_EXISTS;
+  }
+  return instance_mutex_existed_ || FindOtherAppWindow(app_title) != nullptr;
+}
+
+void Win32Platform::ActivatePreviousInstance(const std::string& app_title) {
+  HWND other = FindOtherAppWindow(app_title);
+  // From here on this copy can never be taken for the running one.
+  if (app_window_) SetWindowTextW(app_window_, L"#$#");
+  if (!other) return;
+  auto main = reinterpret_cast<HWND>(GetWindowLongPtrW(other, 0));
+  if (!main || !IsWindow(main)) return;
+  ShowWindowAsync(main, SW_RESTORE);
+  SetWindowPos(main, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  SetForegroundWindow(main);
+  SetWindowPos(main, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
+}  // namespace pulsator::win32
