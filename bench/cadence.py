@@ -1,0 +1,475 @@
+#!/usr/bin/env python3
+"""Click cadence benchmark.
+
+Starts the real program under a private Xvfb with a prepared settings file,
+fires each channel through its hot key at 10, 16, 50 and 200 ms, and records
+the arrival of every button press in a probe window under the pointer. The
+same run measures `xdotool click --repeat N --delay T` as the peer. Prints,
+per interval, clicks, mean period, rate error, |period - interval| at
+p50/p99/max, clicks lost against the nominal rate and CPU use; also the idle
+CPU with both channels stopped. Writes bench/results/cadence.md (median of
+the runs) and bench/results/cadence.png (periods over time, last run).
+
+    bench/cadence.py [--program PATH] [--runs 3] [--seconds 6]
+
+Not a test: the figures depend on the machine and its load.
+"""
+
+import argparse
+import datetime
+import glob
+import json
+import os
+import select
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+REPO = os.path.dirname(HERE)
+RESULTS = os.path.join(HERE, "results")
+
+INTERVALS = [10, 16, 50, 200]
+# Hot keys as rows of the key table, the keys xdotool presses, the X buttons.
+CHANNELS = [
+    {"name": "left", "row": 89, "key": "F8", "button": 1},
+    {"name": "right", "row": 90, "key": "F9", "button": 3},
+]
+IDLE_SECONDS = 10.0
+CLK_TCK = os.sysconf("SC_CLK_TCK")
+PROBE_GEOMETRY = (400, 300, 400, 300)  # x y w h on a 1280x1024 screen
+
+
+def log(msg):
+    print(msg, file=sys.stderr, flush=True)
+
+
+# --- processes ---------------------------------------------------------------
+
+class Processes:
+    """Every process the bench starts, each ended by its own id."""
+
+    def __init__(self):
+        self.procs = []
+
+    def start(self, args, **kw):
+        p = subprocess.Popen(args, **kw)
+        self.procs.append(p)
+        return p
+
+    def end(self, p, grace=2.0):
+        if p.poll() is None:
+            p.terminate()
+            try:
+                p.wait(grace)
+            except subprocess.TimeoutExpired:
+                p.kill()
+                p.wait()
+        if p in self.procs:
+            self.procs.remove(p)
+
+    def end_all(self):
+        for p in reversed(list(self.procs)):
+            self.end(p)
+
+
+def find_program():
+    candidates = glob.glob(os.path.join(REPO, "build*", "src", "platform", "x11", "pulsator"))
+    candidates = [c for c in candidates if os.access(c, os.X_OK)]
+    if not candidates:
+        sys.exit("no built program found (build*/src/platform/x11/pulsator); pass --program")
+    return max(candidates, key=os.path.getmtime)
+
+
+def build_probe(workdir):
+    exe = os.path.join(workdir, "probe")
+    subprocess.run(["g++", "-O2", "-std=c++17", "-o", exe, os.path.join(HERE, "probe.cpp"), "-lX11"],
+                   check=True)
+    return exe
+
+
+def start_xvfb(procs, workdir):
+    r, w = os.pipe()
+    xvfb = procs.start(["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24",
+                        "-nolisten", "tcp", "-noreset"], pass_fds=(w,),
+                       stdout=subprocess.DEVNULL, stderr=open(os.path.join(workdir, "xvfb.log"), "w"))
+    os.close(w)
+    # Xvfb writes the number and the newline separately, and ends when the pipe
+    # is gone before it has written both: read up to the newline.
+    text = b""
+    deadline = time.monotonic() + 15
+    while not text.endswith(b"\n"):
+        ready, _, _ = select.select([r], [], [], max(0.0, deadline - time.monotonic()))
+        chunk = os.read(r, 64) if ready else b""
+        if not chunk:
+            sys.exit("Xvfb did not start (see xvfb.log)")
+        text += chunk
+    os.close(r)
+    display = text.decode().strip()
+    return xvfb, ":" + display
+
+
+def xdotool(env, *args, check=True):
+    return subprocess.run(["xdotool", *args], env=env, check=check,
+                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
+
+
+# --- CPU figures ---------------------------------------------------------------
+
+def cpu_sample(pid):
+    """(utime+stime seconds from /proc/pid/stat, run time seconds summed over the
+    threads' schedstat, context switches summed over the threads)."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    ticks = int(fields[11]) + int(fields[12])  # utime, stime (fields 14, 15)
+    run_ns, switches = 0, 0
+    for task in glob.glob(f"/proc/{pid}/task/*"):
+        try:
+            with open(task + "/schedstat") as f:
+                run_ns += int(f.read().split()[0])
+            with open(task + "/status") as f:
+                for line in f:
+                    if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                        switches += int(line.split()[-1])
+        except (FileNotFoundError, ProcessLookupError):
+            pass
+    return ticks / CLK_TCK, run_ns / 1e9, switches, time.monotonic()
+
+
+def cpu_between(a, b):
+    wall = b[3] - a[3]
+    return {
+        "cpu_stat_pct": 100.0 * (b[0] - a[0]) / wall,
+        "cpu_sched_pct": 100.0 * (b[1] - a[1]) / wall,
+        "wakeups_per_s": (b[2] - a[2]) / wall,
+        "wall_s": wall,
+    }
+
+
+# --- probe log -------------------------------------------------------------------
+
+def read_presses(path, button, since_ns):
+    out = []
+    with open(path) as f:
+        for line in f:
+            parts = line.split()
+            if len(parts) == 4 and parts[0] == "press" and int(parts[1]) == button:
+                mono, server = int(parts[2]), int(parts[3])
+                if mono >= since_ns:
+                    out.append((mono, server))
+    return out
+
+
+def percentile(sorted_values, q):
+    if not sorted_values:
+        return float("nan")
+    k = (len(sorted_values) - 1) * q
+    lo = int(k)
+    hi = min(lo + 1, len(sorted_values) - 1)
+    return sorted_values[lo] + (sorted_values[hi] - sorted_values[lo]) * (k - lo)
+
+
+def cadence(presses, interval_ms, stop_sent_ns=None):
+    """Figures of one series of presses (monotonic ns, server ms)."""
+    n = len(presses)
+    res = {"clicks": n}
+    if n < 3:
+        res.update(mean_ms=float("nan"), rate_err_pct=float("nan"), p50=float("nan"),
+                   p99=float("nan"), max=float("nan"), lost=None, mean_server_ms=float("nan"),
+                   periods=[])
+        return res
+    t = [p[0] for p in presses]
+    periods = [(b - a) / 1e6 for a, b in zip(t, t[1:])]
+    span_ms = (t[-1] - t[0]) / 1e6
+    mean = span_ms / (n - 1)
+    dev = sorted(abs(p - interval_ms) for p in periods)
+    expected = round(span_ms / interval_ms) + 1
+    # Ticks due before the stop was even sent, after the last press received.
+    if stop_sent_ns is not None and stop_sent_ns > t[-1]:
+        expected += int((stop_sent_ns - t[-1]) / 1e6 // interval_ms)
+    server_span = presses[-1][1] - presses[0][1]
+    res.update(
+        mean_ms=mean,
+        rate_err_pct=100.0 * (mean - interval_ms) / interval_ms,
+        p50=percentile(dev, 0.50),
+        p99=percentile(dev, 0.99),
+        max=dev[-1],
+        lost=expected - n,
+        mean_server_ms=server_span / (n - 1),
+        periods=[((a - t[0]) / 1e9, p) for a, p in zip(t[1:], periods)],
+    )
+    return res
+
+
+# --- one run -----------------------------------------------------------------------
+
+def write_settings(folder, interval):
+    lines = [
+        "[Settings]",
+        "DisabledLeft=0",
+        "DisabledRight=0",
+        f"ButtonNr={CHANNELS[0]['row']}",
+        f"RightButtonNr={CHANNELS[1]['row']}",
+        "LeftButtonHold=0",
+        "RightButtonHold=0",
+        "KeyBoardButtonNr=0",
+        f"IntervalLeft={interval}",
+        f"IntervalRight={interval}",
+        "Beep=0",
+        "Minimized=0",
+        "LeftButtonSpecialKey=0",
+        "RightButtonSpecialKey=0",
+    ]
+    with open(os.path.join(folder, "pulsator.ini"), "w") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+def wait_for_window(env, proc, timeout=20.0):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if proc.poll() is not None:
+            return None
+        for how in (["--pid", str(proc.pid)], ["--name", "Pulsator"]):
+            out = subprocess.run(["xdotool", "search", "--onlyvisible", *how], env=env,
+                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                 text=True).stdout.split()
+            if out:
+                return out[0]
+        time.sleep(0.2)
+    return None
+
+
+def point_at_probe(env, probe_wid):
+    x, y, w, h = PROBE_GEOMETRY
+    xdotool(env, "mousemove", str(x + w // 2), str(y + h // 2))
+    loc = xdotool(env, "getmouselocation", "--shell")
+    wid = dict(l.split("=", 1) for l in loc.split() if "=" in l).get("WINDOW")
+    if wid != str(probe_wid):
+        log(f"warning: pointer is over window {wid}, not the probe {probe_wid}")
+
+
+def run_once(procs, env, program, probe_log, probe_wid, workdir, seconds, run_no):
+    result = {"ours": {}, "peer": {}, "idle": None}
+    for interval in INTERVALS:
+        folder = os.path.join(workdir, f"run{run_no}_{interval}ms")
+        os.makedirs(folder)
+        exe = os.path.join(folder, "pulsator")
+        shutil.copy2(program, exe)
+        write_settings(folder, interval)
+        with open(os.path.join(folder, "program.log"), "w") as plog:
+            app = procs.start([exe], cwd=folder, env=env, stdout=plog, stderr=subprocess.STDOUT)
+        try:
+            if wait_for_window(env, app) is None:
+                sys.exit(f"the program did not show its window (see {folder}/program.log)")
+            time.sleep(1.0)  # start-up ends with the hot-key registration
+            point_at_probe(env, probe_wid)
+            if result["idle"] is None:
+                log(f"run {run_no}: idle {IDLE_SECONDS:.0f} s")
+                a = cpu_sample(app.pid)
+                time.sleep(IDLE_SECONDS)
+                result["idle"] = cpu_between(a, cpu_sample(app.pid))
+            for ch in CHANNELS:
+                log(f"run {run_no}: ours {ch['name']} {interval} ms")
+                since = time.monotonic_ns()
+                a = cpu_sample(app.pid)
+                xdotool(env, "key", ch["key"])
+                time.sleep(seconds)
+                stop_sent = time.monotonic_ns()
+                xdotool(env, "key", ch["key"])
+                b = cpu_sample(app.pid)
+                time.sleep(0.3 + 2 * interval / 1000)
+                presses = read_presses(probe_log, ch["button"], since)
+                presses = [p for p in presses if p[0] <= stop_sent + 200_000_000]
+                fig = cadence(presses, interval, stop_sent)
+                fig.update(cpu_between(a, b))
+                fig["first_latency_ms"] = (presses[0][0] - since) / 1e6 if presses else None
+                result["ours"][f"{ch['name']}/{interval}"] = fig
+        finally:
+            procs.end(app)
+        # The peer: xdotool's own repeat loop, for the same stretch of time.
+        log(f"run {run_no}: peer {interval} ms")
+        repeat = int(seconds * 1000 // interval) + 1
+        since = time.monotonic_ns()
+        peer = procs.start(["xdotool", "click", "--repeat", str(repeat), "--delay", str(interval), "1"],
+                           env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        _, status, usage = os.wait4(peer.pid, 0)
+        peer.returncode = os.waitstatus_to_exitcode(status)
+        procs.procs.remove(peer)
+        wall = (time.monotonic_ns() - since) / 1e9
+        time.sleep(0.3)
+        presses = read_presses(probe_log, 1, since)
+        fig = cadence(presses, interval)
+        fig.update(cpu_stat_pct=100.0 * (usage.ru_utime + usage.ru_stime) / wall,
+                   cpu_sched_pct=float("nan"), wall_s=wall, sent=repeat)
+        result["peer"][str(interval)] = fig
+    return result
+
+
+# --- report ------------------------------------------------------------------------
+
+def median_of(runs, path, key):
+    vals = []
+    for r in runs:
+        node = r
+        for p in path:
+            node = node[p]
+        v = node[key]
+        if v is not None and v == v:
+            vals.append(v)
+    return statistics.median(vals) if vals else float("nan")
+
+
+def fmt(v, spec):
+    if v is None or v != v:
+        return "–"
+    return format(v, spec)
+
+
+def table(runs):
+    head = ("| interval | who | clicks | mean period ms | rate error % | |Δ| p50 ms | |Δ| p99 ms "
+            "| |Δ| max ms | lost | CPU % (stat) | CPU % (sched) |")
+    rule = "|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
+    rows = [head, rule]
+    for interval in INTERVALS:
+        series = [(f"ours, {ch['name']}", ("ours", f"{ch['name']}/{interval}")) for ch in CHANNELS]
+        series.append(("peer (xdotool)", ("peer", str(interval))))
+        for label, path in series:
+            m = lambda k: median_of(runs, path, k)
+            rows.append(
+                f"| {interval} ms | {label} | {fmt(m('clicks'), '.0f')} | {fmt(m('mean_ms'), '.4f')} "
+                f"| {fmt(m('rate_err_pct'), '+.3f')} | {fmt(m('p50'), '.3f')} | {fmt(m('p99'), '.3f')} "
+                f"| {fmt(m('max'), '.3f')} | {fmt(m('lost'), '.0f')} | {fmt(m('cpu_stat_pct'), '.2f')} "
+                f"| {fmt(m('cpu_sched_pct'), '.3f')} |")
+    idle = [r["idle"] for r in runs]
+    idle_line = (f"Idle, both channels stopped, window shown, {IDLE_SECONDS:.0f} s: "
+                 f"CPU {fmt(statistics.median(i['cpu_stat_pct'] for i in idle), '.2f')} % "
+                 f"(/proc stat), {fmt(statistics.median(i['cpu_sched_pct'] for i in idle), '.3f')} % "
+                 f"(scheduler run time), "
+                 f"{fmt(statistics.median(i['wakeups_per_s'] for i in idle), '.1f')} wake-ups/s "
+                 f"(context switches of all threads).")
+    return "\n".join(rows), idle_line
+
+
+def per_run_lines(runs):
+    lines = []
+    for i, r in enumerate(runs, 1):
+        parts = []
+        for interval in INTERVALS:
+            o = r["ours"][f"left/{interval}"]
+            p = r["peer"][str(interval)]
+            parts.append(f"{interval} ms: ours {fmt(o['rate_err_pct'], '+.3f')} % p99 {fmt(o['p99'], '.3f')} "
+                         f"lost {o['lost']} cpu {fmt(o['cpu_stat_pct'], '.2f')} %, peer "
+                         f"{fmt(p['rate_err_pct'], '+.3f')} %")
+        lines.append(f"- run {i}: idle {fmt(r['idle']['cpu_stat_pct'], '.2f')} %; " + "; ".join(parts))
+    return lines
+
+
+def plot(run, path, workdir):
+    data = os.path.join(workdir, "periods.dat")
+    with open(data, "w") as f:
+        # One gnuplot data block per interval and series, in the order the plot reads them.
+        for interval in INTERVALS:
+            for series in (run["ours"][f"left/{interval}"], run["peer"][str(interval)]):
+                for t, p in series["periods"]:
+                    f.write(f"{t:.6f} {p:.6f}\n")
+                f.write("\n\n")
+    script = [
+        "set terminal pngcairo size 1400,900 font 'Liberation Sans,10'",
+        f"set output '{path}'",
+        "set multiplot layout 2,2 title 'Period between successive clicks (left button): "
+        "Pulsator vs xdotool click --repeat --delay'",
+        "set xlabel 'time since first click (s)'",
+        "set ylabel 'period (ms)'",
+        "set key top right",
+        "set grid",
+    ]
+    for i, interval in enumerate(INTERVALS):
+        script += [
+            f"set title '{interval} ms'",
+            f"set yrange [{interval - max(2, interval * 0.05)}:{interval + max(2, interval * 0.05)}]",
+            f"plot '{data}' index {2 * i} with points pt 7 ps 0.3 lc rgb '#1f77b4' title 'Pulsator', "
+            f"'{data}' index {2 * i + 1} with points pt 7 ps 0.3 lc rgb '#d62728' title 'xdotool', "
+            f"{interval} with lines lc rgb 'black' dt 2 title 'interval'",
+        ]
+    script.append("unset multiplot")
+    subprocess.run(["gnuplot"], input="\n".join(script), text=True, check=True)
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    ap.add_argument("--program", help="the built program (default: newest build*/src/platform/x11/pulsator)")
+    ap.add_argument("--runs", type=int, default=3)
+    ap.add_argument("--seconds", type=float, default=6.0, help="run time of each channel (>= 5)")
+    ap.add_argument("--keep", action="store_true", help="keep the temporary folder")
+    args = ap.parse_args()
+    program = os.path.abspath(args.program) if args.program else find_program()
+    log(f"program: {program}")
+
+    workdir = tempfile.mkdtemp(prefix="cadence-")
+    procs = Processes()
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    try:
+        probe_exe = build_probe(workdir)
+        xvfb, display = start_xvfb(procs, workdir)
+        runtime = os.path.join(workdir, "xdg")
+        os.makedirs(runtime, mode=0o700)
+        home = os.path.join(workdir, "home")
+        os.makedirs(home)
+        env = dict(os.environ, DISPLAY=display, XDG_RUNTIME_DIR=runtime, HOME=home,
+                   QT_QPA_PLATFORM="xcb")
+        env.pop("WAYLAND_DISPLAY", None)
+        probe_log = os.path.join(workdir, "probe.log")
+        probe = procs.start([probe_exe, probe_log, *map(str, PROBE_GEOMETRY)], env=env,
+                            stdout=subprocess.PIPE, text=True)
+        line = probe.stdout.readline().split()
+        if len(line) != 2 or line[0] != "ready":
+            sys.exit("the probe did not start")
+        probe_wid = line[1]
+
+        runs = []
+        for i in range(1, args.runs + 1):
+            runs.append(run_once(procs, env, program, probe_log, probe_wid, workdir, args.seconds, i))
+        procs.end_all()
+
+        os.makedirs(RESULTS, exist_ok=True)
+        stamp = datetime.datetime.now().strftime("%Y-%m-%d %H:%M")
+        tbl, idle_line = table(runs)
+        text = [
+            "# Click cadence",
+            "",
+            f"{stamp}, {os.cpu_count()} cores, Xvfb; median of {len(runs)} runs, "
+            f"{args.seconds:g} s per channel and interval. Times are when the probe window "
+            "received each button press (CLOCK_MONOTONIC). |Δ| is |period − interval|; lost is "
+            "the clicks expected at the nominal rate over the run minus those received.",
+            "",
+            tbl,
+            "",
+            idle_line,
+            "",
+            "Per run (left channel):",
+            "",
+            *per_run_lines(runs),
+            "",
+            "![periods over time](cadence.png)",
+            "",
+        ]
+        md = "\n".join(text)
+        with open(os.path.join(RESULTS, "cadence.md"), "w") as f:
+            f.write(md)
+        with open(os.path.join(workdir, "runs.json"), "w") as f:
+            json.dump(runs, f)
+        plot(runs[-1], os.path.join(RESULTS, "cadence.png"), workdir)
+        print(md)
+        log(f"raw data: {workdir}/runs.json" if args.keep else "")
+    finally:
+        procs.end_all()
+        if not args.keep:
+            shutil.rmtree(workdir, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
