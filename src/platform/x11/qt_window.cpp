@@ -197,6 +197,9 @@ void FormView::ApplyForm(Property property) {
     case Property::Enabled:
       w.setEnabled(form_.Enabled());
       break;
+    case Property::Focus:
+      SyncFocus();
+      break;
     case Property::Visible:
       if (!form_.Visible()) {
         w.hide();

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the tool and starts it on this desktop.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install_deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j2 --target pulsator
+exec build/src/platform/x11/pulsator "$@"

@@ -1,0 +1,278 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the Linux desktop program under a private Xvfb.
+
+    e2e.py --program build/.../pulsator --probe build/.../x11_probe CASE
+"""
+import argparse
+import os
+import statistics
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from harness import BellProbe, ClickProbe, Session, TestFailure, check, wait_for  # noqa: E402
+
+F8, F9 = 89, 90  # rows of the key table
+
+# Points in the main window's client area (pixels), from its layout.
+ENABLE_LEFT = (170, 66)
+LEFT_HOTKEY_LABEL = (210, 112)
+SAVE_BUTTON = (300, 316)
+
+
+def settings(**values):
+    base = {"DisabledLeft": 1, "DisabledRight": 1, "Beep": 0}
+    base.update(values)
+    return base
+
+
+def wait_quiet(probe, seconds=0.6):
+    """Waits until no click has come for `seconds`; returns the events then."""
+    before = None
+    deadline = time.monotonic() + 10
+    while time.monotonic() < deadline:
+        now = probe.events()
+        if now == before:
+            return now
+        before = now
+        time.sleep(seconds)
+    raise TestFailure("the clicking never stopped")
+
+
+def check_click_order(events, hold, button):
+    """Normal mode: press/release pairs. Hold mode: press, then release+press
+    per tick, and the one release of the stop. Either way it alternates,
+    starts with a press and ends with the button up."""
+    kinds = [e[0] for e in events]
+    check(kinds, f"no clicks of button {button}")
+    check(kinds[0] == "press", f"button {button}: first event {kinds[0]}")
+    check(kinds[-1] == "release", f"button {button} left down after the stop")
+    for a, b in zip(kinds, kinds[1:]):
+        check(a != b, f"button {button}: two {a} events in a row")
+    if hold:
+        # Between ticks the button is down: a release is followed by a press
+        # at the same instant, except for the last one.
+        for (k1, _, t1), (k2, _, t2) in zip(events[1:-1:2], events[2::2]):
+            check(k1 == "release" and k2 == "press" and t2 - t1 <= 5,
+                  f"hold mode: release at {t1} not re-pressed at once ({k2} at {t2})")
+    else:
+        for (k1, _, t1), (k2, _, t2) in zip(events[0::2], events[1::2]):
+            check(t2 - t1 <= 5, f"normal mode: press at {t1} released only at {t2}")
+
+
+def median_press_gap(probe, button):
+    times = [t for _, _, t in probe.presses(button)]
+    gaps = [b - a for a, b in zip(times, times[1:])]
+    return statistics.median(gaps) if gaps else None
+
+
+# --- cases ---------------------------------------------------------------------------------
+
+def case_left_clicks(s):
+    """F8 starts the left channel while another client has the focus; F8 stops it."""
+    s.write_settings(settings(DisabledLeft=0, ButtonNr=F8, IntervalLeft=50, LeftButtonHold=0))
+    s.start_program()
+    main = s.main_window()
+    check(s.title(main) == "Pulsator 1.04", f"title at start: {s.title(main)!r}")
+    probe = ClickProbe(s)
+    s.move_pointer(*probe.center)
+    check(s.focused_window() == probe.window, "the probe does not have the focus")
+
+    s.key("F8")
+    wait_for(lambda: len(probe.presses(1)) >= 12, 10, "a dozen left clicks")
+    check(s.title(main) == "[F8] AutoFire: ON! Pulsator 1.04", f"running title: {s.title(main)!r}")
+    s.key("F8")
+    events = wait_quiet(probe)
+    check(s.title(main) == "Pulsator 1.04 (Stopped)", f"stopped title: {s.title(main)!r}")
+    check(not probe.events(3), "right button clicked")
+    check_click_order(probe.events(1), hold=False, button=1)
+    gap = median_press_gap(probe, 1)
+    check(30 <= gap <= 120, f"clicks every {gap} ms with an interval of 50 ms")
+    time.sleep(0.5)
+    check(probe.events() == events, "clicks after the stop")
+    check(s.buttons_down() == 0, "a button is still down")
+
+
+def case_right_hold(s):
+    """Hold mode on the right button: down between ticks, one release at the stop."""
+    s.write_settings(settings(DisabledRight=0, RightButtonNr=F9, IntervalRight=100, RightButtonHold=1))
+    s.start_program()
+    s.main_window()
+    probe = ClickProbe(s)
+    s.move_pointer(*probe.center)
+    s.key("F9")
+    wait_for(lambda: len(probe.presses(3)) >= 5, 10, "five right presses")
+    check(s.buttons_down() != 0, "the right button is not held between ticks")
+    s.key("F9")
+    wait_quiet(probe)
+    check(not probe.events(1), "left button clicked")
+    check_click_order(probe.events(3), hold=True, button=3)
+    check(s.buttons_down() == 0, "a button is still down after the stop")
+
+
+def end_while_holding(s, how):
+    s.write_settings(settings(DisabledRight=0, RightButtonNr=F9, IntervalRight=100, RightButtonHold=1))
+    program = s.start_program()
+    main = s.main_window()
+    probe = ClickProbe(s)
+    s.move_pointer(*probe.center)
+    s.key("F9")
+    wait_for(lambda: len(probe.presses(3)) >= 3, 10, "right presses")
+    if how == "close":
+        s.run([s.probe_exe, "close", str(main)])
+    else:
+        s.focus(main)
+        s.key("alt+e")
+    wait_for(lambda: program.poll() is not None, 10, "the program to end")
+    check(program.returncode == 0, f"exit code {program.returncode}")
+    events = wait_quiet(probe)
+    check(events[-1][0] == "release", "the held button was not released at the end")
+    check(s.buttons_down() == 0, "a button is still down after the end")
+
+
+def case_close_releases(s):
+    """Closing the window ends the program and leaves no button down."""
+    end_while_holding(s, "close")
+
+
+def case_exit_releases(s):
+    """The Exit button (Alt+E) ends the program and leaves no button down."""
+    end_while_holding(s, "exit")
+
+
+def case_second_instance(s):
+    """A second start raises the first copy's window and ends, touching nothing."""
+    s.write_settings(settings(DisabledLeft=0, ButtonNr=F8, IntervalLeft=50, LeftButtonHold=0))
+    s.start_program()
+    main = s.main_window()
+    time.sleep(0.3)
+    with open(s.ini, "rb") as f:
+        before = f.read()
+    stamp = os.stat(s.ini).st_mtime_ns
+    probe = ClickProbe(s, 0, 0, 1024, 768)  # covers the main window
+    order = s.stacking()
+    check(order.index(probe.window) > order.index(main), "the probe is not above the window")
+
+    second = s.start_program()
+    wait_for(lambda: second.poll() is not None, 15, "the second copy to end")
+    check(second.returncode == 0, f"second copy exit code {second.returncode}")
+    wait_for(lambda: s.stacking().index(main) > s.stacking().index(probe.window), 5,
+             "the first window to come to the front")
+    check(len(s.find_windows(r"^Pulsator 1\.04$")) == 1, "more than one main window")
+    with open(s.ini, "rb") as f:
+        check(f.read() == before, "the second copy changed the settings file")
+    check(os.stat(s.ini).st_mtime_ns == stamp, "the second copy wrote the settings file")
+
+    # The first copy still owns its hot key.
+    s.move_pointer(20, 20)
+    s.key("F8")
+    wait_for(lambda: len(probe.presses(1)) >= 3, 10, "clicks from the first copy")
+    s.key("F8")
+    wait_quiet(probe)
+
+
+def case_hotkey_taken(s):
+    """A hot key held by another client gives the registration error."""
+    s.probe("grab", "F8")
+    s.write_settings(settings(DisabledLeft=0, ButtonNr=F8, IntervalLeft=50))
+    s.start_program()
+    box = wait_for(lambda: s.find_window(r"^Pulsator Autofire$"), 15, "the registration error box")
+    check(s.find_window(r"^Pulsator 1\.04$") is None, "the window showed before the load ended")
+    s.focus(box)
+    s.key("Return")
+    main = s.main_window()
+    check(s.find_window(r"^Pulsator Autofire$") is None, "the error box is still up")
+    probe = ClickProbe(s)
+    s.move_pointer(*probe.center)
+    s.key("F8")
+    time.sleep(1.0)
+    check(not probe.events(), "clicks although the hot key belongs to another client")
+    check(s.title(main) == "Pulsator 1.04", f"title changed: {s.title(main)!r}")
+
+
+def case_bell(s):
+    """A start rings the bell four times with "Play sound"; a stop of the left
+    channel once more. Without sound only the stop rings."""
+    for beep, after_start, after_stop in ((1, 4, 5), (0, 0, 1)):
+        bells = BellProbe(s)
+        s.write_settings(settings(DisabledLeft=0, ButtonNr=F8, IntervalLeft=200, Beep=beep))
+        program = s.start_program()
+        main = s.main_window()
+        probe = ClickProbe(s)
+        s.move_pointer(*probe.center)
+        s.key("F8")
+        time.sleep(2.5)  # the feedback sequence lasts 1.75 s
+        check(bells.count() == after_start, f"Beep={beep}: {bells.count()} bells after the start")
+        s.key("F8")
+        wait_for(lambda: bells.count() >= after_stop, 5, "the stop's bell")
+        time.sleep(0.3)
+        check(bells.count() == after_stop, f"Beep={beep}: {bells.count()} bells after the stop")
+        s.run([s.probe_exe, "close", str(main)])
+        wait_for(lambda: program.poll() is not None, 10, "the program to end")
+        for proc in (bells.proc, probe.proc):
+            proc.terminate()
+            proc.wait(timeout=5)
+
+
+def case_save_and_capture(s):
+    """First start writes the defaults; enabling the left channel, choosing F8
+    by pressing it and Save write the file and arm the new hot key."""
+    program = s.start_program()
+    main = s.main_window()
+    wait_for(lambda: os.path.exists(s.ini) and "DisabledLeft" in s.read_settings(), 5,
+             "the settings file")
+    first = s.read_settings()
+    check(first.get("DisabledLeft") == "1" and first.get("ButtonNr") == "9" and
+          first.get("IntervalLeft") == "200", f"defaults written: {first}")
+    check("LeftButtonSpecialKeyDesc" not in first, "a description key before any Save")
+
+    x0, y0 = s.geometry(main)
+    s.focus(main)
+    s.click_at(x0 + ENABLE_LEFT[0], y0 + ENABLE_LEFT[1])
+    s.click_at(x0 + LEFT_HOTKEY_LABEL[0], y0 + LEFT_HOTKEY_LABEL[1])
+    time.sleep(0.3)
+    s.key("F8")
+    time.sleep(0.3)
+    check(s.read_settings() == first, "the file changed before Save")
+    s.click_at(x0 + SAVE_BUTTON[0], y0 + SAVE_BUTTON[1])
+    wait_for(lambda: s.read_settings().get("ButtonNr") == str(F8), 5, "ButtonNr=89 saved")
+    saved = s.read_settings()
+    check(saved["DisabledLeft"] == "0", f"DisabledLeft after Save: {saved['DisabledLeft']}")
+    check(saved.get("LeftButtonSpecialKey") == "0", f"modifiers saved: {saved}")
+
+    probe = ClickProbe(s)
+    s.move_pointer(*probe.center)
+    s.key("F8")
+    wait_for(lambda: len(probe.presses(1)) >= 3, 10, "clicks after Save")
+    check(s.title(main) == "[F8] AutoFire: ON! Pulsator 1.04", f"title: {s.title(main)!r}")
+    s.key("F8")
+    wait_quiet(probe)
+    check_click_order(probe.events(1), hold=True, button=1)  # the default is hold mode
+    s.focus(main)
+    s.key("alt+e")
+    wait_for(lambda: program.poll() is not None, 10, "Exit to end the program")
+    check(s.buttons_down() == 0, "a button is still down after Exit")
+
+
+CASES = {name[len("case_"):]: fn for name, fn in globals().items() if name.startswith("case_")}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--probe", required=True)
+    parser.add_argument("case", choices=sorted(CASES))
+    args = parser.parse_args()
+    with Session(os.path.abspath(args.program), os.path.abspath(args.probe)) as s:
+        try:
+            CASES[args.case](s)
+        except TestFailure as failure:
+            print(f"FAIL {args.case}: {failure}")
+            print(s.diagnostics())
+            return 1
+    print(f"ok {args.case}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,250 @@
+"""A private X server with the program and the tests' own probes on it.
+
+Every process started here is ended by its id when the session closes; every
+wait is bounded.
+"""
+import os
+import re
+import select
+import shutil
+import signal
+import subprocess
+import tempfile
+import threading
+import time
+
+
+class TestFailure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise TestFailure(message)
+
+
+def wait_for(predicate, timeout, what):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise TestFailure(f"timed out after {timeout} s waiting for {what}")
+        time.sleep(0.05)
+
+
+class LineReader:
+    """Collects a child's output lines as they come."""
+
+    def __init__(self, proc):
+        self.lines = []
+        self._lock = threading.Lock()
+        self._thread = threading.Thread(target=self._run, args=(proc,), daemon=True)
+        self._thread.start()
+
+    def _run(self, proc):
+        for raw in proc.stdout:
+            with self._lock:
+                self.lines.append(raw.decode(errors="replace").rstrip("\n"))
+
+    def snapshot(self):
+        with self._lock:
+            return list(self.lines)
+
+
+class Session:
+    def __init__(self, program, probe, settings=None):
+        self.probe_exe = probe
+        self.dir = tempfile.mkdtemp(prefix="pulsator-e2e-")
+        self.app_dir = os.path.join(self.dir, "app")
+        os.mkdir(self.app_dir)
+        self.program = os.path.join(self.app_dir, "pulsator")
+        shutil.copy2(program, self.program)
+        self.ini = os.path.join(self.app_dir, "pulsator.ini")
+        if settings is not None:
+            self.write_settings(settings)
+        runtime = os.path.join(self.dir, "xdg")
+        os.mkdir(runtime, 0o700)
+        self._procs = []
+        self.env = dict(os.environ, XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM="xcb")
+        for var in ("WAYLAND_DISPLAY", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS"):
+            self.env.pop(var, None)
+        self._start_x()
+
+    # --- processes -------------------------------------------------------------
+    def _start_x(self):
+        # Xvfb may report a display number and then die when another server
+        # starts at the same moment; such a start is retried.
+        for _ in range(8):
+            read_fd, write_fd = os.pipe()
+            xvfb = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24",
+                 "-nolisten", "tcp", "-noreset"],
+                pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            os.close(write_fd)
+            ready, _, _ = select.select([read_fd], [], [], 20)
+            number = os.read(read_fd, 64).decode().strip() if ready else ""
+            os.close(read_fd)
+            if number.isdigit():
+                time.sleep(0.3)
+                probe = subprocess.run(["xdpyinfo", "-display", ":" + number],
+                                       capture_output=True, timeout=20)
+                if probe.returncode == 0 and xvfb.poll() is None:
+                    self._procs.append(xvfb)
+                    self.env["DISPLAY"] = ":" + number
+                    return
+            if xvfb.poll() is None:
+                xvfb.terminate()
+            xvfb.wait(timeout=10)
+            time.sleep(0.5)
+        raise TestFailure("no X server could be started")
+
+    def spawn(self, args, cwd=None, capture=False):
+        log = open(os.path.join(self.dir, f"stderr-{len(self._procs)}.log"), "wb")
+        proc = subprocess.Popen(
+            args, cwd=cwd or self.dir, env=self.env,
+            stdout=subprocess.PIPE if capture else subprocess.DEVNULL, stderr=log)
+        log.close()
+        self._procs.append(proc)
+        return proc
+
+    def diagnostics(self):
+        """What the processes wrote to their error output, for a failure report."""
+        out = []
+        for i, proc in enumerate(self._procs[1:], start=1):
+            path = os.path.join(self.dir, f"stderr-{i}.log")
+            text = open(path, errors="replace").read().strip() if os.path.exists(path) else ""
+            state = proc.poll()
+            out.append(f"--- {' '.join(map(str, proc.args))} (exit {state}):" + ("\n" + text[-2000:] if text else " no output"))
+        return "\n".join(out)
+
+    def run(self, args):
+        out = subprocess.run(args, env=self.env, capture_output=True, timeout=20)
+        return out.returncode, out.stdout.decode(errors="replace")
+
+    def close(self):
+        for proc in reversed(self._procs):
+            if proc.poll() is None:
+                proc.send_signal(signal.SIGTERM)
+                try:
+                    proc.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    proc.kill()
+                    proc.wait(timeout=5)
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    # --- the program -------------------------------------------------------------
+    def write_settings(self, settings):
+        with open(self.ini, "w") as f:
+            f.write("[Settings]\n")
+            for key, value in settings.items():
+                f.write(f"{key}={value}\n")
+
+    def read_settings(self):
+        values = {}
+        with open(self.ini) as f:
+            for line in f:
+                if "=" in line:
+                    key, value = line.rstrip("\r\n").split("=", 1)
+                    values[key.strip()] = value.strip()
+        return values
+
+    def start_program(self):
+        """Starts the program from a folder other than its own."""
+        return self.spawn([self.program], cwd=self.dir)
+
+    def main_window(self, timeout=15):
+        return wait_for(lambda: self.find_window(r"^(\[.*\] )?(AutoFire: ON! )?Pulsator 1\.04"),
+                        timeout, "the main window")
+
+    def find_window(self, pattern):
+        code, out = self.run(["xdotool", "search", "--onlyvisible", "--name", pattern])
+        ids = [int(w) for w in out.split()]
+        return ids[0] if code == 0 and ids else None
+
+    def find_windows(self, pattern):
+        code, out = self.run(["xdotool", "search", "--onlyvisible", "--name", pattern])
+        return [int(w) for w in out.split()] if code == 0 else []
+
+    def title(self, window):
+        _, out = self.run(["xprop", "-id", str(window), "_NET_WM_NAME"])
+        match = re.search(r'= "(.*)"', out)
+        return match.group(1) if match else None
+
+    def geometry(self, window):
+        _, out = self.run(["xdotool", "getwindowgeometry", str(window)])
+        x, y = re.search(r"Position: (-?\d+),(-?\d+)", out).groups()
+        return int(x), int(y)
+
+    # --- input ----------------------------------------------------------------------
+    def key(self, *keys):
+        code, _ = self.run(["xdotool", "key", *keys])
+        check(code == 0, f"xdotool key {keys} failed")
+
+    def focus(self, window):
+        self.run(["xdotool", "windowfocus", "--sync", str(window)])
+
+    def focused_window(self):
+        _, out = self.run(["xdotool", "getwindowfocus"])
+        return int(out.strip() or 0)
+
+    def click_at(self, x, y, button=1):
+        self.run(["xdotool", "mousemove", "--sync", str(x), str(y)])
+        self.run(["xdotool", "click", str(button)])
+
+    def move_pointer(self, x, y):
+        self.run(["xdotool", "mousemove", "--sync", str(x), str(y)])
+
+    # --- probes -----------------------------------------------------------------------
+    def probe(self, *args):
+        """Starts a probe and waits for its "ready" line; returns (proc, reader, ready line)."""
+        proc = self.spawn([self.probe_exe, *args], capture=True)
+        reader = LineReader(proc)
+        line = wait_for(lambda: next((l for l in reader.snapshot() if l.startswith("ready")), None)
+                        or (proc.poll() is not None and "exited"), 10, f"probe {args}")
+        check(line != "exited", f"probe {args} failed to start")
+        return proc, reader, line
+
+    def buttons_down(self):
+        _, out = self.run([self.probe_exe, "buttons"])
+        return int(out.split()[1])
+
+    def stacking(self):
+        _, out = self.run([self.probe_exe, "stack"])
+        return [int(w) for w in out.split()]
+
+
+class ClickProbe:
+    """A window of our own that takes the focus and counts the clicks it gets."""
+
+    def __init__(self, session, x=0, y=0, w=200, h=200):
+        self.proc, self.reader, ready = session.probe("window", str(x), str(y), str(w), str(h))
+        self.window = int(ready.split()[1])
+        self.center = (x + w // 2, y + h // 2)
+
+    def events(self, button=None):
+        out = []
+        for line in self.reader.snapshot():
+            parts = line.split()
+            if parts and parts[0] in ("press", "release"):
+                if button is None or int(parts[1]) == button:
+                    out.append((parts[0], int(parts[1]), int(parts[2])))
+        return out
+
+    def presses(self, button):
+        return [e for e in self.events(button) if e[0] == "press"]
+
+
+class BellProbe:
+    def __init__(self, session):
+        self.proc, self.reader, _ = session.probe("bell")
+
+    def count(self):
+        return sum(1 for l in self.reader.snapshot() if l.startswith("bell"))
