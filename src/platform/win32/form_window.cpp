@@ -92,6 +92,11 @@ FormWindow::~FormWindow() {
 
 Node& FormWindow::NodeOf(Control& control) { return *by_control_.at(&control); }
 
+HWND FormWindow::HandleOf(const Control& control) const {
+  auto it = by_control_.find(&control);
+  return it == by_control_.end() ? nullptr : it->second->hwnd;
+}
+
 RECT FormWindow::PixelRect(const Control& control) const {
   RECT r;
   r.left = TwipsToPixels(control.Left(), dpi_);

@@ -38,6 +38,8 @@ class FormWindow : public ControlView {
   static void RegisterClasses();
   HWND Handle() const { return form_node_->hwnd; }
   Form& GetForm() { return form_; }
+  // The native window of a control; null for labels and timers.
+  HWND HandleOf(const Control& control) const;
 
   void OnPropertyChanged(Control& control, Property property) override;
   // Keys the form handles before the focused control sees them: Tab and

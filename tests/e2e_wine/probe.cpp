@@ -1,0 +1,154 @@
+// The end-to-end tests' own Windows helper, run under Wine next to the program:
+//   probe clicks <log> <x> <y> <w> <h>  a window that logs every mouse-button
+//                                       message with its time (ms) to <log>
+//   probe windows                       lists the visible top-level windows:
+//                                       class|title|iconic|x|y|X window id
+//   probe wait <title> <ms>             waits until a visible window has that
+//                                       exact title; exit 1 on time-out
+//   probe gone <title> <ms>             waits until no visible window has it
+//   probe minimize <title>              minimizes the visible window with that title
+//   probe close <title>                 asks that window to close
+// Started under the name Update.exe it stands in for the updater: it writes
+// its command line to update_cmdline.txt in the current directory and ends.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+FILE* g_log = nullptr;
+LARGE_INTEGER g_frequency, g_start;
+
+double Millis() {
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  return static_cast<double>(now.QuadPart - g_start.QuadPart) * 1000.0 /
+         static_cast<double>(g_frequency.QuadPart);
+}
+
+void Log(const char* what) {
+  std::fprintf(g_log, "%.3f %s\n", Millis(), what);
+  std::fflush(g_log);
+}
+
+LRESULT CALLBACK ClickProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  switch (msg) {
+    case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: Log("left-down"); return 0;
+    case WM_LBUTTONUP: Log("left-up"); return 0;
+    case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK: Log("right-down"); return 0;
+    case WM_RBUTTONUP: Log("right-up"); return 0;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    default: return DefWindowProcA(hwnd, msg, wparam, lparam);
+  }
+}
+
+int Clicks(const char* path, int x, int y, int w, int h) {
+  g_log = std::fopen(path, "w");
+  if (!g_log) return 2;
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = ClickProc;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+  wc.lpszClassName = "ProbeClicks";
+  RegisterClassA(&wc);
+  HWND hwnd = CreateWindowExA(0, "ProbeClicks", "probe clicks", WS_POPUP | WS_VISIBLE, x, y, w, h,
+                              nullptr, nullptr, wc.hInstance, nullptr);
+  if (!hwnd) return 2;
+  UpdateWindow(hwnd);
+  Log("ready");
+  MSG msg;
+  while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+  return 0;
+}
+
+std::string TitleOf(HWND hwnd) {
+  char title[512] = {};
+  GetWindowTextA(hwnd, title, sizeof(title));
+  return title;
+}
+
+BOOL CALLBACK ListOne(HWND hwnd, LPARAM) {
+  if (!IsWindowVisible(hwnd)) return TRUE;
+  char cls[256] = {};
+  GetClassNameA(hwnd, cls, sizeof(cls));
+  RECT r{};
+  GetWindowRect(hwnd, &r);
+  POINT client{0, 0};
+  ClientToScreen(hwnd, &client);
+  auto xid = reinterpret_cast<unsigned long long>(GetPropA(hwnd, "__wine_x11_whole_window"));
+  std::printf("%s|%s|%d|%ld|%ld|%llu\n", cls, TitleOf(hwnd).c_str(), IsIconic(hwnd) ? 1 : 0,
+              client.x, client.y, xid);
+  return TRUE;
+}
+
+struct Search { const char* title; HWND found; };
+
+BOOL CALLBACK FindOne(HWND hwnd, LPARAM data) {
+  auto* search = reinterpret_cast<Search*>(data);
+  if (IsWindowVisible(hwnd) && TitleOf(hwnd) == search->title) {
+    search->found = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND FindByTitle(const char* title) {
+  Search search{title, nullptr};
+  EnumWindows(FindOne, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+int WaitFor(const char* title, int timeout_ms, bool present) {
+  for (int waited = 0; waited <= timeout_ms; waited += 50) {
+    if ((FindByTitle(title) != nullptr) == present) return 0;
+    Sleep(50);
+  }
+  return 1;
+}
+
+int Updater() {
+  FILE* out = std::fopen("update_cmdline.txt", "w");
+  if (!out) return 2;
+  std::fprintf(out, "%s\n", GetCommandLineA());
+  std::fclose(out);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QueryPerformanceFrequency(&g_frequency);
+  QueryPerformanceCounter(&g_start);
+  char self[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, self, MAX_PATH);
+  const char* base = std::strrchr(self, '\\');
+  if (base && _stricmp(base + 1, "Update.exe") == 0) return Updater();
+
+  std::string command = argc > 1 ? argv[1] : "";
+  if (command == "clicks" && argc == 7)
+    return Clicks(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
+                  std::atoi(argv[6]));
+  if (command == "windows") {
+    EnumWindows(ListOne, 0);
+    return 0;
+  }
+  if ((command == "wait" || command == "gone") && argc == 4)
+    return WaitFor(argv[2], std::atoi(argv[3]), command == "wait");
+  if ((command == "minimize" || command == "close") && argc == 3) {
+    HWND hwnd = FindByTitle(argv[2]);
+    if (!hwnd) return 1;
+    if (command == "minimize")
+      ShowWindow(hwnd, SW_MINIMIZE);
+    else
+      PostMessageA(hwnd, WM_CLOSE, 0, 0);
+    return 0;
+  }
+  std::fprintf(stderr, "usage: see probe.cpp\n");
+  return 2;
+}

@@ -1,0 +1,276 @@
+// The native window of a form: every model change shows at once, every user
+// action reaches the model. User actions are the messages the system sends
+// when the user clicks, types or scrolls.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/win32/form_window.h"
+#include "platform/win32/win32_platform.h"
+
+namespace pulsator::win32 {
+namespace {
+
+std::wstring TextOf(HWND hwnd) {
+  wchar_t text[256] = {};
+  GetWindowTextW(hwnd, text, 256);
+  return text;
+}
+
+class WindowTest : public ::testing::Test {
+ protected:
+  WindowTest()
+      : form(std::make_unique<Form>("Form1")),
+        frame(form->Add<Frame>("Frame2", nullptr)),
+        button(form->Add<CommandButton>("Ende", nullptr)),
+        check(form->Add<CheckBox>("Option1", nullptr)),
+        box(form->Add<TextBox>("ShowIntervalTxt", &frame)),
+        combo(form->Add<ComboBox>("Combo1", &frame)),
+        bar(form->Add<HScrollBar>("HScroll1", &frame)),
+        label(form->Add<Label>("Label10", &frame)),
+        picture(form->Add<PictureBox>("Picture1", nullptr)) {
+    form->Move(0, 0, 6000, 4000);
+    frame.Move(1500, 0, 4500, 3000);
+    frame.SetCaption("Left Mouse Button");
+    button.Move(0, 3500, 1200, 375);
+    button.SetCaption("&Exit");
+    check.Move(0, 0, 1400, 300);
+    check.SetCaption("Left");
+    box.Move(150, 300, 600, 300);
+    box.SetMaxLength(4);
+    combo.Move(150, 900, 2000, 360);
+    bar.Move(150, 1500, 3000, 255);
+    bar.SetMin(10);
+    bar.SetMax(10000);
+    bar.SetChanges(1, 100);
+    label.Move(150, 2100, 1500, 300);
+    label.SetCaption(" Pause (Key)");
+    picture.Move(0, 1000, 1500, 1500);
+    int tab = 0;
+    for (Control* c : std::initializer_list<Control*>{&button, &check, &box, &combo, &bar})
+      c->SetTabIndex(tab++);
+    window = platform.CreateWindowFor(*form);
+    view = platform.WindowOf(window);
+  }
+  ~WindowTest() override { platform.DestroyWindow(window); }
+
+  HWND Of(const Control& c) { return view->HandleOf(c); }
+  HWND Top() { return reinterpret_cast<HWND>(window); }
+  // A message that reaches the control the way the user's action would.
+  void Command(const Control& c, WORD code) {
+    SendMessageW(GetParent(Of(c)), WM_COMMAND, MAKEWPARAM(0, code),
+                 reinterpret_cast<LPARAM>(Of(c)));
+  }
+
+  Win32Platform platform;
+  std::unique_ptr<Form> form;
+  Frame& frame;
+  CommandButton& button;
+  CheckBox& check;
+  TextBox& box;
+  ComboBox& combo;
+  HScrollBar& bar;
+  Label& label;
+  PictureBox& picture;
+  WindowHandle window = 0;
+  FormWindow* view = nullptr;
+};
+
+TEST_F(WindowTest, ControlsLieInTheirContainersAtTheirTwipPositions) {
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(GetParent(Of(box)), Of(frame));
+  EXPECT_EQ(GetParent(Of(frame)), Top());
+  EXPECT_EQ(Of(label), nullptr) << "labels are drawn by their container";
+  RECT r;
+  GetWindowRect(Of(box), &r);
+  POINT origin{0, 0};
+  ClientToScreen(Of(frame), &origin);
+  HDC screen = GetDC(nullptr);
+  int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  EXPECT_EQ(r.left - origin.x, MulDiv(150, dpi, 1440));
+  EXPECT_EQ(r.top - origin.y, MulDiv(300, dpi, 1440));
+  EXPECT_EQ(r.right - r.left, MulDiv(750, dpi, 1440) - MulDiv(150, dpi, 1440));
+}
+
+TEST_F(WindowTest, ModelChangesShowAtOnce) {
+  form->SetCaption("Pulsator 1.04 (Stopped)");
+  EXPECT_EQ(TextOf(Top()), L"Pulsator 1.04 (Stopped)");
+  button.SetCaption("Save");
+  EXPECT_EQ(TextOf(Of(button)), L"Save");
+  check.SetValue(1);
+  EXPECT_EQ(SendMessageW(Of(check), BM_GETCHECK, 0, 0), BST_CHECKED);
+  bar.SetValue(200);
+  EXPECT_EQ(GetScrollPos(Of(bar), SB_CTL), 200);
+  int low = 0, high = 0;
+  GetScrollRange(Of(bar), SB_CTL, &low, &high);
+  EXPECT_EQ(low, 10);
+  EXPECT_EQ(high, 10000);
+  box.SetText("12345");
+  EXPECT_EQ(TextOf(Of(box)), L"12345") << "text set by the program is not limited";
+  frame.SetVisible(false);
+  EXPECT_FALSE(IsWindowVisible(Of(frame)));
+  EXPECT_FALSE(IsWindowVisible(Of(box)));
+  frame.SetVisible(true);
+  button.SetEnabled(false);
+  EXPECT_FALSE(IsWindowEnabled(Of(button)));
+}
+
+TEST_F(WindowTest, AKeyListShowsItsRowsAndSelection) {
+  for (const char* row : {"F7", "F8", "F9"}) combo.AddItem(row);
+  combo.SetListIndex(1);
+  EXPECT_EQ(SendMessageW(Of(combo), CB_GETCOUNT, 0, 0), 3);
+  EXPECT_EQ(SendMessageW(Of(combo), CB_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(TextOf(Of(combo)), L"F8");
+  combo.Clear();
+  EXPECT_EQ(SendMessageW(Of(combo), CB_GETCOUNT, 0, 0), 0);
+}
+
+TEST_F(WindowTest, ClicksOnButtonsAndCheckBoxesReachTheModel) {
+  int button_clicks = 0, check_clicks = 0;
+  button.Click = [&] { ++button_clicks; };
+  check.Click = [&] { ++check_clicks; };
+  Command(button, BN_CLICKED);
+  EXPECT_EQ(button_clicks, 1);
+  Command(check, BN_CLICKED);
+  EXPECT_EQ(check.Value(), 1);
+  EXPECT_EQ(SendMessageW(Of(check), BM_GETCHECK, 0, 0), BST_CHECKED);
+  Command(check, BN_CLICKED);
+  EXPECT_EQ(check.Value(), 0);
+  EXPECT_EQ(check_clicks, 2);
+}
+
+TEST_F(WindowTest, PickingARowOrTypingInTheKeyListReachesTheModel) {
+  for (const char* row : {"F7", "F8", "F9"}) combo.AddItem(row);
+  int clicks = 0, changes = 0;
+  combo.Click = [&] { ++clicks; };
+  combo.Change = [&] { ++changes; };
+  SendMessageW(Of(combo), CB_SETCURSEL, 2, 0);
+  Command(combo, CBN_SELCHANGE);
+  EXPECT_EQ(combo.ListIndex(), 2);
+  EXPECT_EQ(combo.Text(), "F9");
+  EXPECT_EQ(clicks, 1);
+  SetWindowTextW(Of(combo), L"F1");
+  Command(combo, CBN_EDITCHANGE);
+  EXPECT_EQ(combo.Text(), "F1");
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(combo.ListIndex(), 2) << "a stray keystroke keeps the chosen row";
+}
+
+TEST_F(WindowTest, TypingIsLimitedButKeysReachTheHandlersFirst) {
+  std::vector<int> pressed;
+  box.KeyPress = [&](int& c) {
+    pressed.push_back(c);
+    if (c == 'x') c = 0;  // refused
+  };
+  box.SetText("");
+  SetFocus(Of(box));
+  for (wchar_t ch : std::wstring(L"12x345")) SendMessageW(Of(box), WM_CHAR, ch, 0);
+  EXPECT_EQ(box.Text(), "1234") << "a refused key is not typed; no more than four characters";
+  EXPECT_EQ(TextOf(Of(box)), L"1234");
+  EXPECT_EQ(pressed, (std::vector<int>{'1', '2', 'x', '3', '4', '5'}));
+
+  int down_code = -1, down_shift = -1;
+  box.KeyDown = [&](int& code, int shift) {
+    down_code = code;
+    down_shift = shift;
+  };
+  SendMessageW(Of(box), WM_KEYDOWN, VK_F8, 0);
+  EXPECT_EQ(down_code, VK_F8);
+  EXPECT_EQ(down_shift, 0);
+}
+
+TEST_F(WindowTest, TheSliderMovesByItsChangesAndEndsWhereTheThumbIsLetGo) {
+  bar.SetValue(500);
+  int changes = 0;
+  bar.Change = [&] { ++changes; };
+  auto scroll = [&](WORD code) {
+    SendMessageW(Of(frame), WM_HSCROLL, MAKEWPARAM(code, 0), reinterpret_cast<LPARAM>(Of(bar)));
+  };
+  scroll(SB_LINERIGHT);
+  EXPECT_EQ(bar.Value(), 501);
+  scroll(SB_PAGELEFT);
+  EXPECT_EQ(bar.Value(), 401);
+  scroll(SB_LEFT);
+  EXPECT_EQ(bar.Value(), 10);
+  scroll(SB_LINELEFT);
+  EXPECT_EQ(bar.Value(), 10) << "held at the end of the range";
+  EXPECT_EQ(changes, 3);
+  EXPECT_EQ(GetScrollPos(Of(bar), SB_CTL), 10);
+}
+
+TEST_F(WindowTest, FocusMovesBothWaysAndTabFollowsTheTabOrder) {
+  ShowWindow(Top(), SW_SHOW);
+  SetForegroundWindow(Top());
+  int got = 0, lost = 0;
+  box.GotFocus = [&] { ++got; };
+  box.LostFocus = [&] { ++lost; };
+  SetFocus(Of(box));
+  EXPECT_EQ(form->ActiveControl(), &box);
+  EXPECT_EQ(got, 1);
+  form->SetFocus(&check);
+  EXPECT_EQ(GetFocus(), Of(check));
+  EXPECT_EQ(lost, 1);
+
+  MSG tab{Of(check), WM_KEYDOWN, VK_TAB, 0, 0, {0, 0}};
+  EXPECT_TRUE(view->PreTranslate(tab));
+  EXPECT_EQ(form->ActiveControl(), &box);
+  // A control that is hidden while it has the focus hands it on.
+  box.SetVisible(false);
+  EXPECT_NE(GetFocus(), Of(box));
+  EXPECT_NE(form->ActiveControl(), &box);
+}
+
+TEST_F(WindowTest, AltAndTheMarkedLetterPressTheButton) {
+  int clicks = 0;
+  button.Click = [&] { ++clicks; };
+  MSG alt_e{Of(check), WM_SYSCHAR, 'e', 0, 0, {0, 0}};
+  EXPECT_TRUE(view->PreTranslate(alt_e));
+  EXPECT_EQ(clicks, 1);
+  MSG alt_q{Of(check), WM_SYSCHAR, 'q', 0, 0, {0, 0}};
+  EXPECT_FALSE(view->PreTranslate(alt_q));
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(WindowTest, LabelsAndPicturesTakeMouseClicks) {
+  int label_clicks = 0;
+  label.Click = [&] { ++label_clicks; };
+  HDC screen = GetDC(nullptr);
+  int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  LPARAM on_label = MAKELPARAM(MulDiv(300, dpi, 1440), MulDiv(2200, dpi, 1440));
+  SendMessageW(Of(frame), WM_LBUTTONDOWN, MK_LBUTTON, on_label);
+  SendMessageW(Of(frame), WM_LBUTTONUP, 0, on_label);
+  EXPECT_EQ(label_clicks, 1);
+  LPARAM elsewhere = MAKELPARAM(MulDiv(4000, dpi, 1440), MulDiv(2200, dpi, 1440));
+  SendMessageW(Of(frame), WM_LBUTTONDOWN, MK_LBUTTON, on_label);
+  SendMessageW(Of(frame), WM_LBUTTONUP, 0, elsewhere);
+  EXPECT_EQ(label_clicks, 1) << "let go outside the label: no click";
+
+  int button_seen = 0;
+  float x_seen = -1;
+  picture.MouseDown = [&](int b, int, float x, float) {
+    button_seen = b;
+    x_seen = x;
+  };
+  SendMessageW(Of(picture), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(10, 5));
+  EXPECT_EQ(button_seen, 2);
+  EXPECT_FLOAT_EQ(x_seen, static_cast<float>(MulDiv(10, 1440, dpi)));
+}
+
+TEST_F(WindowTest, ClosingTheWindowUnloadsTheFormAndMinimizingFollowsTheState) {
+  int unloads = 0;
+  form->Unload = [&] { ++unloads; };
+  SendMessageW(Top(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(unloads, 1);
+  EXPECT_TRUE(IsWindow(Top())) << "the form decides what closing does";
+
+  form->SetVisible(true);
+  form->SetState(WindowState::Minimized);
+  EXPECT_TRUE(IsIconic(Top()));
+  ShowWindow(Top(), SW_RESTORE);
+  EXPECT_EQ(form->State(), WindowState::Normal);
+}
+
+}  // namespace
+}  // namespace pulsator::win32
