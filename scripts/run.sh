@@ -2,7 +2,11 @@
 # Installs what is missing, builds the tool and starts it on this desktop.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+if [ -z "${DISPLAY:-}" ]; then
+  echo "No X display (DISPLAY is not set): start this from a desktop session." >&2
+  exit 1
+fi
 scripts/install_deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j2 --target pulsator
-exec build/src/platform/x11/pulsator "$@"
+exec build/src/platform/x11/pulsator
