@@ -48,11 +48,17 @@ dir=$(new_folder DisabledLeft=0 ButtonNr=89 IntervalLeft=50 LeftButtonHold=0 Bee
 probe clicks "$dir/clicks.log" 0 0 200 200 &
 probe_pid=$!
 for _ in $(seq 50); do grep -q ready "$dir/clicks.log" 2>/dev/null && break; sleep 0.1; done
-xdotool mousemove 100 100
 start_app "$dir"
 app_pid=$!
 check "the window comes up with the title \"Pulsator 1.04\"" probe wait "Pulsator 1.04" 20000
 probe_xid=$(window_field ProbeClicks "probe clicks" 6)
+# Wine takes the pointer's position from the motion it sees.
+for i in $(seq 20); do
+  xdotool mousemove $((100 + i % 2)) 100
+  grep -q pointer-here "$dir/clicks.log" && break
+  sleep 0.2
+done
+check "the pointer is over the probe" grep -q pointer-here "$dir/clicks.log"
 
 # Under Wine a hot key sees only keys that reach a Wine window: the probe's.
 xdotool key --window "$probe_xid" F8
@@ -68,7 +74,7 @@ stats=$(awk '
   $2 == "left-down" { n++; if (last) { sum += $1 - last } last = $1; if (prev == "left-down") bad++ }
   $2 == "left-up" { ups++ }
   $2 ~ /right/ { right++ }
-  $2 != "ready" { prev = $2 }
+  $2 ~ /^(left|right)-/ { prev = $2 }
   END { printf "%d %d %d %d %.1f %s\n", n, ups, bad + 0, right + 0, (n > 1 ? sum / (n - 1) : 0), prev }' "$dir/clicks.log")
 read -r downs ups doubled rights mean last <<< "$stats"
 echo "  clicks: $downs downs, $ups ups, mean spacing of the downs $mean ms (interval 50 ms), last event $last"

@@ -40,13 +40,19 @@ LRESULT CALLBACK ClickProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     case WM_LBUTTONUP: Log("left-up"); return 0;
     case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK: Log("right-down"); return 0;
     case WM_RBUTTONUP: Log("right-up"); return 0;
+    case WM_MOUSEMOVE: {
+      static bool seen = false;
+      if (!seen) Log("pointer-here");  // the system knows the pointer is over us
+      seen = true;
+      return 0;
+    }
     case WM_DESTROY: PostQuitMessage(0); return 0;
     default: return DefWindowProcA(hwnd, msg, wparam, lparam);
   }
 }
 
 int Clicks(const char* path, int x, int y, int w, int h) {
-  g_log = std::fopen(path, "w");
+  g_log = std::fopen(path, "wb");  // plain \n line ends for the shell
   if (!g_log) return 2;
   WNDCLASSA wc{};
   wc.lpfnWndProc = ClickProc;
