@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build and the tests need, when missing.
+# With --desktop: only what building and running the Linux tool needs.
 set -euo pipefail
 packages=(
-  cmake g++ make pkg-config libgtest-dev libbenchmark-dev  # build and unit tests
+  cmake g++ make pkg-config                                # build
   qt6-base-dev libx11-dev libxtst-dev libcurl4-openssl-dev # Linux desktop back end
-  xvfb xdotool x11-utils x11-xkb-utils fonts-liberation    # Linux end-to-end tests
-  g++-mingw-w64-x86-64-posix                               # Windows build
-  wine wine64 fonts-wine                                   # Windows tests under Wine
-  gnuplot-nox                                              # cadence plot
+  fonts-liberation                                         # Arial-metric fonts
 )
+if [ "${1:-}" != "--desktop" ]; then
+  packages+=(
+    libgtest-dev libbenchmark-dev                          # unit tests
+    xvfb xdotool x11-utils x11-xkb-utils                   # Linux end-to-end tests
+    g++-mingw-w64-x86-64-posix                             # Windows build
+    wine wine64 fonts-wine                                 # Windows tests under Wine
+    gnuplot-nox                                            # cadence plot
+  )
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

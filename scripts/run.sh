@@ -6,7 +6,7 @@ if [ -z "${DISPLAY:-}" ]; then
   echo "No X display (DISPLAY is not set): start this from a desktop session." >&2
   exit 1
 fi
-scripts/install_deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+scripts/install_deps.sh --desktop
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPULSATOR_TESTS=OFF
 cmake --build build -j2 --target pulsator
 exec build/src/platform/x11/pulsator

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install_deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPULSATOR_TESTS=ON -DPULSATOR_X11=ON
 cmake --build build -j2
 (cd build && ctest --output-on-failure -j2)
 if [ -x scripts/test_windows.sh ]; then
