@@ -71,13 +71,18 @@ before=$(grep -c -- '-down\|-up' "$dir/clicks.log")
 sleep 0.5
 after=$(grep -c -- '-down\|-up' "$dir/clicks.log")
 stats=$(awk '
-  $2 == "left-down" { n++; if (last) { sum += $1 - last } last = $1; if (prev == "left-down") bad++ }
+  $2 == "left-down" {
+    n++
+    if (last) { d = $1 - last; sum += d; if (!lo || d < lo) lo = d; if (d > hi) hi = d }
+    last = $1
+    if (prev == "left-down") bad++
+  }
   $2 == "left-up" { ups++ }
   $2 ~ /right/ { right++ }
   $2 ~ /^(left|right)-/ { prev = $2 }
-  END { printf "%d %d %d %d %.1f %s\n", n, ups, bad + 0, right + 0, (n > 1 ? sum / (n - 1) : 0), prev }' "$dir/clicks.log")
-read -r downs ups doubled rights mean last <<< "$stats"
-echo "  clicks: $downs downs, $ups ups, mean spacing of the downs $mean ms (interval 50 ms), last event $last"
+  END { printf "%d %d %d %d %.1f %.1f %.1f %s\n", n, ups, bad + 0, right + 0, (n > 1 ? sum / (n - 1) : 0), lo, hi, prev }' "$dir/clicks.log")
+read -r downs ups doubled rights mean shortest longest last <<< "$stats"
+echo "  clicks: $downs downs, $ups ups; spacing of the downs: mean $mean ms, shortest $shortest, longest $longest (interval 50 ms); last event $last"
 check "the probe under the pointer got left clicks" test "$downs" -ge 10
 check "each down was followed by its up; the stop added one up" test "$doubled" -eq 0 -a "$ups" -eq $((downs + 1))
 check "no right-button events" test "$rights" -eq 0
