@@ -1,14 +1,12 @@
 // Start and stop of the two channels, and the click ticks.
 #include <string>
 
+#include "window/colors.h"
 #include "window/form1.h"
 #include "window/product.h"
 
 namespace pulsator {
 namespace {
-
-constexpr Color kRunningGreen = 0x00008000;
-constexpr Color kStoppedRed = 0x000000FF;
 
 std::string Trim(const std::string& s) {
   size_t b = s.find_first_not_of(' ');

@@ -1,16 +1,8 @@
 // The channels' enable check boxes and their indicator pictures.
+#include "window/colors.h"
 #include "window/form1.h"
 
 namespace pulsator {
-namespace {
-
-constexpr Color kWhite = 0x00FFFFFF;
-constexpr Color kRunningGreen = 0x00008000;
-constexpr Color kStoppedRed = 0x000000FF;
-constexpr Color kDisabledGrey = 0x00808080;
-
-}  // namespace
-
 void Form1::Option1_Click() { ApplyEnableSwitch(false); }
 
 void Form1::RightButtonOpt_Click() { ApplyEnableSwitch(true); }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "window/colors.h"
 #include "window/pictures.h"
 #include "window/product.h"
 
@@ -23,10 +24,6 @@ const Font kArial2175{"Arial", 21.75, false, false};
 const Font kArial27I{"Arial", 27, false, true};
 
 constexpr Color kSysText = 0x80000012;
-constexpr Color kWhite = 0x00FFFFFF;
-constexpr Color kRed = 0x000000FF;
-constexpr Color kGreen = 0x00008000;
-constexpr Color kGrey = 0x00808080;
 constexpr Color kNoColor = 0xFFFFFFFF;  // keep the kind's default
 
 struct Row {
@@ -82,7 +79,7 @@ const std::vector<Row>& MainRows() {
       {"HScroll2", K::HScrollBar, "Frame4", "", 2520, 930, 3495, 255, &kDefault},
       {"Label6", K::Label, "Frame4", "Delay (ms):", 2520, 600, 1050, 240, &kSans825B, kGrey, kNoColor, true, true},
       {"Label1", K::Label, "Frame4", "Hotkey:", 120, 600, 900, 240, &kSans825B, kGrey, kNoColor, true, true},
-      {"Label5", K::Label, "Frame4", " Pause (Key)", 390, 840, 2100, 720, &kArial1575B, kRed, kNoColor, true, true},
+      {"Label5", K::Label, "Frame4", " Pause (Key)", 390, 840, 2100, 720, &kArial1575B, kStoppedRed, kNoColor, true, true},
       {"TimesPerSecondInfo2", K::Label, "Frame4", "TimesPerSecond", 4260, 600, 1800, 240, &kSans825B, kGrey, kNoColor, true, true},
       {"Frame2", K::Frame, "Frame3", "Left Mouse Button", 0, 0, 8055, 1935, &kSans975B, kNoColor, kWhite, false},
       {"ClickLabelBtn1", K::CommandButton, "Frame2", "..", 120, 1080, 255, 255, &kDefault, kNoColor, kWhite, true, false, 1},
@@ -92,7 +89,7 @@ const std::vector<Row>& MainRows() {
       {"Text2", K::TextBox, "Frame2", "Press Key here..", 390, 1350, 2000, 300, &kSans975B, kNoColor, kWhite, false},
       {"ShowIntervalTxt", K::TextBox, "Frame2", "0000", 3600, 690, 600, 300, &kArial825B, kNoColor, kWhite, true, false, 4},
       {"TimesPerSecondInfo", K::Label, "Frame2", "TimesPerSecond", 4260, 720, 1800, 240, &kSans825B, kGrey, kNoColor, true, true},
-      {"Label10", K::Label, "Frame2", " Pause (Key)", 390, 960, 2100, 720, &kArial1575B, kRed, kNoColor, true, true},
+      {"Label10", K::Label, "Frame2", " Pause (Key)", 390, 960, 2100, 720, &kArial1575B, kStoppedRed, kNoColor, true, true},
       {"Label8", K::Label, "Frame2", "Delay (ms):", 2520, 720, 1050, 240, &kSans825B, kGrey, kNoColor, true, true},
       {"Label11", K::Label, "Frame2", "Hotkey:", 120, 720, 900, 240, &kSans825B, kGrey, kNoColor, true, true},
       {"Start", K::CommandButton, "Frame3", "&Start", 6000, 3480, 1200, 375, &kSans825B, kNoColor, kNoColor, false},
@@ -101,9 +98,9 @@ const std::vector<Row>& MainRows() {
       {"RightPic", K::PictureBox, "", "", 0, 2520, 2415, 1815, &kDefault},
       {"Picture1", K::PictureBox, "", "", 0, 600, 2415, 1815, &kDefault},
       {"www", K::Label, "", kMakerAddress, 120, 4920, 4500, 240, &kDefault, kGrey, kNoColor, true, true},
-      {"ClickSpeedLabel", K::Label, "", "Autofire preview", 5130, -30, 3375, 645, &kArial2175, kGreen, 0x00C0FFC0, false},
-      {"RunningLabel", K::Label, "", "RUNNING..", 6840, 120, 1695, 615, &kArial1425BI, kGreen, kNoColor, false, true},
-      {"Label2", K::Label, "", kHeading, 240, 120, 4500, 375, &kArial12B, kRed, kNoColor, true, true},
+      {"ClickSpeedLabel", K::Label, "", "Autofire preview", 5130, -30, 3375, 645, &kArial2175, kRunningGreen, 0x00C0FFC0, false},
+      {"RunningLabel", K::Label, "", "RUNNING..", 6840, 120, 1695, 615, &kArial1425BI, kRunningGreen, kNoColor, false, true},
+      {"Label2", K::Label, "", kHeading, 240, 120, 4500, 375, &kArial12B, kStoppedRed, kNoColor, true, true},
   };
   return rows;
 }

@@ -1,6 +1,7 @@
 // The interval sliders and text boxes, the rate captions and the blinking preview.
 #include <string>
 
+#include "window/colors.h"
 #include "window/form1.h"
 #include "window/number_text.h"
 
@@ -9,7 +10,6 @@ namespace {
 
 constexpr Color kPreviewLight = 0x00C0FFC0;
 constexpr Color kPreviewDarkText = 0x00008000;
-constexpr Color kBlack = 0x00000000;
 constexpr int kEnter = 13;
 
 }  // namespace

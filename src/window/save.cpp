@@ -6,17 +6,11 @@
 #include "hotkeys/mod_hot_key.h"
 #include "settings/ini.h"
 #include "window/form1.h"
+#include "window/step.h"
 
 namespace pulsator {
 namespace {
 
-template <typename F>
-void Step(F&& step) {
-  try {
-    step();
-  } catch (const std::exception&) {
-  }
-}
 
 // The area's caption from its current prefix and row; with no row it stays.
 void ShowDescription(Label& label, const std::string& prefix, const ComboBox& list) {

@@ -9,6 +9,7 @@
 #include "hotkeys/mod_hot_key.h"
 #include "settings/ini.h"
 #include "window/form1.h"
+#include "window/step.h"
 #include "window/prev_instanz.h"
 #include "window/product.h"
 
@@ -17,13 +18,6 @@ namespace {
 
 // Runs one step of the load; a step that fails (a row the list does not have,
 // a value that does not convert) is skipped and the load goes on.
-template <typename F>
-void Step(F&& step) {
-  try {
-    step();
-  } catch (const std::exception&) {
-  }
-}
 
 struct Unconvertible : std::exception {};
 
