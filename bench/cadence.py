@@ -92,9 +92,9 @@ def build_probe(workdir):
     return exe
 
 
-def start_xvfb(procs, workdir):
+def start_xvfb(procs, workdir, prefix):
     r, w = os.pipe()
-    xvfb = procs.start(["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24",
+    xvfb = procs.start([*prefix, "Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24",
                         "-nolisten", "tcp", "-noreset"], pass_fds=(w,),
                        stdout=subprocess.DEVNULL, stderr=open(os.path.join(workdir, "xvfb.log"), "w"))
     os.close(w)
@@ -111,6 +111,11 @@ def start_xvfb(procs, workdir):
     os.close(r)
     display = text.decode().strip()
     return xvfb, ":" + display
+
+
+def rt_allowed():
+    return shutil.which("chrt") is not None and subprocess.run(
+        ["chrt", "-f", "10", "true"], stderr=subprocess.DEVNULL).returncode == 0
 
 
 def xdotool(env, *args, check=True):
@@ -185,7 +190,12 @@ def cadence(presses, interval_ms, stop_sent_ns=None):
     t = [p[0] for p in presses]
     periods = [(b - a) / 1e6 for a, b in zip(t, t[1:])]
     span_ms = (t[-1] - t[0]) / 1e6
-    mean = span_ms / (n - 1)
+    # Mean period: least-squares slope of arrival time over click number, so
+    # that the jitter of the first and the last click does not weigh more
+    # than any other (on a 5 s run, 2.5 ms at one end alone is 0.05 %).
+    xm = (n - 1) / 2
+    ym = sum(t) / n
+    mean = sum((i - xm) * (ti - ym) for i, ti in enumerate(t)) / sum((i - xm) ** 2 for i in range(n)) / 1e6
     dev = sorted(abs(p - interval_ms) for p in periods)
     expected = round(span_ms / interval_ms) + 1
     # Ticks due before the stop was even sent, after the last press received.
@@ -404,6 +414,8 @@ def main():
     ap.add_argument("--program", help="the built program (default: newest build*/src/platform/x11/pulsator)")
     ap.add_argument("--runs", type=int, default=3)
     ap.add_argument("--seconds", type=float, default=6.0, help="run time of each channel (>= 5)")
+    ap.add_argument("--no-rt-probe", dest="rt_probe", action="store_false",
+                    help="run the X server and the probe at normal priority")
     ap.add_argument("--keep", action="store_true", help="keep the temporary folder")
     args = ap.parse_args()
     program = os.path.abspath(args.program) if args.program else find_program()
@@ -414,7 +426,13 @@ def main():
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     try:
         probe_exe = build_probe(workdir)
-        xvfb, display = start_xvfb(procs, workdir)
+        # The measuring chain (X server and probe) may run at real-time priority, so
+        # that its own scheduling delays stay out of the figures; the program and
+        # the peer run as usual.
+        rt = ["chrt", "-f", "10"] if args.rt_probe and rt_allowed() else []
+        if args.rt_probe and not rt:
+            log("warning: no real-time priority for the X server and the probe")
+        xvfb, display = start_xvfb(procs, workdir, rt)
         runtime = os.path.join(workdir, "xdg")
         os.makedirs(runtime, mode=0o700)
         home = os.path.join(workdir, "home")
@@ -423,7 +441,7 @@ def main():
                    QT_QPA_PLATFORM="xcb")
         env.pop("WAYLAND_DISPLAY", None)
         probe_log = os.path.join(workdir, "probe.log")
-        probe = procs.start([probe_exe, probe_log, *map(str, PROBE_GEOMETRY)], env=env,
+        probe = procs.start([*rt, probe_exe, probe_log, *map(str, PROBE_GEOMETRY)], env=env,
                             stdout=subprocess.PIPE, text=True)
         line = probe.stdout.readline().split()
         if len(line) != 2 or line[0] != "ready":
@@ -442,8 +460,10 @@ def main():
             "# Click cadence",
             "",
             f"{stamp}, {os.cpu_count()} cores, Xvfb; median of {len(runs)} runs, "
-            f"{args.seconds:g} s per channel and interval. Times are when the probe window "
-            "received each button press (CLOCK_MONOTONIC). |Δ| is |period − interval|; lost is "
+            f"{args.seconds:g} s per channel and interval; X server and probe at "
+            f"{'real-time (SCHED_FIFO)' if rt else 'normal'} priority. Times are when the probe window "
+            "received each button press (CLOCK_MONOTONIC); mean period is the least-squares "
+            "slope of arrival time over click number. |Δ| is |period − interval|; lost is "
             "the clicks expected at the nominal rate over the run minus those received.",
             "",
             tbl,
