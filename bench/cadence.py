@@ -10,7 +10,7 @@ p50/p99/max, clicks lost against the nominal rate and CPU use; also the idle
 CPU with both channels stopped. Writes bench/results/cadence.md (median of
 the runs) and bench/results/cadence.png (periods over time, last run).
 
-    bench/cadence.py [--program PATH] [--runs 3] [--seconds 6]
+    bench/cadence.py [--program PATH] [--runs 3] [--seconds 6] [--out DIR]
 
 Not a test: the figures depend on the machine and its load.
 """
@@ -416,6 +416,7 @@ def main():
     ap.add_argument("--seconds", type=float, default=6.0, help="run time of each channel (>= 5)")
     ap.add_argument("--no-rt-probe", dest="rt_probe", action="store_false",
                     help="run the X server and the probe at normal priority")
+    ap.add_argument("--out", default=RESULTS, help="folder for cadence.md and cadence.png")
     ap.add_argument("--keep", action="store_true", help="keep the temporary folder")
     args = ap.parse_args()
     program = os.path.abspath(args.program) if args.program else find_program()
@@ -453,7 +454,7 @@ def main():
             runs.append(run_once(procs, env, program, probe_log, probe_wid, workdir, args.seconds, i))
         procs.end_all()
 
-        os.makedirs(RESULTS, exist_ok=True)
+        os.makedirs(args.out, exist_ok=True)
         stamp = datetime.datetime.now().strftime("%Y-%m-%d %H:%M")
         tbl, idle_line = table(runs)
         text = [
@@ -478,11 +479,11 @@ def main():
             "",
         ]
         md = "\n".join(text)
-        with open(os.path.join(RESULTS, "cadence.md"), "w") as f:
+        with open(os.path.join(args.out, "cadence.md"), "w") as f:
             f.write(md)
         with open(os.path.join(workdir, "runs.json"), "w") as f:
             json.dump(runs, f)
-        plot(runs[-1], os.path.join(RESULTS, "cadence.png"), workdir)
+        plot(runs[-1], os.path.join(args.out, "cadence.png"), workdir)
         print(md)
         log(f"raw data: {workdir}/runs.json" if args.keep else "")
     finally:
