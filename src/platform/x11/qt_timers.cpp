@@ -1,55 +1,91 @@
 #include "platform/x11/qt_timers.h"
 
-#include <QTimer>
+#include <sys/prctl.h>
+
+#include <QMetaObject>
+#include <QObject>
 
 namespace pulsator::qt {
 
-PreciseTimers::PreciseTimers() = default;
+PreciseTimers::PreciseTimers() : ui_(std::make_unique<QObject>()) {
+  clock_ = std::thread([this] { ClockLoop(); });
+}
 
-// The timers belong to the windows, which go before the platform does.
-PreciseTimers::~PreciseTimers() = default;
+PreciseTimers::~PreciseTimers() {
+  {
+    std::lock_guard lock(mutex_);
+    quit_ = true;
+  }
+  wake_.notify_all();
+  clock_.join();
+}
 
 void PreciseTimers::Arm(Timer& timer, int interval_ms) {
-  Slot& slot = slots_[&timer];
-  if (!slot.qtimer) {
-    slot.qtimer = std::make_unique<QTimer>();
-    slot.qtimer->setSingleShot(true);
-    slot.qtimer->setTimerType(Qt::PreciseTimer);
-    QObject::connect(slot.qtimer.get(), &QTimer::timeout, [this, &timer] { OnTimeout(timer); });
+  {
+    std::lock_guard lock(mutex_);
+    Slot& slot = slots_[&timer];
+    slot.origin = Clock::now();
+    slot.interval = std::chrono::milliseconds(interval_ms);
+    slot.next = 1;
+    slot.pending = false;
+    slot.generation = ++generations_;
   }
-  slot.origin = Clock::now();
-  slot.interval = std::chrono::milliseconds(interval_ms);
-  slot.next = 1;
-  slot.armed = true;
-  Schedule(slot);
+  wake_.notify_all();
 }
 
 void PreciseTimers::Disarm(Timer& timer) {
-  auto it = slots_.find(&timer);
-  if (it == slots_.end()) return;
-  it->second.armed = false;
-  it->second.qtimer->stop();
-}
-
-void PreciseTimers::Schedule(Slot& slot) {
-  auto due = slot.origin + slot.next * slot.interval;
-  auto wait = std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now());
-  slot.qtimer->start(std::max(wait, std::chrono::milliseconds(0)));
-}
-
-void PreciseTimers::OnTimeout(Timer& timer) {
-  auto it = slots_.find(&timer);
-  if (it == slots_.end() || !it->second.armed) return;
-  Slot& slot = it->second;
-  auto now = Clock::now();
-  if (now < slot.origin + slot.next * slot.interval) {  // woke early: wait on
-    Schedule(slot);
-    return;
+  {
+    std::lock_guard lock(mutex_);
+    slots_.erase(&timer);
   }
-  slot.next = (now - slot.origin) / slot.interval + 1;
-  // Re-armed before the tick runs: the handler may disarm or re-arm it.
-  Schedule(slot);
-  timer.Fire();
+  wake_.notify_all();
+}
+
+void PreciseTimers::ClockLoop() {
+  // The kernel may otherwise round our wake-ups up by 50 us.
+  prctl(PR_SET_TIMERSLACK, 1000UL, 0, 0, 0);
+  std::unique_lock lock(mutex_);
+  while (!quit_) {
+    Timer* timer = nullptr;
+    Clock::time_point due = Clock::time_point::max();
+    for (auto& [t, slot] : slots_) {
+      if (slot.pending) continue;
+      auto at = slot.origin + slot.next * slot.interval;
+      if (at < due) {
+        due = at;
+        timer = t;
+      }
+    }
+    if (!timer) {
+      wake_.wait(lock);
+      continue;
+    }
+    if (Clock::now() < due) {
+      wake_.wait_until(lock, due);
+      continue;  // the slots may have changed meanwhile
+    }
+    Slot& slot = slots_[timer];
+    slot.pending = true;
+    std::uint64_t generation = slot.generation;
+    QMetaObject::invokeMethod(
+        ui_.get(), [this, timer, generation] { Deliver(timer, generation); },
+        Qt::QueuedConnection);
+  }
+}
+
+void PreciseTimers::Deliver(Timer* timer, std::uint64_t generation) {
+  {
+    std::lock_guard lock(mutex_);
+    auto it = slots_.find(timer);
+    // Disarmed or armed anew since this tick fell due: it no longer counts.
+    if (it == slots_.end() || it->second.generation != generation) return;
+    Slot& slot = it->second;
+    slot.pending = false;
+    // The deadlines that passed while the UI thread was busy are dropped.
+    slot.next = (Clock::now() - slot.origin) / slot.interval + 1;
+  }
+  wake_.notify_all();
+  timer->Fire();
 }
 
 }  // namespace pulsator::qt
