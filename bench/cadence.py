@@ -125,6 +125,19 @@ def xdotool(env, *args, check=True):
 
 # --- CPU figures ---------------------------------------------------------------
 
+def machine_sample():
+    """(busy, total) jiffies of all CPUs together, from /proc/stat."""
+    with open("/proc/stat") as f:
+        v = [int(x) for x in f.readline().split()[1:]]
+    total = sum(v[:8])
+    return total - v[3] - v[4], total  # minus idle and iowait
+
+
+def machine_busy_pct(a, b):
+    busy, total = b[0] - a[0], b[1] - a[1]
+    return 100.0 * busy / total if total else float("nan")
+
+
 def cpu_sample(pid):
     """(utime+stime seconds from /proc/pid/stat, run time seconds summed over the
     threads' schedstat, context switches summed over the threads)."""
@@ -142,7 +155,7 @@ def cpu_sample(pid):
                         switches += int(line.split()[-1])
         except (FileNotFoundError, ProcessLookupError):
             pass
-    return ticks / CLK_TCK, run_ns / 1e9, switches, time.monotonic()
+    return ticks / CLK_TCK, run_ns / 1e9, switches, time.monotonic(), machine_sample()
 
 
 def cpu_between(a, b):
@@ -152,6 +165,7 @@ def cpu_between(a, b):
         "cpu_sched_pct": 100.0 * (b[1] - a[1]) / wall,
         "wakeups_per_s": (b[2] - a[2]) / wall,
         "wall_s": wall,
+        "machine_busy_pct": machine_busy_pct(a[4], b[4]),
     }
 
 
@@ -304,6 +318,7 @@ def run_once(procs, env, program, probe_log, probe_wid, workdir, seconds, run_no
         log(f"run {run_no}: peer {interval} ms")
         repeat = int(seconds * 1000 // interval) + 1
         since = time.monotonic_ns()
+        m0 = machine_sample()
         peer = procs.start(["xdotool", "click", "--repeat", str(repeat), "--delay", str(interval), "1"],
                            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         _, status, usage = os.wait4(peer.pid, 0)
@@ -314,7 +329,8 @@ def run_once(procs, env, program, probe_log, probe_wid, workdir, seconds, run_no
         presses = read_presses(probe_log, 1, since)
         fig = cadence(presses, interval)
         fig.update(cpu_stat_pct=100.0 * (usage.ru_utime + usage.ru_stime) / wall,
-                   cpu_sched_pct=float("nan"), wall_s=wall, sent=repeat)
+                   cpu_sched_pct=float("nan"), wall_s=wall, sent=repeat,
+                   machine_busy_pct=machine_busy_pct(m0, machine_sample()))
         result["peer"][str(interval)] = fig
     return result
 
@@ -372,7 +388,8 @@ def per_run_lines(runs):
             o = r["ours"][f"left/{interval}"]
             p = r["peer"][str(interval)]
             parts.append(f"{interval} ms: ours {fmt(o['rate_err_pct'], '+.3f')} % p99 {fmt(o['p99'], '.3f')} "
-                         f"lost {o['lost']} cpu {fmt(o['cpu_stat_pct'], '.2f')} %, peer "
+                         f"lost {o['lost']} cpu {fmt(o['cpu_stat_pct'], '.2f')} % "
+                         f"(machine busy {fmt(o['machine_busy_pct'], '.0f')} %), peer "
                          f"{fmt(p['rate_err_pct'], '+.3f')} %")
         lines.append(f"- run {i}: idle {fmt(r['idle']['cpu_stat_pct'], '.2f')} %; " + "; ".join(parts))
     return lines
@@ -471,7 +488,8 @@ def main():
             "",
             idle_line,
             "",
-            "Per run (left channel):",
+            "Per run (left channel; machine busy is the share of both cores in use by "
+            "anything during that measurement):",
             "",
             *per_run_lines(runs),
             "",
