@@ -1,91 +1,64 @@
 #include "platform/x11/qt_timers.h"
 
-#include <sys/prctl.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
 
-#include <QMetaObject>
-#include <QObject>
+#include <QSocketNotifier>
+#include <cstdint>
+#include <ctime>
 
 namespace pulsator::qt {
+namespace {
 
-PreciseTimers::PreciseTimers() : ui_(std::make_unique<QObject>()) {
-  clock_ = std::thread([this] { ClockLoop(); });
+timespec Nanoseconds(std::int64_t ns) {
+  return timespec{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
 }
 
+}  // namespace
+
+PreciseTimers::PreciseTimers() = default;
+
 PreciseTimers::~PreciseTimers() {
-  {
-    std::lock_guard lock(mutex_);
-    quit_ = true;
+  for (auto& [timer, slot] : slots_) {
+    slot.notifier.reset();
+    if (slot.fd >= 0) close(slot.fd);
   }
-  wake_.notify_all();
-  clock_.join();
 }
 
 void PreciseTimers::Arm(Timer& timer, int interval_ms) {
-  {
-    std::lock_guard lock(mutex_);
-    Slot& slot = slots_[&timer];
-    slot.origin = Clock::now();
-    slot.interval = std::chrono::milliseconds(interval_ms);
-    slot.next = 1;
-    slot.pending = false;
-    slot.generation = ++generations_;
+  Slot& slot = slots_[&timer];
+  if (slot.fd < 0) {
+    slot.fd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (slot.fd < 0) return;
+    slot.notifier = std::make_unique<QSocketNotifier>(slot.fd, QSocketNotifier::Read);
+    QObject::connect(slot.notifier.get(), &QSocketNotifier::activated,
+                     [this, &timer] { OnExpired(timer); });
   }
-  wake_.notify_all();
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  std::int64_t period = std::int64_t{interval_ms > 0 ? interval_ms : 1} * 1000000;
+  std::int64_t first = std::int64_t{now.tv_sec} * 1000000000 + now.tv_nsec + period;
+  itimerspec spec{};
+  spec.it_value = Nanoseconds(first);
+  spec.it_interval = Nanoseconds(period);
+  // Setting the time also clears expirations not yet read.
+  timerfd_settime(slot.fd, TFD_TIMER_ABSTIME, &spec, nullptr);
 }
 
 void PreciseTimers::Disarm(Timer& timer) {
-  {
-    std::lock_guard lock(mutex_);
-    slots_.erase(&timer);
-  }
-  wake_.notify_all();
+  auto it = slots_.find(&timer);
+  if (it == slots_.end() || it->second.fd < 0) return;
+  itimerspec off{};
+  timerfd_settime(it->second.fd, 0, &off, nullptr);
 }
 
-void PreciseTimers::ClockLoop() {
-  // The kernel may otherwise round our wake-ups up by 50 us.
-  prctl(PR_SET_TIMERSLACK, 1000UL, 0, 0, 0);
-  std::unique_lock lock(mutex_);
-  while (!quit_) {
-    Timer* timer = nullptr;
-    Clock::time_point due = Clock::time_point::max();
-    for (auto& [t, slot] : slots_) {
-      if (slot.pending) continue;
-      auto at = slot.origin + slot.next * slot.interval;
-      if (at < due) {
-        due = at;
-        timer = t;
-      }
-    }
-    if (!timer) {
-      wake_.wait(lock);
-      continue;
-    }
-    if (Clock::now() < due) {
-      wake_.wait_until(lock, due);
-      continue;  // the slots may have changed meanwhile
-    }
-    Slot& slot = slots_[timer];
-    slot.pending = true;
-    std::uint64_t generation = slot.generation;
-    QMetaObject::invokeMethod(
-        ui_.get(), [this, timer, generation] { Deliver(timer, generation); },
-        Qt::QueuedConnection);
-  }
-}
-
-void PreciseTimers::Deliver(Timer* timer, std::uint64_t generation) {
-  {
-    std::lock_guard lock(mutex_);
-    auto it = slots_.find(timer);
-    // Disarmed or armed anew since this tick fell due: it no longer counts.
-    if (it == slots_.end() || it->second.generation != generation) return;
-    Slot& slot = it->second;
-    slot.pending = false;
-    // The deadlines that passed while the UI thread was busy are dropped.
-    slot.next = (Clock::now() - slot.origin) / slot.interval + 1;
-  }
-  wake_.notify_all();
-  timer->Fire();
+void PreciseTimers::OnExpired(Timer& timer) {
+  auto it = slots_.find(&timer);
+  if (it == slots_.end()) return;
+  std::uint64_t expirations = 0;
+  // Nothing to read: disarmed or re-armed since the descriptor showed ready.
+  if (read(it->second.fd, &expirations, sizeof expirations) != sizeof expirations) return;
+  timer.Fire();  // once, however many deadlines passed
 }
 
 }  // namespace pulsator::qt
