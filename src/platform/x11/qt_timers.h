@@ -8,6 +8,7 @@
 // timer is armed.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 
@@ -28,10 +29,18 @@ class PreciseTimers : public pulsator::TimerService {
   struct Slot {
     int fd = -1;
     std::unique_ptr<QSocketNotifier> notifier;
+    std::int64_t origin = 0;  // ns, CLOCK_MONOTONIC
+    std::int64_t period = 0;  // ns; 0 while disarmed
+    std::uint64_t generation = 0;
+    std::int64_t fired = 0;   // deadline of the last tick run
   };
-  void OnExpired(Timer& timer);
+  // Runs every timer that has fallen due, the earliest deadline first, so that
+  // timers due at the same instant (a click and the beep sequence) keep the
+  // order in which they were started.
+  void RunDue();
 
   std::map<Timer*, Slot> slots_;
+  std::uint64_t generations_ = 0;
 };
 
 }  // namespace pulsator::qt
