@@ -187,8 +187,7 @@ bool QtPlatform::StartProcess(const std::string& command_line) {
 }
 
 void QtPlatform::EndProcess() {
-  // No button stays down behind us, whatever was running.
-  x11_.ReleaseHeldButtons();
+  // Whatever the program sent must reach the server before we go.
   x11_.Sync();
   std::fflush(nullptr);
   _exit(0);

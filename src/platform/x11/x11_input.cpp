@@ -10,17 +10,6 @@ void Session::FakeButton(unsigned button, bool down) {
   if (!display_ || !have_xtest_) return;
   XTestFakeButtonEvent(display_, button, down ? True : False, CurrentTime);
   XFlush(display_);
-  if (down)
-    buttons_down_.insert(button);
-  else
-    buttons_down_.erase(button);
-}
-
-void Session::ReleaseHeldButtons() {
-  if (!display_ || !have_xtest_) return;
-  for (unsigned button : buttons_down_) XTestFakeButtonEvent(display_, button, False, CurrentTime);
-  buttons_down_.clear();
-  XSync(display_, False);
 }
 
 void Session::Bell() {

@@ -43,7 +43,6 @@ unsigned NumLockMask(Display* display) {
 
 Session::~Session() {
   if (!display_) return;
-  ReleaseHeldButtons();
   UngrabKeys(grabs_);
   XCloseDisplay(display_);
   if (g_display == display_) g_display = nullptr;

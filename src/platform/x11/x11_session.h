@@ -44,8 +44,6 @@ class Session {
   // --- Input and feedback (x11_input.cpp) ---------------------------------------
   // X button 1 left, 3 right; sent at the pointer's position and flushed at once.
   void FakeButton(unsigned button, bool down);
-  // Releases every button this process pressed and did not release.
-  void ReleaseHeldButtons();
   void Bell();
   // The Windows virtual-key code of a key event: its key code and the symbol it produced.
   std::uint32_t VirtualKeyForKeycode(unsigned keycode, KeySymbol produced) const;
@@ -72,7 +70,6 @@ class Session {
   bool have_xtest_ = false;
   std::vector<Grab> grabs_;
   std::set<unsigned> keys_down_;
-  std::set<unsigned> buttons_down_;
 };
 
 }  // namespace pulsator::x11
