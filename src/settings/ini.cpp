@@ -3,8 +3,6 @@
 #include <exception>
 #include <filesystem>
 
-#include "platform/portable/profile_file.h"
-
 namespace pulsator::Ini {
 namespace {
 
@@ -32,10 +30,8 @@ std::string ReadIniValue(Platform& platform, const std::string& Section, const s
       return Default;
     }
     std::string path = ResolveFilePath(platform, FileName);
-    std::string value = platform.GetProfileString(Section, Key, path);
-    if (auto nul = value.find('\0'); nul != std::string::npos) value.resize(nul);
-    if (value.size() > portable::kProfileValueMax) value.resize(portable::kProfileValueMax);
-    value = TrimBlanks(value);
+    // The platform reads at most 149 characters, up to the first NUL.
+    std::string value = TrimBlanks(platform.GetProfileString(Section, Key, path));
     if (!value.empty()) return value;
     if (Default.empty()) return "";
     // Present but empty counts as missing: the default is filled in.
