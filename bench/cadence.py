@@ -4,13 +4,16 @@
 Starts the real program under a private Xvfb with a prepared settings file,
 fires each channel through its hot key at 10, 16, 50 and 200 ms, and records
 the arrival of every button press in a probe window under the pointer. The
-same run measures `xdotool click --repeat N --delay T` as the peer. Prints,
+same run measures `xdotool click --repeat N --delay T` as the peer, and a bare
+sleep-to-deadline XTest loop (bench/reference_clicker.cpp) as the reference for
+what the machine and the measuring chain allow. Prints,
 per interval, clicks, mean period, rate error, |period - interval| at
 p50/p99/max, clicks lost against the nominal rate and CPU use; also the idle
 CPU with both channels stopped. Writes bench/results/cadence.md (median of
 the runs) and bench/results/cadence.png (periods over time, last run).
 
     bench/cadence.py [--program PATH] [--runs 3] [--seconds 6] [--out DIR]
+                     [--intervals 10,16,50,200] [--without-realtime]
 
 Not a test: the figures depend on the machine and its load.
 """
@@ -85,9 +88,9 @@ def find_program():
     return max(candidates, key=os.path.getmtime)
 
 
-def build_probe(workdir):
-    exe = os.path.join(workdir, "probe")
-    subprocess.run(["g++", "-O2", "-std=c++17", "-o", exe, os.path.join(HERE, "probe.cpp"), "-lX11"],
+def build_tool(workdir, name, *libs):
+    exe = os.path.join(workdir, name)
+    subprocess.run(["g++", "-O2", "-std=c++17", "-o", exe, os.path.join(HERE, name + ".cpp"), *libs],
                    check=True)
     return exe
 
@@ -276,8 +279,9 @@ def point_at_probe(env, probe_wid):
         log(f"warning: pointer is over window {wid}, not the probe {probe_wid}")
 
 
-def run_once(procs, env, program, probe_log, probe_wid, workdir, seconds, run_no):
-    result = {"ours": {}, "peer": {}, "idle": None}
+def run_once(procs, env, program, probe_log, probe_wid, workdir, seconds, run_no, launcher,
+             reference_exe):
+    result = {"ours": {}, "peer": {}, "reference": {}, "idle": None}
     for interval in INTERVALS:
         folder = os.path.join(workdir, f"run{run_no}_{interval}ms")
         os.makedirs(folder)
@@ -285,7 +289,7 @@ def run_once(procs, env, program, probe_log, probe_wid, workdir, seconds, run_no
         shutil.copy2(program, exe)
         write_settings(folder, interval)
         with open(os.path.join(folder, "program.log"), "w") as plog:
-            app = procs.start([exe], cwd=folder, env=env, stdout=plog, stderr=subprocess.STDOUT)
+            app = procs.start([*launcher, exe], cwd=folder, env=env, stdout=plog, stderr=subprocess.STDOUT)
         try:
             if wait_for_window(env, app) is None:
                 sys.exit(f"the program did not show its window (see {folder}/program.log)")
@@ -332,6 +336,12 @@ def run_once(procs, env, program, probe_log, probe_wid, workdir, seconds, run_no
                    cpu_sched_pct=float("nan"), wall_s=wall, sent=repeat,
                    machine_busy_pct=machine_busy_pct(m0, machine_sample()))
         result["peer"][str(interval)] = fig
+        # The reference: a bare sleep-to-deadline loop, for what the machine allows.
+        log(f"run {run_no}: reference {interval} ms")
+        since = time.monotonic_ns()
+        subprocess.run([reference_exe, "1", str(repeat), str(interval)], env=env, check=True)
+        time.sleep(0.3)
+        result["reference"][str(interval)] = cadence(read_presses(probe_log, 1, since), interval)
     return result
 
 
@@ -343,7 +353,7 @@ def median_of(runs, path, key):
         node = r
         for p in path:
             node = node[p]
-        v = node[key]
+        v = node.get(key)
         if v is not None and v == v:
             vals.append(v)
     return statistics.median(vals) if vals else float("nan")
@@ -363,6 +373,7 @@ def table(runs):
     for interval in INTERVALS:
         series = [(f"ours, {ch['name']}", ("ours", f"{ch['name']}/{interval}")) for ch in CHANNELS]
         series.append(("peer (xdotool)", ("peer", str(interval))))
+        series.append(("reference", ("reference", str(interval))))
         for label, path in series:
             m = lambda k: median_of(runs, path, k)
             rows.append(
@@ -387,10 +398,11 @@ def per_run_lines(runs):
         for interval in INTERVALS:
             o = r["ours"][f"left/{interval}"]
             p = r["peer"][str(interval)]
+            ref = r["reference"][str(interval)]
             parts.append(f"{interval} ms: ours {fmt(o['rate_err_pct'], '+.3f')} % p99 {fmt(o['p99'], '.3f')} "
                          f"lost {o['lost']} cpu {fmt(o['cpu_stat_pct'], '.2f')} % "
                          f"(machine busy {fmt(o['machine_busy_pct'], '.0f')} %), peer "
-                         f"{fmt(p['rate_err_pct'], '+.3f')} %")
+                         f"{fmt(p['rate_err_pct'], '+.3f')} %, reference p99 {fmt(ref['p99'], '.3f')}")
         lines.append(f"- run {i}: idle {fmt(r['idle']['cpu_stat_pct'], '.2f')} %; " + "; ".join(parts))
     return lines
 
@@ -435,7 +447,17 @@ def main():
                     help="run the X server and the probe at normal priority")
     ap.add_argument("--out", default=RESULTS, help="folder for cadence.md and cadence.png")
     ap.add_argument("--keep", action="store_true", help="keep the temporary folder")
+    ap.add_argument("--intervals", default=",".join(map(str, INTERVALS)),
+                    help="comma-separated intervals in ms (default: %(default)s)")
+    ap.add_argument("--without-realtime", action="store_true",
+                    help="start the program without the right to real-time scheduling "
+                         "(as an ordinary user with no real-time broker)")
     args = ap.parse_args()
+    INTERVALS[:] = [int(v) for v in args.intervals.split(",")]
+    # Root may schedule itself real-time; without CAP_SYS_NICE it cannot, and
+    # with no system bus in the bench's environment there is no broker to ask.
+    launcher = ["setpriv", "--bounding-set", "-sys_nice"] if args.without_realtime else []
+    program_rt = not args.without_realtime and rt_allowed()
     program = os.path.abspath(args.program) if args.program else find_program()
     log(f"program: {program}")
 
@@ -443,7 +465,8 @@ def main():
     procs = Processes()
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     try:
-        probe_exe = build_probe(workdir)
+        probe_exe = build_tool(workdir, "probe", "-lX11")
+        reference_exe = build_tool(workdir, "reference_clicker", "-lX11", "-lXtst")
         # The measuring chain (X server and probe) may run at real-time priority, so
         # that its own scheduling delays stay out of the figures; the program and
         # the peer run as usual.
@@ -468,7 +491,8 @@ def main():
 
         runs = []
         for i in range(1, args.runs + 1):
-            runs.append(run_once(procs, env, program, probe_log, probe_wid, workdir, args.seconds, i))
+            runs.append(run_once(procs, env, program, probe_log, probe_wid, workdir, args.seconds, i,
+                                launcher, reference_exe))
         procs.end_all()
 
         os.makedirs(args.out, exist_ok=True)
@@ -479,7 +503,10 @@ def main():
             "",
             f"{stamp}, {os.cpu_count()} cores, Xvfb; median of {len(runs)} runs, "
             f"{args.seconds:g} s per channel and interval; X server and probe at "
-            f"{'real-time (SCHED_FIFO)' if rt else 'normal'} priority. Times are when the probe window "
+            f"{'real-time (SCHED_FIFO)' if rt else 'normal'} priority; the program "
+            f"{'with' if program_rt else 'without'} the right to schedule its UI thread "
+            "real-time while a channel runs. "
+            "Times are when the probe window "
             "received each button press (CLOCK_MONOTONIC); mean period is the least-squares "
             "slope of arrival time over click number. |Δ| is |period − interval|; lost is "
             "the clicks expected at the nominal rate over the run minus those received.",

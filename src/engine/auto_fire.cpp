@@ -46,6 +46,7 @@ void Form1::ToggleAutoFire(bool RightButton) {
   HoldRightcheck.SetEnabled(idle);
   ClickLabelBtn1.SetVisible(idle);
   ClickLabelBtn2.SetVisible(idle);
+  platform.SetTickPriority(!idle);
 
   platform.DoEvents();
 

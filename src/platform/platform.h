@@ -47,6 +47,11 @@ class Platform : public TimerService {
   // --- Message loop -----------------------------------------------------------
   // Lets the pending window messages (timer ticks, hot keys, input) run once.
   virtual void DoEvents() = 0;
+  // While raised, the thread of the message loop runs ahead of ordinary
+  // programs where the system allows it, so that its ticks keep time on a busy
+  // machine (a game using every core). Where the system refuses, nothing
+  // changes. Lowering always returns the thread to normal.
+  virtual void SetTickPriority(bool raised) = 0;
 
   // --- Windows ----------------------------------------------------------------
   // Makes a window for a form of the model (shown or hidden as the form says).

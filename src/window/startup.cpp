@@ -90,6 +90,7 @@ void Form1::Form_Load() {
   Step([&] {
     Timer1.SetEnabled(false);
     Timer2.SetEnabled(false);
+    platform.SetTickPriority(false);
   });
   Step([&] { FillKeyLists(); });
   Step([&] {

@@ -69,6 +69,14 @@ std::intptr_t Hook(WindowHandle hwnd, std::uint32_t msg, std::uintptr_t wparam, 
   return g_platform->CallWindowProc(g_previous, hwnd, msg, wparam, lparam);
 }
 
+TEST_F(LoopTest, TickPriorityRaisesTheLoopThreadAndLowersItAgain) {
+  ASSERT_EQ(GetThreadPriority(GetCurrentThread()), THREAD_PRIORITY_NORMAL);
+  platform.SetTickPriority(true);
+  EXPECT_EQ(GetThreadPriority(GetCurrentThread()), THREAD_PRIORITY_TIME_CRITICAL);
+  platform.SetTickPriority(false);
+  EXPECT_EQ(GetThreadPriority(GetCurrentThread()), THREAD_PRIORITY_NORMAL);
+}
+
 TEST_F(LoopTest, TheHookGetsHotKeyMessagesAndPassesTheRestOn) {
   WindowHandle window = HiddenWindow();
   g_platform = &platform;

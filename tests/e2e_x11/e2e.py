@@ -5,12 +5,14 @@
 """
 import argparse
 import os
+import shutil
+import subprocess
 import statistics
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import BellProbe, ClickProbe, Session, TestFailure, check, wait_for  # noqa: E402
+from harness import BellProbe, ClickProbe, LineReader, Session, TestFailure, check, wait_for  # noqa: E402
 
 F8, F9 = 89, 90  # rows of the key table
 
@@ -319,6 +321,94 @@ def case_update_download_fails(s):
     check(program.poll() is None, "the tool ended")
 
 
+SCHED_OTHER, SCHED_RR = 0, 2
+
+
+class Skip(Exception):
+    pass
+
+
+def thread_policy(pid, tid=None):
+    """Scheduling policy of a thread (the main thread by default), from /proc."""
+    with open(f"/proc/{pid}/task/{tid or pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return int(fields[38])  # field 41 of stat; the list starts at field 3
+
+
+def realtime_time_limits(pid):
+    with open(f"/proc/{pid}/limits") as f:
+        for line in f:
+            if line.startswith("Max realtime timeout"):
+                return line.split()[3:5]
+    return None
+
+
+def start_clicking(s, program_args=None):
+    s.write_settings(settings(DisabledLeft=0, ButtonNr=F8, IntervalLeft=20))
+    program = s.spawn(program_args or [s.program], cwd=s.dir)
+    s.main_window()
+    probe = ClickProbe(s)
+    s.move_pointer(*probe.center)
+    check(thread_policy(program.pid) == SCHED_OTHER, "real-time before any channel runs")
+    return program, probe
+
+
+def toggle_and_wait(s, probe, running):
+    before = len(probe.presses(1))
+    s.key("F8")
+    if running:
+        wait_for(lambda: len(probe.presses(1)) >= before + 5, 10, "clicks")
+    else:
+        wait_quiet(probe)
+
+
+def case_tick_priority(s):
+    """Where the process may take real-time scheduling itself, its UI thread is
+    round-robin while a channel clicks and normal again once it stops."""
+    if subprocess.run(["chrt", "-r", "1", "true"], stderr=subprocess.DEVNULL).returncode != 0:
+        raise Skip("this user may not take real-time scheduling")
+    program, probe = start_clicking(s)
+    for _ in range(2):
+        toggle_and_wait(s, probe, running=True)
+        check(thread_policy(program.pid) == SCHED_RR, "not real-time while clicking")
+        others = [int(t) for t in os.listdir(f"/proc/{program.pid}/task") if int(t) != program.pid]
+        check(all(thread_policy(program.pid, t) == SCHED_OTHER for t in others),
+              "another thread became real-time")
+        toggle_and_wait(s, probe, running=False)
+        check(thread_policy(program.pid) == SCHED_OTHER, "still real-time after the stop")
+
+
+def case_tick_priority_from_broker(s):
+    """Without the right to take it, the program asks the desktop's real-time
+    broker (on the system bus) for its UI thread, capping its real-time CPU time
+    first; the stop returns the thread to normal without asking."""
+    if not shutil.which("setpriv") or not shutil.which("dbus-daemon"):
+        raise Skip("setpriv or dbus-daemon missing")
+    bus = s.spawn(["dbus-daemon", "--session", "--nofork", "--print-address=1"], capture=True)
+    bus_reader = LineReader(bus)
+    address = wait_for(lambda: next(iter(bus_reader.snapshot()), None), 10, "the bus address")
+    s.env["DBUS_SESSION_BUS_ADDRESS"] = address
+    s.env["DBUS_SYSTEM_BUS_ADDRESS"] = address
+    broker = s.spawn([s.broker_exe], capture=True)
+    broker_reader = LineReader(broker)
+    wait_for(lambda: "ready" in broker_reader.snapshot(), 10, "the broker")
+    # Without CAP_SYS_NICE (and with no real-time limit) the program cannot
+    # schedule itself, as for an ordinary desktop user.
+    program, probe = start_clicking(s, ["setpriv", "--bounding-set", "-sys_nice", s.program])
+    for round_no in (1, 2):
+        toggle_and_wait(s, probe, running=True)
+        grants = wait_for(lambda: [l for l in broker_reader.snapshot() if l.startswith("grant")]
+                          [round_no - 1:] or None, 10, "a request to the broker")
+        check(grants[0] == f"grant {program.pid} {program.pid} 1 0", f"request: {grants[0]}")
+        check(thread_policy(program.pid) == SCHED_RR, "not real-time after the broker's grant")
+        check(realtime_time_limits(program.pid) == ["100000", "200000"],
+              f"real-time CPU time not capped: {realtime_time_limits(program.pid)}")
+        toggle_and_wait(s, probe, running=False)
+        check(thread_policy(program.pid) == SCHED_OTHER, "still real-time after the stop")
+    check(len([l for l in broker_reader.snapshot() if l.startswith("grant")]) == 2,
+          "the broker was asked more than once per start")
+
+
 CASES = {name[len("case_"):]: fn for name, fn in globals().items() if name.startswith("case_")}
 
 
@@ -326,11 +416,16 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--probe", required=True)
+    parser.add_argument("--broker", help="the stand-in real-time broker (fake_realtimekit)")
     parser.add_argument("case", choices=sorted(CASES))
     args = parser.parse_args()
     with Session(os.path.abspath(args.program), os.path.abspath(args.probe)) as s:
+        s.broker_exe = args.broker and os.path.abspath(args.broker)
         try:
             CASES[args.case](s)
+        except Skip as why:
+            print(f"skip {args.case}: {why}")
+            return 77
         except TestFailure as failure:
             print(f"FAIL {args.case}: {failure}")
             print(s.diagnostics())

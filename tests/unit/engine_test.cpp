@@ -99,6 +99,22 @@ TEST_F(EngineTest, RunningLocksTheIntervalAndAllSectionsUntilEveryChannelStops) 
   EXPECT_TRUE(f.ClickLabelBtn2.Visible());
 }
 
+TEST_F(EngineTest, TickPriorityIsRaisedWhileAnyChannelRuns) {
+  StartWith();
+  EXPECT_FALSE(platform.tick_priority_raised);
+  struct Step { std::uint32_t key; bool raised; };
+  // Left on, right on, left off (right still runs), right off.
+  for (Step step : {Step{kF8, true}, Step{kF9, true}, Step{kF8, true}, Step{kF9, false}}) {
+    platform.PressHotKey(0, step.key);
+    EXPECT_EQ(platform.tick_priority_raised, step.raised) << "after key " << step.key;
+    platform.Advance(30);
+  }
+  // A hot key for a switched-off channel starts nothing and raises nothing.
+  form().Option1.SetValue(0);
+  platform.PressHotKey(0, kF8);
+  EXPECT_FALSE(platform.tick_priority_raised);
+}
+
 TEST_F(EngineTest, AHotKeyForASwitchedOffChannelOnlyResetsTheFeedbackAndHidesTheLabel) {
   StartWith();
   platform.PressHotKey(0, kF8);

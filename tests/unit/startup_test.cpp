@@ -311,10 +311,12 @@ TEST_F(StartupTest, AReloadStopsTheChannelsAndReleasesAHeldButton) {
   platform.PressHotKey(kModControl, kF8);
   ASSERT_TRUE(f.Timer1.Enabled());
   ASSERT_TRUE(f.ButtonHeld[0]);
+  ASSERT_TRUE(platform.tick_priority_raised);
   platform.mouse.clear();
   hotkeys().UnregisterHotkeys();
   f.Form_Load();
   EXPECT_FALSE(f.Timer1.Enabled());
+  EXPECT_FALSE(platform.tick_priority_raised);
   ASSERT_EQ(platform.mouse.size(), 1u);
   EXPECT_EQ(platform.mouse[0].flags, kLeftUp);
   EXPECT_FALSE(f.ButtonHeld[0]);

@@ -60,6 +60,7 @@ class FakePlatform : public Platform {
   std::vector<std::pair<std::string, std::string>> downloads;  // url, file
   bool ended = false;
   int do_events_calls = 0;
+  bool tick_priority_raised = false;
 
   // Runs while a message box is up (the box is modal: the test acts "inside" it).
   std::function<void(const MessageRecord&)> on_message_box;
@@ -78,6 +79,7 @@ class FakePlatform : public Platform {
   void Disarm(Timer& timer) override;
   void MouseEvent(std::uint32_t flags) override;
   void Beep() override;
+  void SetTickPriority(bool raised) override { tick_priority_raised = raised; }
   void MessageBox(const std::string& text, const std::string& title, MessageIcon icon) override;
   void DoEvents() override;
   WindowHandle CreateWindowFor(Form& form) override;

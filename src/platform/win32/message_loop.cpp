@@ -93,6 +93,13 @@ void Win32Platform::DoEvents() {
   }
 }
 
+// Time-critical is the top of the normal priority class and needs no
+// privilege: the loop runs ahead of a game's threads while a channel clicks.
+void Win32Platform::SetTickPriority(bool raised) {
+  SetThreadPriority(GetCurrentThread(),
+                    raised ? THREAD_PRIORITY_TIME_CRITICAL : THREAD_PRIORITY_NORMAL);
+}
+
 void Win32Platform::WaitForWork() {
   std::optional<DeadlineSchedule::Micros> due = schedule_.NextDue();
   DWORD flags = MWMO_INPUTAVAILABLE;

@@ -34,6 +34,7 @@ class Win32Platform : public Platform {
   void Beep() override;
   void MessageBox(const std::string& text, const std::string& title, MessageIcon icon) override;
   void DoEvents() override;
+  void SetTickPriority(bool raised) override;
   WindowHandle CreateWindowFor(Form& form) override;
   void DestroyWindow(WindowHandle window) override;
   WndProc SetWindowProc(WindowHandle window, WndProc proc) override;

@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "platform/x11/qt_instance.h"
 #include "platform/x11/qt_timers.h"
+#include "platform/x11/tick_priority.h"
 #include "platform/x11/x11_session.h"
 
 class QSocketNotifier;
@@ -32,6 +33,7 @@ class QtPlatform : public Platform {
   void Beep() override;
   void MessageBox(const std::string& text, const std::string& title, MessageIcon icon) override;
   void DoEvents() override;
+  void SetTickPriority(bool raised) override { tick_priority_.Set(raised); }
 
   WindowHandle CreateWindowFor(Form& form) override;
   void DestroyWindow(WindowHandle window) override;
@@ -71,6 +73,7 @@ class QtPlatform : public Platform {
   FormView* ShownView();
 
   PreciseTimers timers_;
+  TickPriority tick_priority_;
   x11::Session x11_;
   std::unique_ptr<QSocketNotifier> notifier_;
   std::map<WindowHandle, Window> windows_;
