@@ -371,6 +371,8 @@ def case_tick_priority(s):
     for _ in range(2):
         toggle_and_wait(s, probe, running=True)
         check(thread_policy(program.pid) == SCHED_RR, "not real-time while clicking")
+        check(realtime_time_limits(program.pid) == ["100000", "200000"],
+              f"real-time CPU time not capped: {realtime_time_limits(program.pid)}")
         others = [int(t) for t in os.listdir(f"/proc/{program.pid}/task") if int(t) != program.pid]
         check(all(thread_policy(program.pid, t) == SCHED_OTHER for t in others),
               "another thread became real-time")
