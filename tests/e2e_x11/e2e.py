@@ -386,6 +386,8 @@ def case_tick_priority_from_broker(s):
     first; the stop returns the thread to normal without asking."""
     if not shutil.which("setpriv") or not shutil.which("dbus-daemon"):
         raise Skip("setpriv or dbus-daemon missing")
+    if os.geteuid() != 0:
+        raise Skip("the stand-in broker needs root to schedule another process's thread")
     bus = s.spawn(["dbus-daemon", "--session", "--nofork", "--print-address=1"], capture=True)
     bus_reader = LineReader(bus)
     address = wait_for(lambda: next(iter(bus_reader.snapshot()), None), 10, "the bus address")
