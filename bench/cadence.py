@@ -509,7 +509,9 @@ def main():
             "Times are when the probe window "
             "received each button press (CLOCK_MONOTONIC); mean period is the least-squares "
             "slope of arrival time over click number. |Δ| is |period − interval|; lost is "
-            "the clicks expected at the nominal rate over the run minus those received.",
+            "the clicks expected at the nominal rate over the run minus those received. "
+            "The reference is a bare sleep-to-deadline XTest loop (bench/reference_clicker.cpp) "
+            "at normal priority: what the machine and the measuring chain allow at that moment.",
             "",
             tbl,
             "",
