@@ -1,9 +1,7 @@
-// Start and stop of the two channels, and the click ticks.
-#include <string>
+#include "engine/auto_fire.h"
 
-#include "window/colors.h"
-#include "window/form1.h"
-#include "window/product.h"
+#include "core/colors.h"
+#include "core/product.h"
 
 namespace pulsator {
 namespace {
@@ -16,97 +14,104 @@ std::string Trim(const std::string& s) {
 
 }  // namespace
 
-void Form1::StartAction(const bool& RightButton) {
-  bool right = RightButton;  // the caller's variable is never changed
-  ToggleAutoFire(right);
+AutoFire::AutoFire(Platform& platform, Channel& left, Channel& right, const RunDisplay& display)
+    : platform_(platform),
+      left_(left),
+      right_(right),
+      display_(display),
+      feedback_(platform, display.feedback_timer, display.sound_box, left, right) {}
+
+void AutoFire::Toggle(Channel& channel) {
+  bool starting = channel.SwitchedOn() && !channel.Running();
+  if (starting)
+    Start(channel);
+  else if (channel.SwitchedOn())
+    Stop(channel);
+  // Every press, even for a switched-off channel, rewinds the feedback and
+  // hides "RUNNING.." unless it started something; the next tick of a
+  // channel still running shows it again.
+  feedback_.Rewind();
+  display_.running_label.SetVisible(starting);
+  LockControls();
+  platform_.SetTickPriority(left_.Running() || right_.Running());
+  // Ticks and hot keys already waiting run now, before the title is built.
+  platform_.ProcessPendingEvents();
+  ShowTitle();
 }
 
-void Form1::ToggleAutoFire(bool RightButton) {
-  BeepCount = 12;
-  RunningLabel.SetVisible(false);
-
-  CheckBox& enable = RightButton ? RightButtonOpt : Option1;
-  Timer& timer = RightButton ? Timer2 : Timer1;
-  if (enable.Value() == 1) {
-    if (timer.Enabled())
-      StopChannel(RightButton);
-    else
-      StartChannel(RightButton);
-  }
-
-  // A running channel's interval is locked; every section is locked while any runs.
-  ShowIntervalTxt.SetEnabled(!Timer1.Enabled());
-  HScroll1.SetEnabled(!Timer1.Enabled());
-  Text5.SetEnabled(!Timer2.Enabled());
-  HScroll2.SetEnabled(!Timer2.Enabled());
-  bool idle = !Timer1.Enabled() && !Timer2.Enabled();
-  Frame2.SetEnabled(idle);
-  Frame4.SetEnabled(idle);
-  HoldLeftcheck.SetEnabled(idle);
-  HoldRightcheck.SetEnabled(idle);
-  ClickLabelBtn1.SetVisible(idle);
-  ClickLabelBtn2.SetVisible(idle);
-  platform.SetTickPriority(!idle);
-
-  platform.DoEvents();
-
-  std::string prefix;
-  if (Timer1.Enabled()) prefix += "[" + Label10.Caption() + "]";
-  if (Timer1.Enabled() && Timer2.Enabled()) prefix += " / ";
-  if (Timer2.Enabled()) prefix += "[" + Label5.Caption() + "]";
-  Window().SetCaption(Trim(prefix + " " + BaseTitle));
+void AutoFire::Start(Channel& channel) {
+  // The first click at once, the next ones an interval apart from it.
+  Tick(channel);
+  channel.click_timer.SetInterval(channel.interval_slider.Value());
+  channel.click_timer.SetEnabled(true);
+  base_title_ = std::string("AutoFire: ON! ") + kWindowTitle;
+  feedback_.Start();
+  channel.hotkey_label.SetForeColor(kRunningGreen);
 }
 
-void Form1::StartChannel(bool RightButton) {
-  Timer& timer = RightButton ? Timer2 : Timer1;
-  timer.SetInterval((RightButton ? HScroll2 : HScroll1).Value());
-  RunningLabel.SetVisible(true);
-  BaseTitle = std::string("AutoFire: ON! ") + kWindowTitle;
-  timer.SetEnabled(true);
-  ClickTick(RightButton);
-  BeepTimer.SetEnabled(true);
-  (RightButton ? Label5 : Label10).SetForeColor(kRunningGreen);
-}
-
-void Form1::StopChannel(bool RightButton) {
-  (RightButton ? Label5 : Label10).SetForeColor(kStoppedRed);
-  Timer& other = RightButton ? Timer1 : Timer2;
-  if (!other.Enabled()) {
-    RunningLabel.SetVisible(false);
-    BaseTitle = std::string(kWindowTitle) + " (Stopped)";
-  }
-  (RightButton ? Timer2 : Timer1).SetEnabled(false);
+void AutoFire::Stop(Channel& channel) {
+  channel.hotkey_label.SetForeColor(kStoppedRed);
+  if (!Other(channel).Running()) base_title_ = std::string(kWindowTitle) + " (Stopped)";
+  channel.click_timer.SetEnabled(false);
   // Sent whether or not the button is down.
-  platform.MouseEvent(RightButton ? kRightUp : kLeftUp);
-  ButtonHeld[RightButton ? 1 : 0] = false;
-  if (!RightButton || BeepSoundCheck.Value() == 1) platform.Beep();
-  BeepTimer.SetEnabled(false);
+  platform_.SendButton(channel.traits.button, false);
+  channel.button_held = false;
+  if (channel.traits.stop_always_beeps || display_.sound_box.Value() == 1) platform_.Beep();
+  feedback_.Cancel();
 }
 
-void Form1::Timer1_Timer() { ClickTick(false); }
-
-void Form1::Timer2_Timer() { ClickTick(true); }
-
-void Form1::ClickTick(bool RightButton) {
-  if (!RunningLabel.Visible()) RunningLabel.SetVisible(true);
-  bool hold = (RightButton ? HoldRightcheck : HoldLeftcheck).Value() == 1;
-  std::uint32_t down = RightButton ? kRightDown : kLeftDown;
-  std::uint32_t up = RightButton ? kRightUp : kLeftUp;
+void AutoFire::Tick(Channel& channel) {
+  MouseButton button = channel.traits.button;
+  bool hold = channel.Holds();  // read afresh at every tick
   if (hold) {
     // The button stays pressed between ticks: release and press again.
-    platform.MouseEvent(up);
-    platform.MouseEvent(down);
+    platform_.SendButton(button, false);
+    platform_.SendButton(button, true);
   } else {
-    platform.MouseEvent(down);
-    platform.MouseEvent(up);
+    platform_.SendButton(button, true);
+    platform_.SendButton(button, false);
   }
-  ButtonHeld[RightButton ? 1 : 0] = hold;
+  channel.button_held = hold;
+  if (!display_.running_label.Visible()) display_.running_label.SetVisible(true);
 }
 
-void Form1::ReleaseHeldButtons() {
-  if (ButtonHeld[0]) platform.MouseEvent(kLeftUp);
-  if (ButtonHeld[1]) platform.MouseEvent(kRightUp);
-  ButtonHeld[0] = ButtonHeld[1] = false;
+void AutoFire::LockControls() {
+  // A running channel's interval is locked; every section is locked while any runs.
+  bool idle = !left_.Running() && !right_.Running();
+  for (Channel* c : {&left_, &right_}) {
+    c->interval_text.SetEnabled(!c->Running());
+    c->interval_slider.SetEnabled(!c->Running());
+    c->section.SetEnabled(idle);
+    c->hold_box.SetEnabled(idle);
+    c->edit_button.SetVisible(idle);
+  }
+}
+
+void AutoFire::ShowTitle() {
+  std::string prefix;
+  if (left_.Running()) prefix += "[" + left_.hotkey_label.Caption() + "]";
+  if (left_.Running() && right_.Running()) prefix += " / ";
+  if (right_.Running()) prefix += "[" + right_.hotkey_label.Caption() + "]";
+  display_.window.SetCaption(Trim(prefix + " " + base_title_));
+}
+
+void AutoFire::ShowPlainTitle() {
+  base_title_ = kWindowTitle;
+  display_.window.SetCaption(kWindowTitle);
+}
+
+void AutoFire::StopAll() {
+  ReleaseHeldButtons();
+  left_.click_timer.SetEnabled(false);
+  right_.click_timer.SetEnabled(false);
+  platform_.SetTickPriority(false);
+}
+
+void AutoFire::ReleaseHeldButtons() {
+  for (Channel* c : {&left_, &right_}) {
+    if (c->button_held) platform_.SendButton(c->traits.button, false);
+    c->button_held = false;
+  }
 }
 
 }  // namespace pulsator

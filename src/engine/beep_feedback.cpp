@@ -1,23 +1,24 @@
-// The beeps and indicator blinks that confirm a start.
-#include "window/form1.h"
+#include "engine/beep_feedback.h"
 
 namespace pulsator {
 
-void Form1::BeepTimer_Timer() {
-  // Counter 12 at a start: beeps at 11..8, blinks down to 6, then off.
-  if (BeepCount <= 6) {
-    BeepTimer.SetEnabled(false);
+BeepFeedback::BeepFeedback(Platform& platform, Timer& timer, CheckBox& sound_box, Channel& left,
+                           Channel& right)
+    : platform_(platform), timer_(timer), sound_box_(sound_box), left_(left), right_(right) {}
+
+void BeepFeedback::Tick() {
+  // Count 12 at a start: beeps at 11..8, blinks down to 6, then off.
+  if (count_ <= 6) {
+    timer_.SetEnabled(false);
     return;
   }
-  --BeepCount;
-  if (BeepCount > 7 && BeepSoundCheck.Value() == 1) {
-    platform.Beep();
-    platform.DoEvents();
+  --count_;
+  if (count_ > 7 && sound_box_.Value() == 1) {
+    platform_.Beep();
+    platform_.ProcessPendingEvents();
   }
-  if (Timer1.Enabled()) BlinkIndicator(false);
-  if (Timer2.Enabled()) BlinkIndicator(true);
+  if (left_.Running()) left_.BlinkIndicator();
+  if (right_.Running()) right_.BlinkIndicator();
 }
-
-void Form1::BeepSoundCheck_Click() { SaveBtn.SetVisible(true); }
 
 }  // namespace pulsator

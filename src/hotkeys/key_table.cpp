@@ -1,7 +1,5 @@
 #include "hotkeys/key_table.h"
 
-#include "window/form1.h"
-
 namespace pulsator {
 
 const std::array<KeyRow, kKeyTableSize>& KeyTable() {
@@ -52,20 +50,25 @@ const std::array<KeyRow, kKeyTableSize>& KeyTable() {
   return table;
 }
 
-void Form1::FillKeyLists() {
+void FillKeyLists(ComboBox& left, ComboBox& game, ComboBox& right) {
   for (const KeyRow& row : KeyTable()) {
-    Combo1.AddItem(row.name);
-    Combo1.SetItemData(Combo1.ListCount() - 1, row.code);
+    left.AddItem(row.name);
+    left.SetItemData(left.ListCount() - 1, row.code);
   }
-  Combo2.Clear();
-  for (int i = 0; i < Combo1.ListCount(); ++i) {
-    Combo2.AddItem(Combo1.List(i));
-    Combo2.SetItemData(i, Combo1.ItemData(i));
-    // The caller empties Combo3; should it ever hold rows, each code still
-    // goes with its own name.
-    Combo3.AddItem(Combo1.List(i));
-    Combo3.SetItemData(Combo3.ListCount() - 1, Combo1.ItemData(i));
+  game.Clear();
+  for (int i = 0; i < left.ListCount(); ++i) {
+    game.AddItem(left.List(i));
+    game.SetItemData(i, left.ItemData(i));
+    // The caller empties the right list; should it ever hold rows, each code
+    // still goes with its own name.
+    right.AddItem(left.List(i));
+    right.SetItemData(right.ListCount() - 1, left.ItemData(i));
   }
+}
+
+std::optional<std::uint8_t> HotKeyCode(std::optional<std::int32_t> row_code) {
+  if (!row_code || *row_code < 0 || *row_code > 255) return std::nullopt;
+  return static_cast<std::uint8_t>(*row_code);
 }
 
 }  // namespace pulsator

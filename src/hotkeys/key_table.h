@@ -6,6 +6,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+
+#include "platform/controls.h"
 
 namespace pulsator {
 
@@ -18,5 +21,14 @@ constexpr std::size_t kKeyTableSize = 152;
 
 // The rows in table order.
 const std::array<KeyRow, kKeyTableSize>& KeyTable();
+
+// Puts the whole table into the three key lists (the left and right hot-key
+// lists and the game key's), each row's code as its data. The lists are
+// expected empty; no row ends up selected.
+void FillKeyLists(ComboBox& left, ComboBox& game, ComboBox& right);
+
+// A row's code as a hot key's key code: one byte, so the rows that carry
+// larger numbers (the hot-key message's) name no hot key.
+std::optional<std::uint8_t> HotKeyCode(std::optional<std::int32_t> row_code);
 
 }  // namespace pulsator

@@ -116,9 +116,18 @@ void ComboBox::Clear() {
 }
 
 const ComboBox::Row& ComboBox::At(int index) const {
-  if (index < 0 || index >= ListCount())
-    throw ControlError(Name() + ": no row " + std::to_string(index));
-  return rows_[static_cast<size_t>(index)];
+  if (index < 0) throw std::out_of_range(Name() + ": no row " + std::to_string(index));
+  return rows_.at(static_cast<size_t>(index));
+}
+
+std::optional<std::string> ComboBox::SelectedText() const {
+  if (list_index_ < 0) return std::nullopt;
+  return rows_[static_cast<size_t>(list_index_)].text;
+}
+
+std::optional<std::int32_t> ComboBox::SelectedData() const {
+  if (list_index_ < 0) return std::nullopt;
+  return rows_[static_cast<size_t>(list_index_)].data;
 }
 
 const std::string& ComboBox::List(int index) const { return At(index).text; }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -35,13 +36,6 @@ struct Image {
   std::vector<std::uint32_t> pixels;  // 0xAARRGGBB, row by row
 };
 using Picture = std::shared_ptr<const Image>;
-
-// Raised when a read names something the control does not have (a list row
-// outside the list). The caller treats it as a failed step.
-class ControlError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 enum class ControlKind {
   Form, CommandButton, Timer, CheckBox, ComboBox, TextBox, Label, Frame,
@@ -197,12 +191,16 @@ class ComboBox : public Control {
   int ListCount() const { return static_cast<int>(rows_.size()); }
   void AddItem(const std::string& text);
   void Clear();
-  // Reading or writing a row outside the list throws ControlError.
+  // A row outside the list is a programming error: std::out_of_range.
   const std::string& List(int index) const;
   std::int32_t ItemData(int index) const;
   void SetItemData(int index, std::int32_t data);
 
+  // -1 when no row is selected.
   int ListIndex() const { return list_index_; }
+  // The selected row's text and data; nothing while no row is selected.
+  std::optional<std::string> SelectedText() const;
+  std::optional<std::int32_t> SelectedData() const;
   // -1 (no row) to ListCount-1; raises Click, also for the row already selected.
   bool SetListIndex(int index);
 
@@ -324,7 +322,8 @@ class Form : public Control {
   template <typename T>
   T& Get(const std::string& name) const {
     auto* found = dynamic_cast<T*>(Find(name));
-    if (!found) throw ControlError("no control " + name);
+    // The code and the design table disagree: a programming error.
+    if (!found) throw std::logic_error("no control " + name);
     return *found;
   }
 

@@ -1,33 +1,34 @@
-// The services the tool's logic asks of the operating system. Declared once
-// here; each back end (fake, x11, win32) implements all of it. No OS header is
-// included above src/platform/.
+// The services the tool asks of the operating system, in the tool's own
+// terms. Declared once here; each back end (fake, x11, win32) implements all
+// of it. No OS header is included above src/platform/.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
 
 #include "platform/controls.h"
 
 namespace pulsator {
 
-// Synthetic mouse-button events, with the Windows mouse_event flag values.
-enum MouseFlags : std::uint32_t {
-  kLeftDown = 0x0002,
-  kLeftUp = 0x0004,
-  kRightDown = 0x0008,
-  kRightUp = 0x0010,
+enum class MouseButton { Left, Right };
+
+// Hot-key modifier flags; the values are part of the settings file.
+enum ModifierFlags : std::uint8_t { kModAlt = 1, kModControl = 2, kModShift = 4 };
+
+enum class HotKeyResult {
+  Registered,
+  Taken,         // another program (or another id of ours) holds the combination
+  NotAvailable,  // this keyboard cannot produce the key
 };
 
-// Message-box icons, with the Windows MB_ICON* values.
-enum class MessageIcon { None = 0, Critical = 16, Information = 64 };
+enum class MessageIcon { None, Error, Information };
 
-// Hot-key modifier flags, with the Windows MOD_* values.
-enum HotKeyModifiers : std::uint8_t { kModAlt = 1, kModControl = 2, kModShift = 4 };
-
-using WindowHandle = std::uintptr_t;
-using WndProc = std::intptr_t (*)(WindowHandle, std::uint32_t message, std::uintptr_t wparam,
-                                  std::intptr_t lparam);
-constexpr std::uint32_t kWmHotKey = 0x0312;
+// One "key=value" of a settings-file section.
+using ProfileEntry = std::pair<std::string, std::string>;
 
 // Thrown by a scripted platform's EndProcess so tests can watch the end;
 // real platforms end the process instead.
@@ -35,50 +36,54 @@ struct ProcessEnded {};
 
 class Platform : public TimerService {
  public:
-  // --- Input and feedback ---------------------------------------------------
-  // One synthetic mouse-button event at the current cursor position.
-  virtual void MouseEvent(std::uint32_t flags) = 0;
-  // The system's default beep.
+  // --- Clicks and feedback ----------------------------------------------------
+  // Presses or releases a mouse button where the pointer is; the pointer
+  // does not move.
+  virtual void SendButton(MouseButton button, bool down) = 0;
+  // The desktop's short alert sound.
   virtual void Beep() = 0;
   // A modal message box with an OK button; returns when it is closed.
-  virtual void MessageBox(const std::string& text, const std::string& title,
-                          MessageIcon icon) = 0;
+  virtual void ShowMessage(const std::string& text, const std::string& title,
+                           MessageIcon icon) = 0;
 
-  // --- Message loop -----------------------------------------------------------
-  // Lets the pending window messages (timer ticks, hot keys, input) run once.
-  virtual void DoEvents() = 0;
-  // While raised, the thread of the message loop runs ahead of ordinary
-  // programs where the system allows it, so that its ticks keep time on a busy
-  // machine (a game using every core). Where the system refuses, nothing
-  // changes. Lowering always returns the thread to normal.
+  // --- Event loop ---------------------------------------------------------------
+  // Handles the events already waiting (timer ticks, hot keys, input) once.
+  virtual void ProcessPendingEvents() = 0;
+  // While raised, the event loop's thread runs ahead of ordinary programs
+  // where the system allows it, so that its ticks keep time on a busy machine
+  // (a game using every core). Where the system refuses, nothing changes.
+  // Lowering always returns the thread to normal.
   virtual void SetTickPriority(bool raised) = 0;
 
-  // --- Windows ----------------------------------------------------------------
-  // Makes a window for a form of the model (shown or hidden as the form says).
-  virtual WindowHandle CreateWindowFor(Form& form) = 0;
-  virtual void DestroyWindow(WindowHandle window) = 0;
+  // --- Windows ------------------------------------------------------------------
+  // Puts the form on screen as a window that follows the form's properties
+  // (shown or hidden as the form says) and feeds the user's input back into
+  // it, until CloseWindow or the platform's end.
+  virtual void OpenWindow(Form& form) = 0;
+  virtual void CloseWindow(Form& form) = 0;
 
-  // --- Hot keys and the hot-key window's message procedure ---------------------
-  // Replaces the window's message procedure, returning the one before.
-  virtual WndProc SetWindowProc(WindowHandle window, WndProc proc) = 0;
-  virtual std::intptr_t CallWindowProc(WndProc proc, WindowHandle window, std::uint32_t message,
-                                       std::uintptr_t wparam, std::intptr_t lparam) = 0;
-  // A system-wide hot key (modifier flags, Windows virtual-key code) whose
-  // presses arrive as kWmHotKey with `id` in wparam. False: it is taken.
-  virtual bool RegisterHotKey(WindowHandle window, int id, std::uint8_t modifiers,
-                              std::uint32_t key_code) = 0;
-  virtual void UnregisterHotKey(WindowHandle window, int id) = 0;
+  // --- Global hot keys ------------------------------------------------------------
+  // Where presses go: the id of the hot key pressed. Each physical press
+  // arrives once; a held key's repeat does not.
+  virtual void SetHotKeyHandler(std::function<void(int id)> on_press) = 0;
+  // A system-wide hot key: modifier flags and a Windows virtual-key code
+  // (the key table's codes). An id holds one key at a time.
+  virtual HotKeyResult RegisterHotKey(int id, std::uint8_t modifiers, std::uint32_t key_code) = 0;
+  virtual void UnregisterHotKey(int id) = 0;
 
-  // --- Profile strings (the settings file) -------------------------------------
+  // --- The settings file (profile strings) -------------------------------------------
   // The value of key in section, at most 149 characters; empty when missing.
-  virtual std::string GetProfileString(const std::string& section, const std::string& key,
-                                       const std::string& path) = 0;
-  // Replaces the key's line or adds it at the end of its section; false when
-  // the file could not be written (it then keeps its old content).
-  virtual bool WriteProfileString(const std::string& section, const std::string& key,
-                                  const std::string& value, const std::string& path) = 0;
+  virtual std::string ReadProfileString(const std::string& section, const std::string& key,
+                                        const std::string& path) = 0;
+  // Sets each key (replacing its line, or adding it at the end of the
+  // section, in the order given). On failure the file keeps its old content
+  // where the system allows, and the error says why.
+  virtual std::error_code WriteProfileStrings(const std::string& section,
+                                              const std::vector<ProfileEntry>& entries,
+                                              const std::string& path) = 0;
 
-  // --- Process and files --------------------------------------------------------
+  // --- Process and files -------------------------------------------------------------
+  // Paths are UTF-8 text.
   virtual std::string ExecutableDirectory() = 0;
   virtual std::string ExecutableName() = 0;  // file name without extension
   virtual std::string CurrentDirectory() = 0;
@@ -92,16 +97,16 @@ class Platform : public TimerService {
   // Ends the process at once; nothing is unwound.
   [[noreturn]] virtual void EndProcess() = 0;
 
-  // --- Download -------------------------------------------------------------------
+  // --- Download ------------------------------------------------------------------------
   // Blocking download of one address into one file; the file is absent after
   // a failure.
   virtual bool DownloadToFile(const std::string& url, const std::string& file) = 0;
 
-  // --- Single instance -------------------------------------------------------------
-  // True when another copy of this program runs (identified by app_title).
-  virtual bool PreviousInstanceRunning(const std::string& app_title) = 0;
+  // --- Single instance -------------------------------------------------------------------
+  // True when another copy of this program (named app_name) runs.
+  virtual bool AnotherInstanceRunning(const std::string& app_name) = 0;
   // Restores the running copy's window and brings it to the front.
-  virtual void ActivatePreviousInstance(const std::string& app_title) = 0;
+  virtual void ActivateOtherInstance(const std::string& app_name) = 0;
 };
 
 }  // namespace pulsator

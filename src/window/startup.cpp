@@ -1,178 +1,71 @@
-// Start-up (also the reload after a hot-key change) and the two ways out.
-#include <charconv>
-#include <cstdint>
-#include <exception>
+// Start-up: the first load at program start and the reload after a hot-key
+// change. It applies the settings file to the window (each control's own
+// change handling runs as its value is set) and registers the hot keys.
 #include <filesystem>
-#include <optional>
-#include <string>
 
-#include "hotkeys/mod_hot_key.h"
-#include "settings/ini.h"
-#include "window/form1.h"
-#include "window/step.h"
-#include "window/prev_instanz.h"
-#include "window/product.h"
+#include "hotkeys/key_table.h"
+#include "settings/settings_file.h"
+#include "window/instance_check.h"
+#include "window/main_window.h"
+#include "window/setting_bindings.h"
 
 namespace pulsator {
-namespace {
 
-// Runs one step of the load; a step that fails (a row the list does not have,
-// a value that does not convert) is skipped and the load goes on.
+void MainWindow::Load() {
+  auto_fire.ShowPlainTitle();
+  const bool first_load = !loaded_;
+  if (first_load) FirstLoadSteps();
 
-struct Unconvertible : std::exception {};
+  left.key_list.Clear();
+  game_key_list.Clear();
+  right.key_list.Clear();
+  // A reload stops the channels; a button held down between ticks is let go first.
+  auto_fire.StopAll();
+  FillKeyLists(left.key_list, game_key_list, right.key_list);
+  left.interval_slider.SetMin(10);
+  left.interval_slider.SetMax(10000);
+  right.interval_slider.SetMax(left.interval_slider.Max());
+  right.interval_slider.SetMin(left.interval_slider.Min());
 
-// A whole decimal number (blanks around it allowed) within [lo, hi].
-long ToNumber(const std::string& text, long lo, long hi) {
-  size_t b = text.find_first_not_of(' ');
-  size_t e = text.find_last_not_of(' ');
-  if (b == std::string::npos) throw Unconvertible();
-  const char* first = text.data() + b;
-  const char* last = text.data() + e + 1;
-  if (*first == '+') ++first;
-  long value = 0;
-  auto [end, ec] = std::from_chars(first, last, value);
-  if (ec != std::errc() || end != last || value < lo || value > hi) throw Unconvertible();
-  return value;
-}
+  ApplySettings();
+  for (Channel* c : {&left, &right}) {
+    c->ShowHotKeyDescription();
+    // A row whose code does not fit a hot key (or no row) gives no hot key.
+    c->hot_key.key_code = HotKeyCode(c->key_list.SelectedData());
+  }
+  // Applying the values marked them as changed; they are what the file holds.
+  unsaved.Clear();
 
-std::int16_t ToInt16(const std::string& text) {
-  return static_cast<std::int16_t>(ToNumber(text, INT16_MIN, INT16_MAX));
-}
-
-std::uint8_t ToByte(const std::string& text) {
-  return static_cast<std::uint8_t>(ToNumber(text, 0, 255));
-}
-
-std::uint8_t CodeToByte(std::int32_t code) {
-  if (code < 0 || code > 255) throw Unconvertible();
-  return static_cast<std::uint8_t>(code);
-}
-
-}  // namespace
-
-void Form1::Form_Load() {
-  auto read = [this](const char* key, const char* def) {
-    return Ini::ReadIniValue(platform, "Settings", key, IniFile, def, true);
-  };
-
-  Step([&] {
-    Window().SetCaption(kWindowTitle);
-    BaseTitle = kWindowTitle;
-  });
-  // The first load moves the "enabled" images out of the indicators, so a
-  // picture in the holder marks every later run as a reload.
-  const bool FirstLoad = !EnablePicLeft.GetPicture();
-
-  if (FirstLoad) prevInstanz::CheckPrevInstance(platform);
-
-  if (FirstLoad) {
-    Step([&] {
-      EnablePicLeft.SetPicture(Picture1.GetPicture());
-      EnablePicRight.SetPicture(RightPic.GetPicture());
-      Picture1.SetPicture(DisablPicLeft.GetPicture());
-      RightPic.SetPicture(DisablPicRight.GetPicture());
-    });
-    Step([&] {
-      AppPath = platform.ExecutableDirectory();
-      if (AppPath.empty() || (AppPath.back() != '\\' && AppPath.back() != '/'))
-        AppPath += static_cast<char>(std::filesystem::path::preferred_separator);
-      IniFile = AppPath + platform.ExecutableName() + ".ini";
-    });
+  if (first_load && start_minimized_box.Value() == 1) {
+    window_->SetVisible(true);
+    platform_.ProcessPendingEvents();
+    window_->SetState(WindowState::Minimized);
   }
 
-  Step([&] {
-    Combo1.Clear();
-    Combo2.Clear();
-    Combo3.Clear();
-  });
-  // A reload stops the click timers; a button held down between ticks is let go first.
-  Step([&] { ReleaseHeldButtons(); });
-  Step([&] {
-    Timer1.SetEnabled(false);
-    Timer2.SetEnabled(false);
-    platform.SetTickPriority(false);
-  });
-  Step([&] { FillKeyLists(); });
-  Step([&] {
-    HScroll1.SetMin(10);
-    HScroll1.SetMax(10000);
-    HScroll2.SetMax(HScroll1.Max());
-    HScroll2.SetMin(HScroll1.Min());
-  });
+  for (Channel* c : {&left, &right})
+    c->hot_key.wanted = c->enable_box.Value() != 0 && c->hot_key.key_code.has_value();
+  hot_keys.Register();
+  unsaved.hot_keys_changed = false;
+}
 
-  RightHotkeyOn = true;
-  LeftHotkeyOn = true;
-  Step([&] { if (read("DisabledLeft", "1") != "0") LeftHotkeyOn = false; });
-  Step([&] { if (read("DisabledRight", "1") != "0") RightHotkeyOn = false; });
-  Step([&] { if (RightHotkeyOn) RightButtonOpt.SetValue(1); });
-  Step([&] { if (LeftHotkeyOn) Option1.SetValue(1); });
-
-  Step([&] { Combo1.SetListIndex(ToInt16(read("ButtonNr", "9"))); });
-  Step([&] { Combo3.SetListIndex(ToInt16(read("RightButtonNr", "15"))); });
-  Step([&] { HoldRightcheck.SetValue(ToInt16(read("RightButtonHold", "1"))); });
-  Step([&] { HoldLeftcheck.SetValue(ToInt16(read("LeftButtonHold", "1"))); });
-
-  // A channel whose list names no key that fits a hot key gets none, rather
-  // than the code of an earlier load (or 0) behind a caption that says otherwise.
-  bool left_key = false, right_key = false;
-  Step([&] { Label10.SetCaption(LeftSpecialKeyDesc + Combo1.List(Combo1.ListIndex())); });
-  Step([&] {
-    LeftHotkeyCode = CodeToByte(Combo1.ItemData(Combo1.ListIndex()));
-    left_key = true;
-  });
-  Step([&] { Combo2.SetListIndex(ToInt16(read("KeyBoardButtonNr", "0"))); });
-  Step([&] {
-    RightHotkeyCode = CodeToByte(Combo3.ItemData(Combo3.ListIndex()));
-    right_key = true;
-  });
-
-  Step([&] { HScroll1.SetValue(ToInt16(read("IntervalLeft", "200"))); });
-  Step([&] { HScroll2.SetValue(ToInt16(read("IntervalRight", "200"))); });
-  Step([&] { if (read("Beep", "1") == "1") BeepSoundCheck.SetValue(1); });
-  Step([&] { if (read("Minimized", "0") != "0") StartMin.SetValue(1); });
-
-  // The enable boxes once more: each ends checked exactly when its key is "0".
-  Step([&] { Option1.SetValue(read("DisabledLeft", "1") != "0" ? 0 : 1); });
-  Step([&] { RightButtonOpt.SetValue(read("DisabledRight", "1") != "0" ? 0 : 1); });
-
-  Step([&] { LeftSpecialKey = ToByte(read("LeftButtonSpecialKey", "0")); });
-  Step([&] { LeftSpecialKeyDesc = read("LeftButtonSpecialKeyDesc", ""); });
-  Step([&] { Label10.SetCaption(LeftSpecialKeyDesc + Combo1.List(Combo1.ListIndex())); });
-  Step([&] { RightSpecialKey = ToByte(read("RightButtonSpecialKey", "0")); });
-  Step([&] { RightSpecialKeyDesc = read("RightButtonSpecialKeyDesc", ""); });
-  Step([&] { Label5.SetCaption(RightSpecialKeyDesc + Combo3.List(Combo3.ListIndex())); });
-
-  Step([&] { SaveBtn.SetVisible(false); });
-
-  if (FirstLoad && StartMin.Value() == 1) {
-    Step([&] {
-      Window().SetVisible(true);
-      platform.DoEvents();
-      Window().SetState(WindowState::Minimized);
-    });
+void MainWindow::FirstLoadSteps() {
+  // Ends the process here when another copy runs.
+  EndIfAnotherCopyRuns(platform_);
+  loaded_ = true;
+  // The indicators show their "disabled" image; the holders keep both.
+  for (Channel* c : {&left, &right}) {
+    c->enabled_image.SetPicture(c->indicator.GetPicture());
+    c->indicator.SetPicture(c->disabled_image.GetPicture());
   }
-
-  if (RightButtonOpt.Value() == 0 || !right_key) RightHotkeyOn = false;
-  if (Option1.Value() == 0 || !left_key) LeftHotkeyOn = false;
-  Step([&] {
-    modHotKey.RegisterHotkeys(LeftHotkeyOn, LeftHotkeyCode, LeftSpecialKey, RightHotkeyOn,
-                              RightHotkeyCode, RightSpecialKey);
-  });
-  HotkeysChanged = false;
+  program_folder = platform_.ExecutableDirectory();
+  if (program_folder.empty() || (program_folder.back() != '\\' && program_folder.back() != '/'))
+    program_folder += static_cast<char>(std::filesystem::path::preferred_separator);
+  settings_path = program_folder + platform_.ExecutableName() + ".ini";
 }
 
-void Form1::Form_Unload(int& /*Cancel*/) {
-  Step([&] { modHotKey.UnregisterHotkeys(); });
-  Step([&] { modHotKey.frmTempHotkey_Unload(); });
-  // Ending stops the click timers; a held button must not stay down in the system.
-  Step([&] { ReleaseHeldButtons(); });
-  platform.EndProcess();
-}
-
-void Form1::Ende_Click() {
-  Step([&] { modHotKey.UnregisterHotkeys(); });
-  Step([&] { ReleaseHeldButtons(); });
-  platform.EndProcess();
+void MainWindow::ApplySettings() {
+  SettingValues values = SettingsFile(platform_, settings_path).ReadAll();
+  for (const SettingSpec& spec : SettingsSchema()) BindingOf(spec.id).apply(*this, values[spec.id]);
 }
 
 }  // namespace pulsator

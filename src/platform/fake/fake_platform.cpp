@@ -1,18 +1,12 @@
 #include "platform/fake/fake_platform.h"
 
 #include <algorithm>
-#include <limits>
 #include <utility>
-
-#include "platform/portable/files.h"
-#include "platform/portable/profile_file.h"
 
 namespace pulsator {
 namespace {
 
-std::intptr_t DefaultWindowProc(WindowHandle, std::uint32_t, std::uintptr_t, std::intptr_t) {
-  return 0;
-}
+constexpr DeadlineScheduler::Nanos kNanosPerMilli = 1'000'000;
 
 }  // namespace
 
@@ -20,7 +14,7 @@ FakePlatform::FakePlatform() = default;
 
 FakePlatform::~FakePlatform() {
   // Timers that outlive us must not call back into a dead platform.
-  for (auto& [timer, slot] : timers_) timer->SetService(nullptr);
+  for (Timer* timer : armed_) timer->SetService(nullptr);
 }
 
 void FakePlatform::Post(Millis at, std::function<void()> action) {
@@ -28,34 +22,24 @@ void FakePlatform::Post(Millis at, std::function<void()> action) {
 }
 
 bool FakePlatform::DispatchOne(Millis until) {
-  // Posted messages come before timer ticks due at the same time.
   auto post = std::min_element(posted_.begin(), posted_.end(), [](const Posted& a, const Posted& b) {
     return a.due != b.due ? a.due < b.due : a.order < b.order;
   });
-  Timer* timer = nullptr;
-  TimerSlot best{0, 0, std::numeric_limits<Millis>::max(), 0};
-  for (auto& [t, slot] : timers_)
-    if (slot.due < best.due || (slot.due == best.due && slot.order < best.order)) {
-      timer = t;
-      best = slot;
-    }
+  std::optional<DeadlineScheduler::Nanos> tick = timers_.NextDue();
   bool post_ready = post != posted_.end() && post->due <= until;
-  bool timer_ready = timer && best.due <= until;
-  if (!post_ready && !timer_ready) return false;
-  if (post_ready && (!timer_ready || post->due <= best.due)) {
+  bool tick_ready = tick && *tick <= until * kNanosPerMilli;
+  if (!post_ready && !tick_ready) return false;
+  if (post_ready && (!tick_ready || post->due * kNanosPerMilli <= *tick)) {
     now_ = std::max(now_, post->due);
     auto action = std::move(post->action);
     posted_.erase(post);
     action();
     return true;
   }
-  now_ = std::max(now_, best.due);
-  // The next deadline counts from the arm instant, never from this tick; the
-  // ones already past are dropped, not queued.
-  TimerSlot& slot = timers_[timer];
-  Millis passed = (now_ - slot.origin) / slot.interval + 1;
-  slot.due = slot.origin + passed * slot.interval;
-  timer->Fire();
+  // Virtual time stands still while a handler runs: the tick happens at its
+  // deadline, or now when the thread was busy past it.
+  now_ = std::max(now_, (*tick + kNanosPerMilli - 1) / kNanosPerMilli);
+  if (Timer* timer = timers_.TakeDue(now_ * kNanosPerMilli)) timer->Fire();
   return true;
 }
 
@@ -65,84 +49,58 @@ void FakePlatform::RunUntil(Millis until) {
   now_ = std::max(now_, until);
 }
 
-void FakePlatform::DoEvents() {
-  ++do_events_calls;
+void FakePlatform::ProcessPendingEvents() {
+  ++pending_event_turns;
   while (DispatchOne(now_)) {
   }
 }
 
 void FakePlatform::Arm(Timer& timer, int interval_ms) {
-  timers_[&timer] = {now_, interval_ms, now_ + interval_ms, next_order_++};
+  armed_.insert(&timer);
+  timers_.Arm(timer, now_ * kNanosPerMilli, DeadlineScheduler::Nanos{interval_ms} * kNanosPerMilli);
 }
 
-void FakePlatform::Disarm(Timer& timer) { timers_.erase(&timer); }
+void FakePlatform::Disarm(Timer& timer) {
+  armed_.erase(&timer);
+  timers_.Disarm(timer);
+}
 
-void FakePlatform::MouseEvent(std::uint32_t flags) { mouse.push_back({now_, flags}); }
+void FakePlatform::SendButton(MouseButton button, bool down) {
+  mouse.push_back({now_, {button, down}});
+}
 
 void FakePlatform::Beep() { beeps.push_back(now_); }
 
-void FakePlatform::MessageBox(const std::string& text, const std::string& title, MessageIcon icon) {
+void FakePlatform::ShowMessage(const std::string& text, const std::string& title,
+                               MessageIcon icon) {
   messages.push_back({now_, text, title, icon});
   if (on_message_box) on_message_box(messages.back());
 }
 
-WindowHandle FakePlatform::CreateWindowFor(Form& form) {
-  WindowHandle handle = next_window_++;
-  windows_[handle] = {&form, &DefaultWindowProc};
-  return handle;
+void FakePlatform::OpenWindow(Form& form) { open_windows.push_back(&form); }
+
+void FakePlatform::CloseWindow(Form& form) { std::erase(open_windows, &form); }
+
+void FakePlatform::SetHotKeyHandler(std::function<void(int id)> on_press) {
+  on_hot_key_ = std::move(on_press);
 }
 
-void FakePlatform::DestroyWindow(WindowHandle window) {
-  for (auto it = registrations_.begin(); it != registrations_.end();)
-    it = it->second.window == window ? registrations_.erase(it) : std::next(it);
-  windows_.erase(window);
+HotKeyResult FakePlatform::RegisterHotKey(int id, std::uint8_t modifiers, std::uint32_t key_code) {
+  if (missing_keys_.count(key_code)) return HotKeyResult::NotAvailable;
+  Combination combo{modifiers, key_code};
+  if (registrations_.count(combo) || taken_.count(combo)) return HotKeyResult::Taken;
+  for (const auto& [c, registered] : registrations_)
+    if (registered == id) return HotKeyResult::Taken;  // an id holds one key
+  registrations_[combo] = id;
+  return HotKeyResult::Registered;
 }
 
-WndProc FakePlatform::SetWindowProc(WindowHandle window, WndProc proc) {
-  auto it = windows_.find(window);
-  if (it == windows_.end()) return nullptr;
-  return std::exchange(it->second.proc, proc);
-}
-
-WndProc FakePlatform::CurrentWindowProc(WindowHandle window) const {
-  auto it = windows_.find(window);
-  return it == windows_.end() ? nullptr : it->second.proc;
-}
-
-std::intptr_t FakePlatform::CallWindowProc(WndProc proc, WindowHandle window,
-                                           std::uint32_t message, std::uintptr_t wparam,
-                                           std::intptr_t lparam) {
-  return proc ? proc(window, message, wparam, lparam) : 0;
-}
-
-std::intptr_t FakePlatform::SendMessage(WindowHandle window, std::uint32_t message,
-                                        std::uintptr_t wparam, std::intptr_t lparam) {
-  WndProc proc = CurrentWindowProc(window);
-  return proc ? proc(window, message, wparam, lparam) : 0;
-}
-
-bool FakePlatform::RegisterHotKey(WindowHandle window, int id, std::uint8_t modifiers,
-                                  std::uint32_t key_code) {
-  auto combo = std::make_pair(modifiers, key_code);
-  if (!windows_.count(window) || registrations_.count(combo) ||
-      std::find(taken_.begin(), taken_.end(), combo) != taken_.end())
-    return false;
-  for (auto& [c, r] : registrations_)
-    if (r.window == window && r.id == id) return false;  // id in use on this window
-  registrations_[combo] = {window, id};
-  return true;
-}
-
-void FakePlatform::UnregisterHotKey(WindowHandle window, int id) {
-  for (auto it = registrations_.begin(); it != registrations_.end(); ++it)
-    if (it->second.window == window && it->second.id == id) {
-      registrations_.erase(it);
-      return;
-    }
+void FakePlatform::UnregisterHotKey(int id) {
+  std::erase_if(registrations_, [id](const auto& entry) { return entry.second == id; });
 }
 
 void FakePlatform::TakeHotKey(std::uint8_t modifiers, std::uint32_t key_code) {
-  taken_.emplace_back(modifiers, key_code);
+  taken_.insert({modifiers, key_code});
 }
 
 bool FakePlatform::IsRegistered(std::uint8_t modifiers, std::uint32_t key_code) const {
@@ -152,8 +110,10 @@ bool FakePlatform::IsRegistered(std::uint8_t modifiers, std::uint32_t key_code) 
 bool FakePlatform::PostHotKey(std::uint8_t modifiers, std::uint32_t key_code) {
   auto it = registrations_.find({modifiers, key_code});
   if (it == registrations_.end()) return false;
-  Registration r = it->second;
-  Post(now_, [this, r] { SendMessage(r.window, kWmHotKey, static_cast<std::uintptr_t>(r.id), 0); });
+  int id = it->second;
+  Post(now_, [this, id] {
+    if (on_hot_key_) on_hot_key_(id);
+  });
   return true;
 }
 
@@ -161,28 +121,6 @@ bool FakePlatform::PressHotKey(std::uint8_t modifiers, std::uint32_t key_code) {
   bool delivered = PostHotKey(modifiers, key_code);
   RunUntil(now_);
   return delivered;
-}
-
-std::string FakePlatform::GetProfileString(const std::string& section, const std::string& key,
-                                           const std::string& path) {
-  return portable::ReadProfileString(section, key, Resolve(path));
-}
-
-bool FakePlatform::WriteProfileString(const std::string& section, const std::string& key,
-                                      const std::string& value, const std::string& path) {
-  return portable::WriteProfileString(section, key, value, Resolve(path));
-}
-
-std::string FakePlatform::Resolve(const std::string& path) const {
-  return portable::ResolveIn(current_directory, path);
-}
-
-bool FakePlatform::FileExists(const std::string& path) {
-  return portable::FileExists(Resolve(path));
-}
-
-bool FakePlatform::CreateEmptyFile(const std::string& path) {
-  return portable::CreateEmptyFile(Resolve(path));
 }
 
 bool FakePlatform::StartProcess(const std::string& command_line) {
@@ -202,10 +140,10 @@ bool FakePlatform::DownloadToFile(const std::string& url, const std::string& fil
   return ok;
 }
 
-bool FakePlatform::PreviousInstanceRunning(const std::string&) { return another_instance; }
+bool FakePlatform::AnotherInstanceRunning(const std::string&) { return another_instance; }
 
-void FakePlatform::ActivatePreviousInstance(const std::string& app_title) {
-  activated_instances.push_back(app_title);
+void FakePlatform::ActivateOtherInstance(const std::string& app_name) {
+  activated_instances.push_back(app_name);
 }
 
 }  // namespace pulsator

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -119,7 +120,7 @@ Place Locate(const Lines& file, const std::string& section, const std::string& k
   return place;
 }
 
-bool WriteAtomically(const std::string& path, const std::string& text) {
+std::error_code WriteAtomically(const std::string& path, const std::string& text) {
   namespace fs = std::filesystem;
   static std::atomic<unsigned> counter{0};
   std::error_code ec;
@@ -127,39 +128,42 @@ bool WriteAtomically(const std::string& path, const std::string& text) {
   // Through a link the file it names is replaced, never the link itself.
   if (fs::is_symlink(target, ec)) {
     fs::path resolved = fs::weakly_canonical(target, ec);
-    if (ec) return false;
+    if (ec) return ec;
     target = resolved;
   }
   // A read-only file is not written: renaming over it would get round that.
   if (fs::exists(target, ec)) {
     auto perms = fs::status(target, ec).permissions();
-    if (ec) return false;
+    if (ec) return ec;
     if ((perms & (fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write)) ==
         fs::perms::none)
-      return false;
+      return std::make_error_code(std::errc::permission_denied);
   }
   fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
   auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
   fs::path temp = dir / ("." + target.filename().string() + ".tmp" + std::to_string(stamp) +
                          "-" + std::to_string(counter++));
   {
+    errno = 0;
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
+    if (!out) return std::error_code(errno ? errno : EACCES, std::generic_category());
     out << text;
     out.flush();
     if (!out) {
+      int error = errno ? errno : EIO;
       out.close();
       fs::remove(temp, ec);
-      return false;
+      return std::error_code(error, std::generic_category());
     }
   }
   if (fs::exists(target, ec)) fs::permissions(temp, fs::status(target, ec).permissions(), ec);
   fs::rename(temp, target, ec);
   if (ec) {
-    fs::remove(temp, ec);
-    return false;
+    std::error_code ignored;
+    fs::remove(temp, ignored);
+    return ec;
   }
-  return true;
+  return {};
 }
 
 }  // namespace
@@ -182,31 +186,35 @@ std::string ReadProfileString(const std::string& section, const std::string& key
   return value;
 }
 
-bool WriteProfileString(const std::string& section, const std::string& key,
-                        const std::string& value, const std::string& path) {
+std::error_code WriteProfileStrings(const std::string& section,
+                                    const std::vector<std::pair<std::string, std::string>>& entries,
+                                    const std::string& path) {
   std::string text;
   std::error_code ec;
   if (std::filesystem::exists(path, ec)) {
     auto old = ReadAll(path);
-    if (!old) return false;
+    if (!old) return std::make_error_code(std::errc::permission_denied);
     text = *old;
   }
   Lines file = Split(text);
-  std::string name = Trim(section), k = Trim(key);
-  Place place = Locate(file, name, k);
-  // A line break in the value would split it into lines of its own.
-  std::string entry = k + "=" + value.substr(0, value.find_first_of("\r\n"));
+  std::string name = Trim(section);
   auto insert = [&file](size_t at, const std::string& line) {
     file.lines.insert(file.lines.begin() + static_cast<long>(at), line);
     file.ends.insert(file.ends.begin() + static_cast<long>(at), file.eol);
   };
-  if (place.key_line) {
-    file.lines[*place.key_line] = entry;
-  } else if (place.section) {
-    insert(place.section_end, entry);
-  } else {
-    insert(file.lines.size(), "[" + name + "]");
-    insert(file.lines.size(), entry);
+  for (const auto& [key, value] : entries) {
+    std::string k = Trim(key);
+    Place place = Locate(file, name, k);
+    // A line break in the value would split it into lines of its own.
+    std::string entry = k + "=" + value.substr(0, value.find_first_of("\r\n"));
+    if (place.key_line) {
+      file.lines[*place.key_line] = entry;
+    } else if (place.section) {
+      insert(place.section_end, entry);
+    } else {
+      insert(file.lines.size(), "[" + name + "]");
+      insert(file.lines.size(), entry);
+    }
   }
   std::string out = file.bom;
   for (size_t i = 0; i < file.lines.size(); ++i) {

@@ -8,6 +8,9 @@
 
 #include <cstddef>
 #include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
 
 namespace pulsator::portable {
 
@@ -18,11 +21,13 @@ constexpr std::size_t kProfileValueMax = 149;
 std::string ReadProfileString(const std::string& section, const std::string& key,
                               const std::string& path);
 
-// Writes through a temporary file in the same folder that is renamed over the
-// old one, so a failed write (disk full, read-only file or folder) leaves the
-// old file exactly as it was. A file without write permission is not written,
-// as Windows keeps a read-only file. False on failure.
-bool WriteProfileString(const std::string& section, const std::string& key,
-                        const std::string& value, const std::string& path);
+// Sets each key in turn (its line replaced, or added at the end of the
+// section) and writes the result through a temporary file in the same folder
+// that is renamed over the old one, so a failed write (disk full, read-only
+// file or folder) leaves the old file exactly as it was. A file without write
+// permission is not written, as Windows keeps a read-only file.
+std::error_code WriteProfileStrings(const std::string& section,
+                                    const std::vector<std::pair<std::string, std::string>>& entries,
+                                    const std::string& path);
 
 }  // namespace pulsator::portable

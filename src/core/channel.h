@@ -1,0 +1,92 @@
+// A channel: the auto-fire unit of one mouse button. Its controls by role, its
+// hot key and whether its button is held down. The program has two, left and
+// right; code that works on "a channel" takes one of them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/controls.h"
+#include "platform/platform.h"
+
+namespace pulsator {
+
+enum class Side { Left, Right };
+
+// What sets one channel apart from the other beyond its controls.
+struct ChannelTraits {
+  Side side;
+  const char* control_prefix;  // its controls' names in the design table: "left." ...
+  MouseButton button;
+  int hot_key_id;
+  int indicator_button;        // the mouse button that flips its indicator: 1 left, 2 right
+  const char* rate_suffix;     // after the seconds in the rate caption
+  bool stop_always_beeps;      // the left channel's stop beeps even without "Play sound"
+  bool capture_swallows_keys;  // its capture box keeps every key press from the text box
+  // Its capture box selects its whole text on every change (else when it
+  // gets the focus).
+  bool capture_selects_on_change;
+  // Scrolling its key list while shown counts as a hot-key change.
+  bool list_scroll_changes_hot_key;
+  // Shown when the other channel's capture picks this channel's key.
+  const char* key_in_use_text;
+};
+
+extern const ChannelTraits kLeftChannel;
+extern const ChannelTraits kRightChannel;
+
+// A channel's hot key as the settings give it.
+struct HotKeySetting {
+  std::uint8_t modifiers = 0;  // ModifierFlags
+  std::string prefix;          // put before the key's name: "", "CTRL + ", ...
+  // The selected key row's code, when it fits a hot key (1 byte).
+  std::optional<std::uint8_t> key_code;
+  bool wanted = false;         // the last load asked to register it
+};
+
+class Channel {
+ public:
+  // Binds the channel's controls in the window by their role names.
+  Channel(const Form& window, const ChannelTraits& traits);
+  Channel(const Channel&) = delete;
+  Channel& operator=(const Channel&) = delete;
+
+  const ChannelTraits& traits;
+
+  CheckBox& enable_box;
+  Frame& section;
+  Timer& click_timer;  // enabled exactly while the channel runs
+  HScrollBar& interval_slider;  // milliseconds
+  TextBox& interval_text;
+  Label& rate_caption;
+  CheckBox& hold_box;  // "Button down between the clicks"
+  Label& hotkey_label;
+  CommandButton& edit_button;  // ".."
+  ComboBox& key_list;
+  TextBox& capture_box;
+  PictureBox& indicator;
+  PictureBox& enabled_image;   // holders of the indicator's two images
+  PictureBox& disabled_image;
+
+  HotKeySetting hot_key;
+  // The button is down in the system right now (hold mode keeps it down
+  // between ticks).
+  bool button_held = false;
+
+  bool Running() const { return click_timer.Enabled(); }
+  bool SwitchedOn() const { return enable_box.Value() == 1; }
+  bool Holds() const { return hold_box.Value() == 1; }
+  // The prefix and the selected key's name; nothing while no row is selected.
+  std::optional<std::string> HotKeyDescription() const;
+  // Puts the description into the hot-key label; with no row selected the
+  // label keeps its text.
+  void ShowHotKeyDescription();
+  // A mouse press of `mouse_button` (1 left, 2 right, 4 middle) on the
+  // indicator: while the channel is on, its own button swaps the image.
+  void FlipIndicator(int mouse_button);
+  // The blink step of the start feedback.
+  void BlinkIndicator() { FlipIndicator(traits.indicator_button); }
+};
+
+}  // namespace pulsator

@@ -1,0 +1,61 @@
+// The auto-fire engine: starting and stopping a channel (a hot-key press),
+// its click ticks, and the run display (title, "RUNNING..", locked controls).
+// A channel runs exactly while its click timer is enabled.
+#pragma once
+
+#include <string>
+
+#include "core/channel.h"
+#include "engine/beep_feedback.h"
+#include "platform/platform.h"
+
+namespace pulsator {
+
+// What the engine shows besides each channel's own controls.
+struct RunDisplay {
+  Form& window;  // its caption is the title
+  Label& running_label;
+  CheckBox& sound_box;
+  Timer& feedback_timer;
+};
+
+class AutoFire {
+ public:
+  AutoFire(Platform& platform, Channel& left, Channel& right, const RunDisplay& display);
+
+  // A hot-key press: a switched-on channel starts when stopped and stops when
+  // running; a switched-off one is left alone. The first click of a start
+  // leaves before anything else is done.
+  void Toggle(Channel& channel);
+  // One tick of a channel's click timer: one click, or in hold mode a release
+  // and a new press of the button that stays down between ticks.
+  void Tick(Channel& channel);
+  // Start-up's title: the product's alone.
+  void ShowPlainTitle();
+  // A reload stops both channels (letting go of a held button) without the
+  // stop's feedback.
+  void StopAll();
+  // Lets go of every button a channel holds down, so that no way out of the
+  // program leaves one pressed.
+  void ReleaseHeldButtons();
+
+  BeepFeedback& Feedback() { return feedback_; }
+
+ private:
+  void Start(Channel& channel);
+  void Stop(Channel& channel);
+  void LockControls();
+  void ShowTitle();
+  Channel& Other(const Channel& channel) { return &channel == &left_ ? right_ : left_; }
+
+  Platform& platform_;
+  Channel& left_;
+  Channel& right_;
+  RunDisplay display_;
+  BeepFeedback feedback_;
+  // The title as last set by start-up or by a start or full stop; the
+  // running channels' hot keys go in front of it.
+  std::string base_title_;
+};
+
+}  // namespace pulsator

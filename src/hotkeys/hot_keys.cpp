@@ -1,0 +1,55 @@
+#include "hotkeys/hot_keys.h"
+
+#include <string>
+
+#include "core/product.h"
+
+namespace pulsator {
+namespace {
+
+const std::string kAlreadyLoaded = "Hotkey already loaded.. Error?";
+const std::string kRegisterError =
+    std::string("Error registering Hotkey!") + "\r" + "Have you started the program twice?";
+
+}  // namespace
+
+HotKeys::HotKeys(Platform& platform, Channel& left, Channel& right)
+    : platform_(platform), left_(left), right_(right) {
+  platform_.SetHotKeyHandler([this](int id) { Pressed(id); });
+}
+
+HotKeys::~HotKeys() {
+  Unregister();
+  platform_.SetHotKeyHandler(nullptr);
+}
+
+void HotKeys::Register() {
+  if (registered_) platform_.ShowMessage(kAlreadyLoaded, kAppTitle, MessageIcon::None);
+  RegisterOne(left_);
+  RegisterOne(right_);
+  registered_ = true;
+}
+
+void HotKeys::RegisterOne(const Channel& channel) {
+  const HotKeySetting& key = channel.hot_key;
+  if (!key.wanted || !key.key_code) return;
+  HotKeyResult result =
+      platform_.RegisterHotKey(channel.traits.hot_key_id, key.modifiers, *key.key_code);
+  if (result != HotKeyResult::Registered)
+    platform_.ShowMessage(kRegisterError, kAppTitle, MessageIcon::None);
+}
+
+void HotKeys::Unregister() {
+  if (!registered_) return;
+  platform_.UnregisterHotKey(left_.traits.hot_key_id);
+  platform_.UnregisterHotKey(right_.traits.hot_key_id);
+  registered_ = false;
+}
+
+void HotKeys::Pressed(int id) {
+  if (!on_press) return;
+  if (id == left_.traits.hot_key_id) on_press(left_);
+  else if (id == right_.traits.hot_key_id) on_press(right_);
+}
+
+}  // namespace pulsator

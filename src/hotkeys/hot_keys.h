@@ -1,0 +1,41 @@
+// The two global hot keys: registering each channel's key with the platform
+// (id 0 left, 1 right), telling the user about one that fails, and passing a
+// press on to whoever starts and stops the channels.
+#pragma once
+
+#include <functional>
+
+#include "core/channel.h"
+#include "platform/platform.h"
+
+namespace pulsator {
+
+class HotKeys {
+ public:
+  HotKeys(Platform& platform, Channel& left, Channel& right);
+  ~HotKeys();
+  HotKeys(const HotKeys&) = delete;
+  HotKeys& operator=(const HotKeys&) = delete;
+
+  // Where a press goes: the channel whose hot key it was.
+  std::function<void(Channel&)> on_press;
+
+  // Registers the key of each channel whose setting wants one; each key that
+  // fails is reported and stays inactive. Registering while registered warns
+  // first and then registers as usual.
+  void Register();
+  // Releases both keys; never reports anything.
+  void Unregister();
+  bool Registered() const { return registered_; }
+
+ private:
+  void RegisterOne(const Channel& channel);
+  void Pressed(int id);
+
+  Platform& platform_;
+  Channel& left_;
+  Channel& right_;
+  bool registered_ = false;
+};
+
+}  // namespace pulsator

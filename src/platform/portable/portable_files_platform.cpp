@@ -1,0 +1,39 @@
+#include "platform/portable/portable_files_platform.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/portable/profile_file.h"
+
+namespace pulsator::portable {
+
+std::string PortableFilesPlatform::Resolve(const std::string& path) {
+  std::filesystem::path p(path);
+  std::string base = CurrentDirectory();
+  if (p.is_absolute() || base.empty()) return path;
+  return (std::filesystem::path(base) / p).string();
+}
+
+std::string PortableFilesPlatform::ReadProfileString(const std::string& section,
+                                                     const std::string& key,
+                                                     const std::string& path) {
+  return portable::ReadProfileString(section, key, Resolve(path));
+}
+
+std::error_code PortableFilesPlatform::WriteProfileStrings(const std::string& section,
+                                                           const std::vector<ProfileEntry>& entries,
+                                                           const std::string& path) {
+  return portable::WriteProfileStrings(section, entries, Resolve(path));
+}
+
+bool PortableFilesPlatform::FileExists(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(Resolve(path), ec);
+}
+
+bool PortableFilesPlatform::CreateEmptyFile(const std::string& path) {
+  std::ofstream out(Resolve(path), std::ios::binary | std::ios::trunc);
+  return static_cast<bool>(out);
+}
+
+}  // namespace pulsator::portable

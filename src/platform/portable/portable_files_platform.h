@@ -1,0 +1,28 @@
+// The settings-file and file services written on the C++ standard library,
+// shared by the back ends whose system has no profile-string service (Linux
+// and the scripted platform). Relative names are taken from CurrentDirectory().
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace pulsator::portable {
+
+class PortableFilesPlatform : public Platform {
+ public:
+  std::string ReadProfileString(const std::string& section, const std::string& key,
+                                const std::string& path) override;
+  std::error_code WriteProfileStrings(const std::string& section,
+                                      const std::vector<ProfileEntry>& entries,
+                                      const std::string& path) override;
+  bool FileExists(const std::string& path) override;
+  bool CreateEmptyFile(const std::string& path) override;
+
+ protected:
+  // `path` taken from the current directory unless it is absolute.
+  std::string Resolve(const std::string& path);
+};
+
+}  // namespace pulsator::portable

@@ -1,0 +1,71 @@
+#include "settings/settings_file.h"
+
+#include <filesystem>
+#include <utility>
+
+namespace pulsator {
+namespace {
+
+std::string TrimBlanks(const std::string& s) {
+  size_t b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return "";
+  size_t e = s.find_last_not_of(' ');
+  return s.substr(b, e - b + 1);
+}
+
+bool EndsWithSeparator(const std::string& dir) {
+  return !dir.empty() && (dir.back() == '\\' || dir.back() == '/');
+}
+
+}  // namespace
+
+SettingsFile::SettingsFile(Platform& platform, std::string path)
+    : platform_(platform), path_(std::move(path)) {}
+
+std::vector<std::string> SettingsFile::Read(const std::vector<KeyWithFallback>& keys) {
+  // A failed creation shows in the reads: each gives its fallback.
+  if (!platform_.FileExists(path_)) platform_.CreateEmptyFile(path_);
+  std::string path = ResolveFilePath(platform_, path_);
+  std::vector<std::string> values;
+  std::vector<ProfileEntry> missing;
+  for (const KeyWithFallback& k : keys) {
+    std::string value = TrimBlanks(platform_.ReadProfileString(kSection, k.key, path));
+    // Present but empty counts as missing.
+    if (value.empty() && !k.fallback.empty()) {
+      value = k.fallback;
+      missing.emplace_back(k.key, k.fallback);
+    }
+    values.push_back(std::move(value));
+  }
+  // A file that cannot be written keeps its content; nobody is told.
+  if (!missing.empty()) platform_.WriteProfileStrings(kSection, missing, path);
+  return values;
+}
+
+SettingValues SettingsFile::ReadAll() {
+  std::vector<KeyWithFallback> keys;
+  for (const SettingSpec& spec : SettingsSchema()) keys.push_back({spec.key, spec.fallback});
+  std::vector<std::string> read = Read(keys);
+  SettingValues values;
+  for (std::size_t i = 0; i < read.size(); ++i) values[SettingsSchema()[i].id] = std::move(read[i]);
+  return values;
+}
+
+std::error_code SettingsFile::Write(const std::vector<ProfileEntry>& entries) {
+  // Where the file cannot be made, the write below says why.
+  if (!platform_.FileExists(path_)) platform_.CreateEmptyFile(path_);
+  return platform_.WriteProfileStrings(kSection, entries, ResolveFilePath(platform_, path_));
+}
+
+std::string ResolveFilePath(Platform& platform, const std::string& file_name) {
+  // Drive-qualified and rooted names are complete already.
+  if (file_name.find(':') != std::string::npos) return file_name;
+  if (std::filesystem::path(file_name).has_root_directory()) return file_name;
+  std::string dir = platform.CurrentDirectory();
+  if (!EndsWithSeparator(dir)) dir += static_cast<char>(std::filesystem::path::preferred_separator);
+  std::string combined = dir + file_name;
+  if (platform.FileExists(combined)) return combined;
+  return file_name;
+}
+
+}  // namespace pulsator

@@ -1,0 +1,31 @@
+// Each channel's interval: its slider (milliseconds, 10 to 10000) and text
+// box, the rate caption that says it in seconds, and the shared click-rate
+// preview that blinks at the interval of the slider that has the focus.
+#pragma once
+
+#include "core/channel.h"
+#include "core/unsaved_changes.h"
+
+namespace pulsator {
+
+class IntervalControls {
+ public:
+  IntervalControls(Label& preview_label, Timer& preview_timer, UnsavedChanges& unsaved);
+
+  void StartPreview(int interval_ms);
+  void StopPreview();
+  // The slider's value changed, by the user or by the program.
+  void SliderChanged(Channel& channel);
+  // Enter in the text box, or the box losing the focus: the text, taken as
+  // a number and held to the slider's range, moves the slider.
+  void ApplyText(Channel& channel);
+  // One blink of the preview.
+  void PreviewTick();
+
+ private:
+  Label& preview_label_;
+  Timer& preview_timer_;
+  UnsavedChanges& unsaved_;
+};
+
+}  // namespace pulsator

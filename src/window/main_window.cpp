@@ -1,0 +1,121 @@
+#include "window/main_window.h"
+
+#include "core/product.h"
+#include "update/online_update.h"
+#include "window/enable_switches.h"
+#include "window/main_window_design.h"
+
+namespace pulsator {
+namespace {
+
+constexpr int kEnter = 13;
+
+}  // namespace
+
+MainWindow::MainWindow(Platform& platform)
+    : window_(BuildMainWindow()),
+      left(*window_, kLeftChannel),
+      right(*window_, kRightChannel),
+      save_button(window_->Get<CommandButton>("save_button")),
+      exit_button(window_->Get<CommandButton>("exit_button")),
+      sound_box(window_->Get<CheckBox>("sound_box")),
+      start_minimized_box(window_->Get<CheckBox>("start_minimized_box")),
+      game_key_list(window_->Get<ComboBox>("game_key.key_list")),
+      running_label(window_->Get<Label>("running_label")),
+      web_address_label(window_->Get<Label>("web_address_label")),
+      preview_label(window_->Get<Label>("preview_label")),
+      preview_timer(window_->Get<Timer>("preview_timer")),
+      feedback_timer(window_->Get<Timer>("feedback_timer")),
+      unsaved(save_button),
+      hot_keys(platform, left, right),
+      auto_fire(platform, left, right, {*window_, running_label, sound_box, feedback_timer}),
+      capture(platform, hot_keys, *window_, left, right, unsaved),
+      intervals(preview_label, preview_timer, unsaved),
+      platform_(platform) {
+  for (Timer* t : {&left.click_timer, &right.click_timer, &feedback_timer, &preview_timer})
+    t->SetService(&platform_);
+  WireEvents();
+}
+
+MainWindow::~MainWindow() {
+  for (Timer* t : {&left.click_timer, &right.click_timer, &feedback_timer, &preview_timer})
+    t->SetEnabled(false);
+  platform_.CloseWindow(*window_);
+}
+
+void MainWindow::Start() {
+  // The window exists (hidden) before the load runs, so that a start
+  // minimized can show it; the load may end the process for a second copy.
+  window_->SetVisible(false);
+  platform_.OpenWindow(*window_);
+  Load();
+  window_->SetVisible(true);
+}
+
+void MainWindow::Quit() {
+  hot_keys.Unregister();
+  // Ending stops the click timers; a held button must not stay down in the system.
+  auto_fire.ReleaseHeldButtons();
+  platform_.EndProcess();
+}
+
+void MainWindow::StartUpdate() {
+  // Disabled while the update runs, so a repeated click starts no second one.
+  web_address_label.SetEnabled(false);
+  UpdateRequest request{kProgramUrl, platform_.ExecutableName() + ".exe", "Update.exe",
+                        kUpdaterUrl, ""};
+  RunOnlineUpdate(platform_, request, [this] { auto_fire.ReleaseHeldButtons(); });
+  web_address_label.SetEnabled(true);
+}
+
+// Every event the window handles, in one place.
+void MainWindow::WireEvents() {
+  window_->Unload = [this] { Quit(); };
+  exit_button.Click = [this] { Quit(); };
+  save_button.Click = [this] { Save(); };
+  web_address_label.Click = [this] { StartUpdate(); };
+  for (Control* marks_unsaved : std::initializer_list<Control*>{
+           &start_minimized_box, &sound_box, &game_key_list, &left.hold_box, &right.hold_box})
+    marks_unsaved->Click = [this] { unsaved.Mark(); };
+  feedback_timer.OnTimer = [this] { auto_fire.Feedback().Tick(); };
+  preview_timer.OnTimer = [this] { intervals.PreviewTick(); };
+  hot_keys.on_press = [this](Channel& channel) { auto_fire.Toggle(channel); };
+  WireChannel(left);
+  WireChannel(right);
+}
+
+void MainWindow::WireChannel(Channel& c) {
+  c.click_timer.OnTimer = [this, &c] { auto_fire.Tick(c); };
+  c.enable_box.Click = [this, &c] { ApplyEnableSwitch(c, unsaved); };
+  c.indicator.MouseDown = [&c](int button, int, float, float) { c.FlipIndicator(button); };
+
+  c.interval_slider.Change = [this, &c] { intervals.SliderChanged(c); };
+  c.interval_slider.GotFocus = [this, &c] { intervals.StartPreview(c.interval_slider.Value()); };
+  c.interval_slider.LostFocus = [this] { intervals.StopPreview(); };
+  c.interval_text.KeyPress = [this, &c](int& key) {
+    if (key == kEnter) intervals.ApplyText(c);
+  };
+  // Leaving the box applies the text exactly as Enter does.
+  c.interval_text.LostFocus = [this, &c] { intervals.ApplyText(c); };
+
+  c.hotkey_label.Click = [this, &c] { capture.OpenEditing(c); };
+  c.edit_button.Click = [this, &c] { capture.OpenEditing(c); };
+  c.key_list.Click = [this, &c] { capture.SetEditing(c, false); };
+  c.key_list.Change = [this, &c] { capture.SetEditing(c, false); };
+  if (c.traits.list_scroll_changes_hot_key) {
+    c.key_list.Scroll = [this, &c] {
+      if (c.key_list.Visible()) unsaved.hot_keys_changed = true;
+      unsaved.Mark();
+    };
+  }
+  c.capture_box.KeyDown = [this, &c](int& key, int shift) { capture.CaptureKey(c, key, shift); };
+  auto select_all = [&box = c.capture_box] {
+    box.SetSelection(0, static_cast<int>(box.Text().size()));
+  };
+  if (c.traits.capture_selects_on_change)
+    c.capture_box.Change = select_all;
+  else
+    c.capture_box.GotFocus = select_all;
+}
+
+}  // namespace pulsator
