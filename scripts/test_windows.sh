@@ -28,6 +28,9 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -1 "$work/display")"
 
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine names the Unix files in the locale's character set, and the tests use
+# folder names in several scripts.
+[ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LC_ALL=C.UTF-8
 echo "Setting up a Wine prefix..."
 wineboot -i >/dev/null 2>&1
 wineserver -w

@@ -2,9 +2,10 @@
 # End-to-end tests of the Windows program under Wine, run by
 # scripts/test_windows.sh with DISPLAY (an Xvfb without a window manager) and
 # WINEPREFIX set. Argument: the cross build's directory.
-# The program runs from a temporary folder with a prepared settings file; the
-# probe (probe.cpp) is the window under the pointer that counts the clicks,
-# lists the windows with their titles and stands in for the updater.
+# The program runs from a temporary folder with a prepared settings file (the
+# last case: from a folder named in other scripts, with none); the probe
+# (probe.cpp) is the window under the pointer that counts the clicks, lists
+# the windows with their titles and stands in for the updater.
 set -uo pipefail
 build=$1
 app_exe=$(find "$build" -name Pulsator.exe -print -quit)
@@ -23,7 +24,7 @@ window_line() { probe windows | tr -d '\r' | awk -F'|' -v c="$1" -v t="$2" '$1 =
 window_field() { window_line "$1" "$2" | head -1 | cut -d'|' -f"$3"; }
 # Value of a key in the [Settings] section, spaces and line ends ignored.
 ini_value() {
-  tr -d '\r' < "$1" | awk -F'=' -v k="$2" '
+  { tr -d '\r' < "$1"; } 2>/dev/null | awk -F'=' -v k="$2" '
     /^\[/ { in_settings = ($0 ~ /^\[[Ss]ettings\]/) }
     in_settings && $1 ~ "^[ \t]*" k "[ \t]*$" { sub(/^[^=]*=[ \t]*/, ""); sub(/[ \t]+$/, ""); print; exit }'
 }
@@ -144,6 +145,51 @@ check "then the window shows" probe wait "Pulsator 1.04" 10000
 probe close "Pulsator 1.04"
 check "closing the window ends the program" ended_within "$app_pid" 10
 rm -rf "$dir"
+
+# --- A program folder named in other scripts -------------------------------------------
+unicode_name="Ünïcødé 测试"
+echo "e2e: the program in a folder named \"$unicode_name\""
+base=$(mktemp -d "${TMPDIR:-/tmp}/pulsator-e2e.XXXXXX")
+dir="$base/$unicode_name"
+mkdir "$dir"
+cp "$app_exe" "$dir/Pulsator.exe"
+ini=$dir/Pulsator.ini
+start_app "$dir"
+app_pid=$!
+check "the window comes up" probe wait "Pulsator 1.04" 20000
+check "the first start wrote Pulsator.ini in that folder" test -f "$ini"
+check "with the defaults filled in (IntervalLeft 200, Minimized 0)" \
+  test "$(ini_value "$ini" IntervalLeft),$(ini_value "$ini" Minimized)" = "200,0"
+x=$(window_field PulsatorForm "Pulsator 1.04" 4)
+y=$(window_field PulsatorForm "Pulsator 1.04" 5)
+xdotool mousemove $((x + 12)) $((y + 320)) click 1   # "Start minimized"
+sleep 0.5
+xdotool mousemove $((x + 300)) $((y + 316)) click 1  # Save
+sleep 1
+check "Save wrote the changed value there (Minimized 1)" test "$(ini_value "$ini" Minimized)" = 1
+probe close "Pulsator 1.04"
+check "closing the window ends the program" ended_within "$app_pid" 10
+
+start_app "$dir"
+app_pid=$!
+check "the restart comes up" probe wait "Pulsator 1.04" 20000
+sleep 0.5
+check "it read the saved value back: the window is minimized" \
+  test "$(window_field PulsatorForm "Pulsator 1.04" 3)" = 1
+check "the file keeps the changed value" test "$(ini_value "$ini" Minimized)" = 1
+(cd "$dir" && exec wine Pulsator.exe) &
+second_pid=$!
+check "a second start from that folder ends by itself" ended_within "$second_pid" 20
+sleep 0.5
+check "and restores the running copy" test "$(window_field PulsatorForm "Pulsator 1.04" 3)" = 0
+cp "$probe_exe" "$dir/Update.exe"
+xdotool mousemove $((x + 30)) $((y + 335)) click 1   # the web address
+check "the web address ends the program" ended_within "$app_pid" 20
+sleep 0.5
+cmdline=$(tr -d '\r\n' < "$dir/update_cmdline.txt" 2>/dev/null)
+check "the updater started in that folder with the program's file" \
+  grep -Eq ' \[PATH\]Pulsator\.exe$' <<< "$cmdline"
+rm -rf "$base"
 
 if ((failures)); then
   echo "e2e: $failures check(s) failed"

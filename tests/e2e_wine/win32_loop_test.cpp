@@ -1,72 +1,103 @@
-// The message loop, timers, hot keys and the window-procedure hook of the
-// Windows platform, on the real API.
+// The message loop of the Windows platform on the real clock: the timers tick
+// in the loop, in ProcessPendingEvents and inside loops that are not ours
+// (a handler's own loop, a message box).
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "platform/win32/win32_platform.h"
+#include "win32_test_support.h"
 
 namespace pulsator::win32 {
 namespace {
 
+using testing::OpenMessageBox;
+
 class LoopTest : public ::testing::Test {
  protected:
-  ~LoopTest() override {
-    for (WindowHandle w : windows) platform.DestroyWindow(w);
-  }
-  WindowHandle HiddenWindow() {
-    forms.push_back(std::make_unique<Form>("frmTest"));
-    forms.back()->SetVisible(false);
-    windows.push_back(platform.CreateWindowFor(*forms.back()));
-    return windows.back();
+  LoopTest() { timer.SetService(&platform); }
+  LARGE_INTEGER Counter() {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return now;
   }
   Win32Platform platform;
-  std::vector<std::unique_ptr<Form>> forms;
-  std::vector<WindowHandle> windows;
+  Timer timer{"t"};
 };
 
-TEST_F(LoopTest, ATimerTicksInsideDoEventsUntilItIsDisabled) {
-  Timer timer("t");
-  timer.SetService(&platform);
+TEST_F(LoopTest, ATimerTicksInsideProcessPendingEventsUntilItIsDisabled) {
   int ticks = 0;
   timer.OnTimer = [&] { ++ticks; };
-  timer.SetInterval(10);
-  Sleep(35);
-  platform.DoEvents();
+  timer.SetInterval(100);
+  Sleep(350);
+  platform.ProcessPendingEvents();
   EXPECT_EQ(ticks, 1) << "a late tick comes once; the ones missed meanwhile are dropped";
   timer.SetEnabled(false);
-  Sleep(30);
-  platform.DoEvents();
+  Sleep(300);
+  platform.ProcessPendingEvents();
   EXPECT_EQ(ticks, 1);
 }
 
+TEST_F(LoopTest, TheLoopWakesForEachDeadlineAndNeverTicksEarly) {
+  constexpr int kInterval = 20, kTicks = 5;
+  LARGE_INTEGER frequency;
+  QueryPerformanceFrequency(&frequency);
+  std::vector<double> tick_ms;
+  LARGE_INTEGER start = Counter();
+  timer.OnTimer = [&] {
+    tick_ms.push_back(static_cast<double>(Counter().QuadPart - start.QuadPart) * 1000.0 /
+                      static_cast<double>(frequency.QuadPart));
+    if (tick_ms.size() == kTicks) PostQuitMessage(7);
+  };
+  // A guard against a hang: ends the loop with another code.
+  UINT_PTR guard =
+      SetTimer(nullptr, 0, 10000, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(-1); });
+  timer.SetInterval(kInterval);
+  EXPECT_EQ(platform.RunMessageLoop(), 7);
+  KillTimer(nullptr, guard);
+  ASSERT_EQ(tick_ms.size(), static_cast<size_t>(kTicks));
+  for (int k = 0; k < kTicks; ++k)
+    EXPECT_GE(tick_ms[k], (k + 1) * kInterval) << "tick " << k + 1 << " came before its deadline";
+}
+
+TEST_F(LoopTest, ProcessPendingEventsLeavesTheQuitToTheLoop) {
+  PostQuitMessage(3);
+  platform.ProcessPendingEvents();
+  EXPECT_EQ(platform.RunMessageLoop(), 3);
+}
+
 TEST_F(LoopTest, TicksKeepComingWhileAHandlerRunsItsOwnMessageLoop) {
-  Timer timer("t");
-  timer.SetService(&platform);
   int ticks = 0;
   timer.OnTimer = [&] { ++ticks; };
   timer.SetInterval(10);
-  // A loop that is not ours, as a message box or a dragged window runs.
-  DWORD until = GetTickCount() + 300;
+  // A loop that is not ours, as a dragged window or scroll box runs.
+  ULONGLONG until = GetTickCount64() + 10000;
   MSG msg;
-  while (GetTickCount() < until) {
-    if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-    else Sleep(1);
+  while (ticks < 3 && GetTickCount64() < until) {
+    if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+      DispatchMessageW(&msg);
+    else
+      Sleep(1);
   }
   EXPECT_GE(ticks, 3);
-  timer.SetEnabled(false);
 }
 
-std::vector<std::uintptr_t> g_hotkeys;
-WndProc g_previous = nullptr;
-Win32Platform* g_platform = nullptr;
-
-std::intptr_t Hook(WindowHandle hwnd, std::uint32_t msg, std::uintptr_t wparam, std::intptr_t lparam) {
-  if (msg == kWmHotKey) {
-    g_hotkeys.push_back(wparam);
-    return 1;
-  }
-  return g_platform->CallWindowProc(g_previous, hwnd, msg, wparam, lparam);
+TEST_F(LoopTest, TicksKeepComingInsideAMessageBox) {
+  int ticks_in_box = 0;
+  timer.OnTimer = [&] {
+    HWND box = OpenMessageBox();
+    if (!box) return;
+    if (++ticks_in_box == 3) PostMessageW(box, WM_COMMAND, IDOK, 0);
+  };
+  // A guard against a hang: closes the box if the ticks never come.
+  UINT_PTR guard = SetTimer(nullptr, 0, 10000, [](HWND, UINT, UINT_PTR, DWORD) {
+    if (HWND box = OpenMessageBox()) PostMessageW(box, WM_COMMAND, IDOK, 0);
+  });
+  timer.SetInterval(10);
+  platform.ShowMessage("Ticking", "Loop test", MessageIcon::None);
+  KillTimer(nullptr, guard);
+  EXPECT_EQ(ticks_in_box, 3);
+  EXPECT_EQ(OpenMessageBox(), nullptr);
 }
 
 TEST_F(LoopTest, TickPriorityRaisesTheLoopThreadAndLowersItAgain) {
@@ -75,35 +106,6 @@ TEST_F(LoopTest, TickPriorityRaisesTheLoopThreadAndLowersItAgain) {
   EXPECT_EQ(GetThreadPriority(GetCurrentThread()), THREAD_PRIORITY_TIME_CRITICAL);
   platform.SetTickPriority(false);
   EXPECT_EQ(GetThreadPriority(GetCurrentThread()), THREAD_PRIORITY_NORMAL);
-}
-
-TEST_F(LoopTest, TheHookGetsHotKeyMessagesAndPassesTheRestOn) {
-  WindowHandle window = HiddenWindow();
-  g_platform = &platform;
-  g_hotkeys.clear();
-  g_previous = platform.SetWindowProc(window, &Hook);
-  ASSERT_NE(g_previous, nullptr);
-  EXPECT_EQ(platform.SetWindowProc(window, &Hook), &Hook) << "the hook is now the procedure";
-
-  PostMessageW(reinterpret_cast<HWND>(window), WM_HOTKEY, 1, 0);
-  platform.DoEvents();
-  EXPECT_EQ(g_hotkeys, std::vector<std::uintptr_t>{1});
-  // Passed on to the window's own procedure, which keeps its title.
-  SetWindowTextW(reinterpret_cast<HWND>(window), L"passed on");
-  wchar_t title[32] = {};
-  GetWindowTextW(reinterpret_cast<HWND>(window), title, 32);
-  EXPECT_STREQ(title, L"passed on");
-}
-
-TEST_F(LoopTest, AHotKeyCombinationCanBeHeldOnlyOnce) {
-  WindowHandle first = HiddenWindow(), second = HiddenWindow();
-  ASSERT_TRUE(platform.RegisterHotKey(first, 0, kModControl | kModAlt, 0x7B));  // Ctrl+Alt+F12
-  EXPECT_FALSE(platform.RegisterHotKey(second, 1, kModControl | kModAlt, 0x7B));
-  EXPECT_TRUE(platform.RegisterHotKey(second, 1, kModShift | kModAlt, 0x7B)) << "other modifiers";
-  platform.UnregisterHotKey(first, 0);
-  EXPECT_TRUE(platform.RegisterHotKey(second, 0, kModControl | kModAlt, 0x7B));
-  platform.UnregisterHotKey(second, 0);
-  platform.UnregisterHotKey(second, 1);
 }
 
 }  // namespace

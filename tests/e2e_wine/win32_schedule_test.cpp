@@ -1,65 +1,102 @@
-#include "platform/win32/deadline_schedule.h"
-
+// The timers of the Windows platform on a clock the test sets: the deadline
+// scheduler as the Win32 loop runs it, pass by pass of ProcessPendingEvents.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
-#include "platform/controls.h"
+#include "platform/win32/win32_platform.h"
 
 namespace pulsator::win32 {
 namespace {
 
-// Deadlines in microseconds; T = 50 ms armed at 1000 us.
+using Nanos = Win32Platform::Nanos;
+constexpr Nanos kMs = 1'000'000;
+
+// T = 50 ms armed at 1 ms.
 class ScheduleTest : public ::testing::Test {
  protected:
-  static constexpr DeadlineSchedule::Micros kArm = 1000, kT = 50000;
-  // How many ticks fire in one pass of the loop at `now`.
-  int Pass(DeadlineSchedule::Micros now) {
-    int fired = 0;
-    while (schedule.TakeDue(now)) ++fired;
-    return fired;
+  static constexpr Nanos kArm = 1 * kMs, kT = 50 * kMs;
+
+  ScheduleTest() {
+    for (Timer* t : {&a, &b, &c}) {
+      t->SetService(&platform);
+      t->SetEnabled(false);
+      t->OnTimer = [this, t] { fired.push_back(t->Name()); };
+    }
   }
-  DeadlineSchedule schedule;
-  Timer a{"a"}, b{"b"};
+  // Starts the timer at the current time.
+  void Start(Timer& timer, int interval_ms) {
+    timer.SetInterval(interval_ms);
+    timer.SetEnabled(true);
+  }
+  // How many ticks one turn of the loop at `time` runs.
+  int PassAt(Nanos time) {
+    now = time;
+    fired.clear();
+    platform.ProcessPendingEvents();
+    return static_cast<int>(fired.size());
+  }
+
+  Nanos now = kArm;
+  Win32Platform platform{[this] { return now; }};
+  Timer a{"a"}, b{"b"}, c{"c"};
+  std::vector<std::string> fired;
 };
 
 TEST_F(ScheduleTest, TicksFallDueOnMultiplesOfTheIntervalFromTheArmInstant) {
-  schedule.Arm(&a, kArm, kT);
-  EXPECT_EQ(schedule.NextDue(), kArm + kT);
-  EXPECT_EQ(Pass(kArm + kT - 1), 0);
+  Start(a, 50);
+  EXPECT_EQ(PassAt(kArm + kT - 1), 0);
   // A tick handled 7 ms late does not push the next one back.
-  EXPECT_EQ(Pass(kArm + kT + 7000), 1);
-  EXPECT_EQ(schedule.NextDue(), kArm + 2 * kT);
-  EXPECT_EQ(Pass(kArm + 2 * kT), 1);
-  EXPECT_EQ(schedule.NextDue(), kArm + 3 * kT);
+  EXPECT_EQ(PassAt(kArm + kT + 7 * kMs), 1);
+  EXPECT_EQ(PassAt(kArm + 2 * kT - 1), 0);
+  EXPECT_EQ(PassAt(kArm + 2 * kT), 1);
+  EXPECT_EQ(PassAt(kArm + 3 * kT - 1), 0);
+  EXPECT_EQ(PassAt(kArm + 3 * kT), 1);
 }
 
 TEST_F(ScheduleTest, ABusyThreadGetsOneLateTickAndTheMissedOnesAreDropped) {
-  schedule.Arm(&a, kArm, kT);
+  Start(a, 50);
   // Busy for three and a half intervals: one tick, then back on the grid.
-  EXPECT_EQ(Pass(kArm + 3 * kT + kT / 2), 1);
-  EXPECT_EQ(schedule.NextDue(), kArm + 4 * kT);
+  EXPECT_EQ(PassAt(kArm + 3 * kT + kT / 2), 1);
+  EXPECT_EQ(PassAt(kArm + 4 * kT - 1), 0);
+  EXPECT_EQ(PassAt(kArm + 4 * kT), 1);
 }
 
 TEST_F(ScheduleTest, ReArmingRestartsTheCountdownAndDisarmingStopsIt) {
-  schedule.Arm(&a, kArm, kT);
-  schedule.Arm(&a, kArm + 30000, kT);
-  EXPECT_EQ(schedule.NextDue(), kArm + 30000 + kT);
-  schedule.Disarm(&a);
-  EXPECT_TRUE(schedule.Empty());
-  EXPECT_FALSE(schedule.NextDue().has_value());
-  EXPECT_EQ(Pass(kArm + 10 * kT), 0);
+  Start(a, 50);
+  now = kArm + 30 * kMs;
+  a.SetInterval(50);
+  EXPECT_EQ(PassAt(kArm + kT), 0) << "the first countdown is gone";
+  EXPECT_EQ(PassAt(kArm + 30 * kMs + kT - 1), 0);
+  EXPECT_EQ(PassAt(kArm + 30 * kMs + kT), 1);
+  a.SetEnabled(false);
+  EXPECT_EQ(PassAt(kArm + 10 * kT), 0);
 }
 
 TEST_F(ScheduleTest, TimersDueTogetherFireEarliestFirstThenInArmingOrder) {
-  schedule.Arm(&b, kArm, kT);
-  schedule.Arm(&a, kArm, kT);
-  Timer c{"c"};
-  schedule.Arm(&c, kArm, kT - 10);
-  DeadlineSchedule::Micros now = kArm + kT;
-  std::vector<Timer*> order;
-  while (Timer* t = schedule.TakeDue(now)) order.push_back(t);
-  EXPECT_EQ(order, (std::vector<Timer*>{&c, &b, &a}));
+  Start(b, 50);
+  Start(a, 50);
+  Start(c, 40);
+  EXPECT_EQ(PassAt(kArm + kT), 3);
+  EXPECT_EQ(fired, (std::vector<std::string>{"c", "b", "a"}));
+}
+
+TEST_F(ScheduleTest, ATickThatRunsTheLoopLetsOtherTimersTickInside) {
+  Start(a, 50);
+  Start(b, 60);
+  a.OnTimer = [this] {
+    fired.push_back("a<");
+    // The handler takes 20 ms and lets pending events run in its middle,
+    // as the start of a channel does.
+    now += 20 * kMs;
+    platform.ProcessPendingEvents();
+    fired.push_back("a>");
+  };
+  EXPECT_EQ(PassAt(kArm + kT), 3);
+  EXPECT_EQ(fired, (std::vector<std::string>{"a<", "b", "a>"}))
+      << "b fell due inside; a's own next deadline has not come";
+  EXPECT_EQ(PassAt(kArm + 2 * kT - 1), 0) << "after the handler's time b is not due again";
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
-// The Windows platform's system services, on the real API (under Wine in CI).
+// The Windows platform's system services, on the real API (under Wine in CI),
+// in a folder whose name is not ASCII: the program's paths are UTF-8.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "platform/win32/text.h"
 #include "platform/win32/win32_platform.h"
 
 namespace pulsator::win32 {
@@ -12,65 +14,94 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// "Ünïcødé 测试"
+const std::wstring kUnicodeName = L"\u00DCn\u00EFc\u00F8d\u00E9 \u6D4B\u8BD5";
+
+std::string Utf8(const fs::path& path) { return Narrow(path.wstring()); }
+
 class ServicesTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     folder = fs::temp_directory_path() /
-             ("pulsator-win32-" + std::to_string(GetCurrentProcessId()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+             (L"pulsator-win32-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+              std::wstring(test.begin(), test.end())) /
+             kUnicodeName;
     fs::create_directories(folder);
-    ini = (folder / "Test.ini").string();
+    ini = Utf8(folder / L"Test.ini");
   }
   void TearDown() override {
     std::error_code ignored;
-    fs::remove_all(folder, ignored);
+    fs::remove_all(folder.parent_path(), ignored);
   }
-  std::string Slurp(const std::string& path) {
+  std::string Slurp(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
   Win32Platform platform;
   fs::path folder;
-  std::string ini;
+  std::string ini;  // UTF-8
 };
 
 TEST_F(ServicesTest, ProfileStringsRoundTripAndAMissingKeyIsEmpty) {
-  ASSERT_TRUE(platform.WriteProfileString("Settings", "IntervalLeft", "50", ini));
-  ASSERT_TRUE(platform.WriteProfileString("Settings", "Beep", "0", ini));
-  ASSERT_TRUE(platform.WriteProfileString("Settings", "IntervalLeft", "75", ini));
-  EXPECT_EQ(platform.GetProfileString("Settings", "IntervalLeft", ini), "75");
-  EXPECT_EQ(platform.GetProfileString("Settings", "Beep", ini), "0");
-  EXPECT_EQ(platform.GetProfileString("Settings", "Nothing", ini), "");
-  EXPECT_EQ(platform.GetProfileString("Other", "Beep", ini), "");
+  ASSERT_FALSE(platform.WriteProfileStrings("Settings", {{"IntervalLeft", "50"}, {"Beep", "0"}}, ini));
+  ASSERT_FALSE(platform.WriteProfileStrings("Settings", {{"IntervalLeft", "75"}}, ini));
+  EXPECT_TRUE(fs::exists(folder / L"Test.ini")) << "written in the folder of that name";
+  EXPECT_EQ(platform.ReadProfileString("Settings", "IntervalLeft", ini), "75");
+  EXPECT_EQ(platform.ReadProfileString("Settings", "Beep", ini), "0");
+  EXPECT_EQ(platform.ReadProfileString("Settings", "Nothing", ini), "");
+  EXPECT_EQ(platform.ReadProfileString("Other", "Beep", ini), "");
+}
+
+TEST_F(ServicesTest, KeysAreWrittenInTheOrderGivenAndAReplacedKeyKeepsItsLine) {
+  ASSERT_FALSE(platform.WriteProfileStrings(
+      "Settings", {{"IntervalLeft", "50"}, {"IntervalRight", "60"}, {"Beep", "0"}}, ini));
+  ASSERT_FALSE(platform.WriteProfileStrings("Settings", {{"Minimized", "1"}, {"IntervalLeft", "75"}},
+                                            ini));
+  std::string text = Slurp(folder / L"Test.ini");
+  size_t left = text.find("IntervalLeft=75"), right = text.find("IntervalRight=60"),
+         beep = text.find("Beep=0"), minimized = text.find("Minimized=1");
+  ASSERT_NE(left, std::string::npos) << text;
+  ASSERT_NE(minimized, std::string::npos) << text;
+  EXPECT_LT(left, right);
+  EXPECT_LT(right, beep);
+  EXPECT_LT(beep, minimized) << "a new key goes at the end of its section";
+  EXPECT_EQ(text.find("IntervalLeft=50"), std::string::npos);
 }
 
 TEST_F(ServicesTest, AtMost149CharactersOfAValueAreRead) {
   std::string long_value(200, 'x');
-  ASSERT_TRUE(platform.WriteProfileString("Settings", "Long", long_value, ini));
-  EXPECT_EQ(platform.GetProfileString("Settings", "Long", ini), std::string(149, 'x'));
+  ASSERT_FALSE(platform.WriteProfileStrings("Settings", {{"Long", long_value}}, ini));
+  EXPECT_EQ(platform.ReadProfileString("Settings", "Long", ini), std::string(149, 'x'));
 }
 
-TEST_F(ServicesTest, AFileThatCannotBeWrittenReportsIt) {
-  std::string unreachable = (folder / "missing" / "Test.ini").string();
-  EXPECT_FALSE(platform.WriteProfileString("Settings", "Beep", "0", unreachable));
-  EXPECT_FALSE(fs::exists(unreachable));
-  EXPECT_EQ(platform.GetProfileString("Settings", "Beep", unreachable), "");
+TEST_F(ServicesTest, AFileThatCannotBeWrittenReportsWhy) {
+  std::string unreachable = Utf8(folder / L"missing" / L"Test.ini");
+  std::error_code error =
+      platform.WriteProfileStrings("Settings", {{"Beep", "0"}, {"Minimized", "1"}}, unreachable);
+  EXPECT_TRUE(error);
+  EXPECT_EQ(error.category(), std::system_category());
+  EXPECT_FALSE(fs::exists(folder / L"missing" / L"Test.ini"));
+  EXPECT_EQ(platform.ReadProfileString("Settings", "Beep", unreachable), "");
 }
 
 TEST_F(ServicesTest, FilesAreCreatedEmptiedAndFoundAlsoByRelativeName) {
-  std::string file = (folder / "Update.exe").string();
-  EXPECT_FALSE(platform.FileExists(file));
+  fs::path file = folder / L"Update.exe";
+  EXPECT_FALSE(platform.FileExists(Utf8(file)));
   { std::ofstream(file) << "old content"; }
-  ASSERT_TRUE(platform.CreateEmptyFile(file));
-  EXPECT_TRUE(platform.FileExists(file));
+  ASSERT_TRUE(platform.CreateEmptyFile(Utf8(file)));
+  EXPECT_TRUE(platform.FileExists(Utf8(file)));
   EXPECT_EQ(fs::file_size(file), 0u);
-  EXPECT_FALSE(platform.FileExists(folder.string())) << "a folder is no file";
+  EXPECT_FALSE(platform.FileExists(Utf8(folder))) << "a folder is no file";
+
+  ASSERT_TRUE(platform.CreateEmptyFile(Utf8(folder / L"\u65B0.ini")));
+  EXPECT_TRUE(fs::exists(folder / L"\u65B0.ini")) << "a file name in any script";
 
   fs::path previous = fs::current_path();
   fs::current_path(folder);
   EXPECT_TRUE(platform.FileExists("Update.exe"));
   EXPECT_FALSE(platform.FileExists("Missing.exe"));
-  EXPECT_EQ(fs::path(platform.CurrentDirectory()), fs::current_path());
+  EXPECT_EQ(platform.CurrentDirectory(), Utf8(fs::current_path()));
   fs::current_path(previous);
 }
 
@@ -83,27 +114,28 @@ TEST_F(ServicesTest, TheExecutableIsNamedWithoutExtensionAndItsFolderWithoutSepa
 }
 
 TEST_F(ServicesTest, StartingAProgramThatDoesNotExistFails) {
-  EXPECT_FALSE(platform.StartProcess((folder / "NoSuchUpdater.exe").string() + " [URL]x [PATH]y"));
+  EXPECT_FALSE(platform.StartProcess(Utf8(folder / L"NoSuchUpdater.exe") + " [URL]x [PATH]y"));
 }
 
 TEST_F(ServicesTest, ADownloadFillsTheFileOrLeavesNoFile) {
-  std::string source = (folder / "source.bin").string();
+  fs::path source = folder / L"source.bin";
   { std::ofstream(source, std::ios::binary) << "updater bytes"; }
-  std::string target = (folder / "Update.exe").string();
-  std::string url = "file:///" + fs::path(source).generic_string();
-  ASSERT_TRUE(platform.DownloadToFile(url, target));
+  fs::path target = folder / L"Update.exe";
+  std::string url = "file:///" + Narrow(source.generic_wstring());
+  ASSERT_TRUE(platform.DownloadToFile(url, Utf8(target)));
   EXPECT_EQ(Slurp(target), "updater bytes");
 
-  std::string failed = (folder / "Failed.exe").string();
-  EXPECT_FALSE(platform.DownloadToFile("file:///" + (folder / "absent.bin").generic_string(), failed));
-  EXPECT_FALSE(platform.FileExists(failed));
+  fs::path failed = folder / L"Failed.exe";
+  EXPECT_FALSE(platform.DownloadToFile("file:///" + Narrow((folder / L"absent.bin").generic_wstring()),
+                                       Utf8(failed)));
+  EXPECT_FALSE(platform.FileExists(Utf8(failed)));
 }
 
 TEST_F(ServicesTest, AnotherCopyIsSeenOnlyWhileItsInstanceMarkExists) {
-  const std::string title = "Pulsator services test " + std::to_string(GetCurrentProcessId());
-  EXPECT_FALSE(platform.PreviousInstanceRunning(title));
+  const std::string name = "Pulsator services test " + std::to_string(GetCurrentProcessId());
+  EXPECT_FALSE(platform.AnotherInstanceRunning(name));
   Win32Platform second;
-  EXPECT_TRUE(second.PreviousInstanceRunning(title)) << "the first holds the mark";
+  EXPECT_TRUE(second.AnotherInstanceRunning(name)) << "the first holds the mark";
 }
 
 }  // namespace

@@ -7,28 +7,27 @@
 
 #include "platform/win32/form_window.h"
 #include "platform/win32/win32_platform.h"
+#include "win32_test_support.h"
 
 namespace pulsator::win32 {
 namespace {
 
-std::wstring TextOf(HWND hwnd) {
-  wchar_t text[256] = {};
-  GetWindowTextW(hwnd, text, 256);
-  return text;
-}
+using testing::IconOf;
+using testing::OpenMessageBox;
+using testing::TextOf;
 
 class WindowTest : public ::testing::Test {
  protected:
   WindowTest()
-      : form(std::make_unique<Form>("Form1")),
-        frame(form->Add<Frame>("Frame2", nullptr)),
-        button(form->Add<CommandButton>("Ende", nullptr)),
-        check(form->Add<CheckBox>("Option1", nullptr)),
-        box(form->Add<TextBox>("ShowIntervalTxt", &frame)),
-        combo(form->Add<ComboBox>("Combo1", &frame)),
-        bar(form->Add<HScrollBar>("HScroll1", &frame)),
-        label(form->Add<Label>("Label10", &frame)),
-        picture(form->Add<PictureBox>("Picture1", nullptr)) {
+      : form(std::make_unique<Form>("main")),
+        frame(form->Add<Frame>("left.section", nullptr)),
+        button(form->Add<CommandButton>("exit_button", nullptr)),
+        check(form->Add<CheckBox>("left.enable_box", nullptr)),
+        box(form->Add<TextBox>("left.interval_text", &frame)),
+        combo(form->Add<ComboBox>("left.key_list", &frame)),
+        bar(form->Add<HScrollBar>("left.interval_slider", &frame)),
+        label(form->Add<Label>("left.hotkey_label", &frame)),
+        picture(form->Add<PictureBox>("left.indicator", nullptr)) {
     form->Move(0, 0, 6000, 4000);
     frame.Move(1500, 0, 4500, 3000);
     frame.SetCaption("Left Mouse Button");
@@ -49,13 +48,13 @@ class WindowTest : public ::testing::Test {
     int tab = 0;
     for (Control* c : std::initializer_list<Control*>{&button, &check, &box, &combo, &bar})
       c->SetTabIndex(tab++);
-    window = platform.CreateWindowFor(*form);
-    view = platform.WindowOf(window);
+    platform.OpenWindow(*form);
+    view = platform.WindowOf(*form);
   }
-  ~WindowTest() override { platform.DestroyWindow(window); }
+  ~WindowTest() override { platform.CloseWindow(*form); }
 
   HWND Of(const Control& c) { return view->HandleOf(c); }
-  HWND Top() { return reinterpret_cast<HWND>(window); }
+  HWND Top() { return view->Handle(); }
   // A message that reaches the control the way the user's action would.
   void Command(const Control& c, WORD code) {
     SendMessageW(GetParent(Of(c)), WM_COMMAND, MAKEWPARAM(0, code),
@@ -72,7 +71,6 @@ class WindowTest : public ::testing::Test {
   HScrollBar& bar;
   Label& label;
   PictureBox& picture;
-  WindowHandle window = 0;
   FormWindow* view = nullptr;
 };
 
@@ -270,6 +268,64 @@ TEST_F(WindowTest, ClosingTheWindowUnloadsTheFormAndMinimizingFollowsTheState) {
   EXPECT_TRUE(IsIconic(Top()));
   ShowWindow(Top(), SW_RESTORE);
   EXPECT_EQ(form->State(), WindowState::Normal);
+}
+
+struct MessageCase {
+  MessageIcon icon;
+  LPCWSTR system_icon;  // null: no icon
+};
+
+TEST_F(WindowTest, TheFirstOpenedWindowOwnsMessageBoxesWhichShowTheirIcon) {
+  // A window opened later does not take the boxes over.
+  Form later("later");
+  later.SetVisible(false);
+  platform.OpenWindow(later);
+  struct Seen {
+    HWND owner = nullptr;
+    std::wstring title;
+    HICON icon = nullptr;
+  } seen;
+  // A tick inside the box's own loop looks at the box and closes it.
+  Timer look("look");
+  look.SetService(&platform);
+  look.OnTimer = [&] {
+    HWND box = OpenMessageBox();
+    if (!box) return;
+    seen = {GetWindow(box, GW_OWNER), TextOf(box), IconOf(box)};
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+  };
+  look.SetInterval(10);
+  for (const MessageCase& c : {MessageCase{MessageIcon::None, nullptr},
+                               MessageCase{MessageIcon::Error, IDI_ERROR},
+                               MessageCase{MessageIcon::Information, IDI_INFORMATION}}) {
+    seen = {};
+    // "Ünïcødé"
+    platform.ShowMessage("Text", "\xC3\x9C" "n" "\xC3\xAF" "c" "\xC3\xB8" "d" "\xC3\xA9", c.icon);
+    EXPECT_EQ(seen.owner, Top());
+    EXPECT_EQ(seen.title, L"\u00DCn\u00EFc\u00F8d\u00E9");
+    EXPECT_EQ(seen.icon, c.system_icon ? LoadIconW(nullptr, c.system_icon) : nullptr)
+        << "icon case " << static_cast<int>(c.icon);
+  }
+  look.SetEnabled(false);
+  platform.CloseWindow(later);
+}
+
+TEST_F(WindowTest, AClosedWindowIsGoneAndItsFormNoLongerDrawn) {
+  Form other("other");
+  other.Move(0, 0, 3000, 2000);
+  Label& text = other.Add<Label>("text", nullptr);
+  platform.OpenWindow(other);
+  FormWindow* window = platform.WindowOf(other);
+  ASSERT_NE(window, nullptr);
+  HWND hwnd = window->Handle();
+  EXPECT_TRUE(IsWindowVisible(hwnd));
+  platform.CloseWindow(other);
+  EXPECT_EQ(platform.WindowOf(other), nullptr);
+  EXPECT_FALSE(IsWindow(hwnd));
+  // The model lives on without a view.
+  other.SetCaption("closed");
+  text.SetCaption("closed");
+  EXPECT_EQ(platform.WindowOf(*form), view) << "the other window stays";
 }
 
 }  // namespace

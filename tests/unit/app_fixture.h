@@ -1,8 +1,9 @@
-// Shared test fixture: the whole program on the scripted platform, with the
-// program folder and the current folder both a fresh, empty temp folder.
+// Shared test fixture: the whole program (its main window) on the scripted
+// platform, with the program folder and the current folder both a fresh,
+// empty temp folder.
 //
 //   class MyTest : public pulsator::fixture::AppTest {};
-//   TEST_F(MyTest, Something) { Start(); ... form().Combo1 ... platform.messages ... }
+//   TEST_F(MyTest, Something) { Start(); ... app->left.key_list ... platform.messages ... }
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,14 +13,26 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 
 #include "platform/fake/fake_platform.h"
-#include "window/application.h"
-#include "window/form1.h"
+#include "window/main_window.h"
 
-namespace pulsator::fixture {
+namespace pulsator {
+
+// Readable failure output for the recorded clicks.
+inline void PrintTo(const ButtonEvent& e, std::ostream* os) {
+  *os << (e.button == MouseButton::Left ? "left " : "right ") << (e.down ? "down" : "up");
+}
+
+namespace fixture {
+
+inline constexpr ButtonEvent kLeftDown{MouseButton::Left, true};
+inline constexpr ButtonEvent kLeftUp{MouseButton::Left, false};
+inline constexpr ButtonEvent kRightDown{MouseButton::Right, true};
+inline constexpr ButtonEvent kRightUp{MouseButton::Right, false};
 
 // A new empty folder under the system's temp folder, removed with everything
 // in it when the object goes.
@@ -58,21 +71,25 @@ inline void WriteFile(const std::string& path, const std::string& text) {
   out << text;
 }
 
-// An Application on a FakePlatform. Nothing is loaded until Start().
+// A MainWindow on a FakePlatform. Nothing is loaded until Start().
 class AppTest : public ::testing::Test {
  protected:
   AppTest() {
     platform.executable_directory = dir.Path().string();
     platform.current_directory = dir.Path().string();
-    app = std::make_unique<Application>(platform);
+    app = std::make_unique<MainWindow>(platform);
   }
 
   // Loads the main window as a program start does. A second instance ends
   // inside: that throws ProcessEnded.
   void Start() { app->Start(); }
+  // A fresh program on the same platform and folder, not yet started.
+  void Restart() {
+    app.reset();
+    app = std::make_unique<MainWindow>(platform);
+  }
 
-  Form1& form() { return app->MainForm(); }
-  ModHotKey& hotkeys() { return app->HotKeys(); }
+  MainWindow& win() { return *app; }
 
   // The settings file beside the "executable".
   std::string IniPath() const { return dir.File(platform.executable_name + ".ini"); }
@@ -82,7 +99,8 @@ class AppTest : public ::testing::Test {
 
   TempDir dir;
   FakePlatform platform;
-  std::unique_ptr<Application> app;  // declared after the platform: goes first
+  std::unique_ptr<MainWindow> app;  // declared after the platform: goes first
 };
 
-}  // namespace pulsator::fixture
+}  // namespace fixture
+}  // namespace pulsator

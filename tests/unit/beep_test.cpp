@@ -23,23 +23,23 @@ class BeepTest : public ChannelsTest {};
 
 TEST_F(BeepTest, AStartBeepsFourTimesBlinksSixTimesAndEndsOnTheFormerImage) {
   StartWith();
-  Picture before = form().Picture1.GetPicture();
-  PictureWatch watch(form().Picture1);
+  Picture before = win().left.indicator.GetPicture();
+  PictureWatch watch(win().left.indicator);
   platform.PressHotKey(0, kF8);
   platform.RunUntil(1749);
-  EXPECT_TRUE(form().BeepTimer.Enabled());
+  EXPECT_TRUE(win().feedback_timer.Enabled());
   platform.RunUntil(1750);
-  EXPECT_FALSE(form().BeepTimer.Enabled());
+  EXPECT_FALSE(win().feedback_timer.Enabled());
   platform.RunUntil(5000);
   EXPECT_EQ(platform.beeps, (std::vector<FakePlatform::Millis>{250, 500, 750, 1000}));
   EXPECT_EQ(watch.changes, 6);
-  EXPECT_EQ(form().Picture1.GetPicture(), before);
+  EXPECT_EQ(win().left.indicator.GetPicture(), before);
 }
 
 TEST_F(BeepTest, WithoutSoundTheIndicatorStillBlinksSixTimes) {
   StartWith({{"Beep", "0"}});
-  ASSERT_EQ(form().BeepSoundCheck.Value(), 0);
-  PictureWatch watch(form().Picture1);
+  ASSERT_EQ(win().sound_box.Value(), 0);
+  PictureWatch watch(win().left.indicator);
   platform.PressHotKey(0, kF8);
   platform.Advance(3000);
   EXPECT_TRUE(platform.beeps.empty());
@@ -48,8 +48,8 @@ TEST_F(BeepTest, WithoutSoundTheIndicatorStillBlinksSixTimes) {
 
 TEST_F(BeepTest, StartingTheSecondChannelRestartsTheSequenceAndBlinksBoth) {
   StartWith();
-  PictureWatch left(form().Picture1);
-  PictureWatch right(form().RightPic);
+  PictureWatch left(win().left.indicator);
+  PictureWatch right(win().right.indicator);
   platform.PressHotKey(0, kF8);
   platform.Advance(600);  // beeps at 250 and 500, two blinks
   platform.PressHotKey(0, kF9);
@@ -62,15 +62,15 @@ TEST_F(BeepTest, StartingTheSecondChannelRestartsTheSequenceAndBlinksBoth) {
 
 TEST_F(BeepTest, AStopEndsTheSequenceAndLeavesTheIndicatorAsTheLastBlinkLeftIt) {
   StartWith();
-  Picture before = form().Picture1.GetPicture();
+  Picture before = win().left.indicator.GetPicture();
   platform.PressHotKey(0, kF8);
   platform.Advance(300);  // one blink
   platform.PressHotKey(0, kF8);
   std::size_t beeps = platform.beeps.size();
   platform.Advance(3000);
-  EXPECT_FALSE(form().BeepTimer.Enabled());
+  EXPECT_FALSE(win().feedback_timer.Enabled());
   EXPECT_EQ(platform.beeps.size(), beeps);
-  EXPECT_NE(form().Picture1.GetPicture(), before);
+  EXPECT_NE(win().left.indicator.GetPicture(), before);
 }
 
 TEST_F(BeepTest, AStopOfOneChannelEndsTheSequenceWhileTheOtherRuns) {
@@ -78,8 +78,8 @@ TEST_F(BeepTest, AStopOfOneChannelEndsTheSequenceWhileTheOtherRuns) {
   platform.PressHotKey(0, kF8);
   platform.PressHotKey(0, kF9);
   platform.PressHotKey(0, kF9);
-  EXPECT_TRUE(form().Timer1.Enabled());
-  EXPECT_FALSE(form().BeepTimer.Enabled());
+  EXPECT_TRUE(win().left.click_timer.Enabled());
+  EXPECT_FALSE(win().feedback_timer.Enabled());
 }
 
 }  // namespace

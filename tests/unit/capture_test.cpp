@@ -1,11 +1,12 @@
 // Choosing a hot key: key-edit mode, capture from the keyboard with its
 // modifiers, the other channel's key refused, picking from the list.
+#include "hotkeys/hot_key_capture.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "app_fixture.h"
-#include "hotkeys/mod_hot_key.h"
 
 namespace pulsator {
 namespace {
@@ -20,53 +21,63 @@ class CaptureTest : public fixture::AppTest {
     Start();  // left PAUSE (row 9), right END (row 15), both registered
     platform.messages.clear();
   }
-  bool InEditMode(bool right) {
-    Form1& f = form();
-    if (right)
-      return f.Combo3.Visible() && f.Text3.Visible() && !f.Label5.Visible() &&
-             !f.ClickLabelBtn2.Visible();
-    return f.Combo1.Visible() && f.Text2.Visible() && !f.Label10.Visible() &&
-           !f.ClickLabelBtn1.Visible();
+  static bool InEditMode(const Channel& c) {
+    return c.key_list.Visible() && c.capture_box.Visible() && !c.hotkey_label.Visible() &&
+           !c.edit_button.Visible();
   }
-  bool InDisplayMode(bool right) {
-    Form1& f = form();
-    if (right)
-      return !f.Combo3.Visible() && !f.Text3.Visible() && f.Label5.Visible() &&
-             f.ClickLabelBtn2.Visible();
-    return !f.Combo1.Visible() && !f.Text2.Visible() && f.Label10.Visible() &&
-           f.ClickLabelBtn1.Visible();
+  static bool InDisplayMode(const Channel& c) {
+    return !c.key_list.Visible() && !c.capture_box.Visible() && c.hotkey_label.Visible() &&
+           c.edit_button.Visible();
   }
+  Channel& left() { return win().left; }
+  Channel& right() { return win().right; }
+  CommandButton& save() { return win().save_button; }
 };
 
 TEST_F(CaptureTest, OpeningKeyEditReleasesTheHotKeysAndReadiesTheBox) {
-  Form1& f = form();
+  MainWindow& w = win();
   ASSERT_TRUE(platform.IsRegistered(0, kPause));
-  f.Label10.RaiseClick();
+  left().hotkey_label.RaiseClick();
   EXPECT_FALSE(platform.IsRegistered(0, kPause));
   EXPECT_FALSE(platform.IsRegistered(0, kEnd));
-  EXPECT_TRUE(InEditMode(false));
-  EXPECT_TRUE(InDisplayMode(true)) << "the areas change independently";
-  EXPECT_EQ(f.Text2.Text(), "Press Key here..");
-  EXPECT_EQ(f.Window().ActiveControl(), &f.Text2);
-  EXPECT_EQ(f.Text2.SelStart(), 0);
-  EXPECT_EQ(f.Text2.SelLength(), 16) << "the next key typed replaces the prompt";
-  EXPECT_FALSE(f.SaveBtn.Visible());
-  EXPECT_FALSE(f.HotkeysChanged);
+  EXPECT_FALSE(w.hot_keys.Registered());
+  EXPECT_TRUE(InEditMode(left()));
+  EXPECT_TRUE(InDisplayMode(right())) << "the areas change independently";
+  EXPECT_EQ(left().capture_box.Text(), "Press Key here..");
+  EXPECT_EQ(w.Window().ActiveControl(), &left().capture_box);
+  EXPECT_EQ(left().capture_box.SelStart(), 0);
+  EXPECT_EQ(left().capture_box.SelLength(), 16) << "the next key typed replaces the prompt";
+  EXPECT_FALSE(save().Visible());
+  EXPECT_FALSE(w.unsaved.hot_keys_changed);
   EXPECT_FALSE(platform.PressHotKey(0, kPause));
 }
 
+// Opening key editing leaves the sign of unsaved settings as it was: it
+// neither shows the Save button nor hides one already shown.
+TEST_F(CaptureTest, OpeningKeyEditKeepsTheSaveButtonAsItWas) {
+  for (bool shown : {false, true}) {
+    SCOPED_TRACE(shown ? "Save shown" : "Save hidden");
+    save().SetVisible(shown);
+    win().unsaved.hot_keys_changed = false;
+    right().hotkey_label.RaiseClick();
+    EXPECT_EQ(save().Visible(), shown);
+    EXPECT_FALSE(win().unsaved.hot_keys_changed);
+    right().key_list.SetListIndex(15);  // back to display mode
+  }
+}
+
 TEST_F(CaptureTest, EveryWayIntoKeyEditMode) {
-  Form1& f = form();
-  f.ClickLabelBtn1.RaiseClick();
-  EXPECT_TRUE(InEditMode(false));
-  f.Label5.RaiseClick();
-  EXPECT_TRUE(InEditMode(true));
-  EXPECT_EQ(f.Window().ActiveControl(), &f.Text3);
-  f.Combo3.SetListIndex(20);
-  EXPECT_TRUE(InDisplayMode(true));
-  f.ClickLabelBtn2.RaiseClick();
-  EXPECT_TRUE(InEditMode(true));
-  EXPECT_FALSE(f.ClickLabelBtn2.Visible());
+  MainWindow& w = win();
+  left().edit_button.RaiseClick();
+  EXPECT_TRUE(InEditMode(left()));
+  right().hotkey_label.RaiseClick();
+  EXPECT_TRUE(InEditMode(right()));
+  EXPECT_EQ(w.Window().ActiveControl(), &right().capture_box);
+  right().key_list.SetListIndex(20);
+  EXPECT_TRUE(InDisplayMode(right()));
+  right().edit_button.RaiseClick();
+  EXPECT_TRUE(InEditMode(right()));
+  EXPECT_FALSE(right().edit_button.Visible());
 }
 
 struct CaptureCase {
@@ -74,8 +85,8 @@ struct CaptureCase {
   int key;
   int shift;
   int row;             // selected row afterwards
-  int flags;           // LeftSpecialKey afterwards
-  const char* prefix;  // LeftSpecialKeyDesc afterwards (it starts as "CTRL + ")
+  int flags;           // the left modifiers afterwards
+  const char* prefix;  // the left prefix afterwards (it starts as "CTRL + ")
   const char* caption;
 };
 
@@ -91,139 +102,159 @@ TEST_F(CaptureTest, CaptureTableLeft) {
       {"Ctrl and Shift with a key", kF8, kCtrl | kShift, 89, 0, "CTRL + ", "CTRL + F8"},
       {"Ctrl alone with a key", kF8, kCtrl, 89, 2, "CTRL + ", "CTRL + F8"},
   };
-  Form1& f = form();
   for (const auto& c : cases) {
-    f.LeftSpecialKeyDesc = "CTRL + ";
-    f.LeftSpecialKey = 2;
-    f.Combo1.SetListIndex(9);
-    f.Label10.RaiseClick();
-    bool reached_box = f.Text2.UserKeyDown(c.key, c.shift);
+    left().hot_key.prefix = "CTRL + ";
+    left().hot_key.modifiers = 2;
+    left().key_list.SetListIndex(9);
+    left().hotkey_label.RaiseClick();
+    bool reached_box = left().capture_box.UserKeyDown(c.key, c.shift);
     EXPECT_TRUE(reached_box) << c.what << ": the left box handles the key itself";
-    EXPECT_EQ(f.Combo1.ListIndex(), c.row) << c.what;
-    EXPECT_EQ(f.LeftSpecialKey, c.flags) << c.what;
-    EXPECT_EQ(f.LeftSpecialKeyDesc, c.prefix) << c.what;
-    EXPECT_EQ(f.Label10.Caption(), c.caption) << c.what;
-    EXPECT_TRUE(InDisplayMode(false)) << c.what;
-    EXPECT_TRUE(f.SaveBtn.Visible()) << c.what;
-    f.SaveBtn.SetVisible(false);
+    EXPECT_EQ(left().key_list.ListIndex(), c.row) << c.what;
+    EXPECT_EQ(left().hot_key.modifiers, c.flags) << c.what;
+    EXPECT_EQ(left().hot_key.prefix, c.prefix) << c.what;
+    EXPECT_EQ(left().hotkey_label.Caption(), c.caption) << c.what;
+    EXPECT_TRUE(InDisplayMode(left())) << c.what;
+    EXPECT_TRUE(save().Visible()) << c.what;
+    save().SetVisible(false);
   }
   EXPECT_TRUE(platform.messages.empty());
 }
 
+TEST(ModifierFromShiftTest, EachSingleModifierHasItsFlagAndPrefix) {
+  struct Case {
+    int shift;
+    std::uint8_t flags;
+    const char* prefix;  // afterwards; it starts as "old"
+  } cases[] = {
+      {0, 0, ""},
+      {1, kModShift, "Shift + "},
+      {2, kModControl, "CTRL + "},
+      {4, kModAlt, " Alt + "},
+      {6, kModAlt, "Alt + "},  // Ctrl and Alt: AltGr on many keyboards
+      {3, 0, "old"},
+      {5, 0, "old"},
+      {7, 0, "old"},
+  };
+  for (const Case& c : cases) {
+    std::string prefix = "old";
+    EXPECT_EQ(HotKeyCapture::ModifierFromShift(c.shift, prefix), c.flags) << c.shift;
+    EXPECT_EQ(prefix, c.prefix) << c.shift;
+  }
+}
+
 TEST_F(CaptureTest, FirstCaptureMarksTheHotKeysChanged) {
-  Form1& f = form();
-  f.Label10.RaiseClick();
-  f.Text2.UserKeyDown(kF8, 0);
-  EXPECT_TRUE(f.HotkeysChanged);
-  EXPECT_TRUE(f.SaveBtn.Visible());
+  left().hotkey_label.RaiseClick();
+  left().capture_box.UserKeyDown(kF8, 0);
+  EXPECT_TRUE(win().unsaved.hot_keys_changed);
+  EXPECT_TRUE(save().Visible());
 }
 
 TEST_F(CaptureTest, WithSaveAlreadyShownAnEditLeavesHotkeysChangedAlone) {
-  Form1& f = form();
-  f.SaveBtn.SetVisible(true);
-  f.Label10.RaiseClick();
-  f.Text2.UserKeyDown(kF8, 0);
-  EXPECT_FALSE(f.HotkeysChanged);
-  EXPECT_EQ(f.Label10.Caption(), "F8");
+  save().SetVisible(true);
+  left().hotkey_label.RaiseClick();
+  left().capture_box.UserKeyDown(kF8, 0);
+  EXPECT_FALSE(win().unsaved.hot_keys_changed);
+  EXPECT_EQ(left().hotkey_label.Caption(), "F8");
 }
 
 TEST_F(CaptureTest, TheOtherChannelsKeyIsRefusedWhateverTheModifier) {
-  Form1& f = form();
   for (int shift : {0, kCtrl}) {
-    f.Label10.RaiseClick();
-    f.Text2.UserKeyDown(kEnd, shift);
+    left().hotkey_label.RaiseClick();
+    left().capture_box.UserKeyDown(kEnd, shift);
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_EQ(platform.messages[0].text, "Already in use for the Right Mouse-Button!");
     EXPECT_EQ(platform.messages[0].title, "Already in use");
     EXPECT_EQ(platform.messages[0].icon, MessageIcon::Information);
-    EXPECT_EQ(f.Combo1.ListIndex(), 9);
-    EXPECT_EQ(f.LeftSpecialKey, 0);
-    EXPECT_EQ(f.LeftSpecialKeyDesc, "");
-    EXPECT_TRUE(InEditMode(false));
+    EXPECT_EQ(left().key_list.ListIndex(), 9);
+    EXPECT_EQ(left().hot_key.modifiers, 0);
+    EXPECT_EQ(left().hot_key.prefix, "");
+    EXPECT_TRUE(InEditMode(left()));
     platform.messages.clear();
   }
   // Also with the right channel switched off: only the selected row counts.
-  f.RightButtonOpt.SetValue(0);
-  f.Text2.UserKeyDown(kEnd, 0);
+  right().enable_box.SetValue(0);
+  left().capture_box.UserKeyDown(kEnd, 0);
   EXPECT_EQ(platform.messages.size(), 1u);
 }
 
 TEST_F(CaptureTest, RightBoxRefusesTheLeftKeyAndSwallowsWhatItHandles) {
-  Form1& f = form();
-  f.Label5.RaiseClick();
-  EXPECT_TRUE(f.Text3.UserKeyDown(kPause, 0)) << "after the message the key goes on";
+  right().hotkey_label.RaiseClick();
+  EXPECT_TRUE(right().capture_box.UserKeyDown(kPause, 0)) << "after the message the key goes on";
   ASSERT_EQ(platform.messages.size(), 1u);
   EXPECT_EQ(platform.messages[0].text, "Already in use for the left Mouse-Button!");
-  EXPECT_EQ(f.Combo3.ListIndex(), 15);
-  EXPECT_FALSE(f.Text3.UserKeyDown(kRightWin, 0)) << "an unknown key is swallowed";
-  EXPECT_TRUE(InEditMode(true));
-  EXPECT_FALSE(f.Text3.UserKeyDown(kF8, kShift));
-  EXPECT_EQ(f.Combo3.ListIndex(), 89);
-  EXPECT_EQ(f.RightSpecialKey, 4);
-  EXPECT_EQ(f.RightSpecialKeyDesc, "Shift + ");
-  EXPECT_TRUE(InDisplayMode(true));
-  EXPECT_EQ(f.LeftSpecialKeyDesc, "") << "the left side is untouched";
+  EXPECT_EQ(right().key_list.ListIndex(), 15);
+  EXPECT_FALSE(right().capture_box.UserKeyDown(kRightWin, 0)) << "an unknown key is swallowed";
+  EXPECT_TRUE(InEditMode(right()));
+  EXPECT_FALSE(right().capture_box.UserKeyDown(kF8, kShift));
+  EXPECT_EQ(right().key_list.ListIndex(), 89);
+  EXPECT_EQ(right().hot_key.modifiers, 4);
+  EXPECT_EQ(right().hot_key.prefix, "Shift + ");
+  EXPECT_TRUE(InDisplayMode(right()));
+  EXPECT_EQ(left().hot_key.prefix, "") << "the left side is untouched";
 }
 
 TEST_F(CaptureTest, AKeyWithNoRowIsIgnored) {
-  Form1& f = form();
-  f.Label10.RaiseClick();
-  EXPECT_TRUE(f.Text2.UserKeyDown(kRightWin, 0));
-  EXPECT_TRUE(InEditMode(false));
-  EXPECT_EQ(f.Combo1.ListIndex(), 9);
+  left().hotkey_label.RaiseClick();
+  EXPECT_TRUE(left().capture_box.UserKeyDown(kRightWin, 0));
+  EXPECT_TRUE(InEditMode(left()));
+  EXPECT_EQ(left().key_list.ListIndex(), 9);
   EXPECT_TRUE(platform.messages.empty());
 }
 
 TEST_F(CaptureTest, NoRowSelectedOnTheOtherSideMeansNoConflict) {
-  Form1& f = form();
-  f.Combo3.SetListIndex(-1);
-  f.Label10.RaiseClick();
-  f.Text2.UserKeyDown(kEnd, 0);
+  right().key_list.SetListIndex(-1);
+  left().hotkey_label.RaiseClick();
+  left().capture_box.UserKeyDown(kEnd, 0);
   EXPECT_TRUE(platform.messages.empty());
-  EXPECT_EQ(f.Combo1.ListIndex(), 15);
-  EXPECT_TRUE(InDisplayMode(false));
+  EXPECT_EQ(left().key_list.ListIndex(), 15);
+  EXPECT_TRUE(InDisplayMode(left()));
 }
 
 TEST_F(CaptureTest, TheCurrentKeyWithAModifierStillLeavesKeyEdit) {
-  Form1& f = form();
-  f.Label10.RaiseClick();
-  f.Text2.UserKeyDown(kPause, kAlt);
-  EXPECT_EQ(f.LeftSpecialKey, 1);
-  EXPECT_TRUE(InDisplayMode(false));
+  left().hotkey_label.RaiseClick();
+  left().capture_box.UserKeyDown(kPause, kAlt);
+  EXPECT_EQ(left().hot_key.modifiers, 1);
+  EXPECT_TRUE(InDisplayMode(left()));
 }
 
 TEST_F(CaptureTest, PickingARowKeepsTheModifiers) {
-  Form1& f = form();
-  f.LeftSpecialKeyDesc = "CTRL + ";
-  f.LeftSpecialKey = 2;
-  f.Label10.RaiseClick();
-  f.Combo1.SetListIndex(89);
-  EXPECT_EQ(f.Label10.Caption(), "CTRL + F8");
-  EXPECT_EQ(f.LeftSpecialKey, 2);
-  EXPECT_TRUE(InDisplayMode(false));
+  left().hot_key.prefix = "CTRL + ";
+  left().hot_key.modifiers = 2;
+  left().hotkey_label.RaiseClick();
+  left().key_list.SetListIndex(89);
+  EXPECT_EQ(left().hotkey_label.Caption(), "CTRL + F8");
+  EXPECT_EQ(left().hot_key.modifiers, 2);
+  EXPECT_TRUE(InDisplayMode(left()));
   // Typing in the list's field also returns to display mode and keeps the row.
-  f.Label5.RaiseClick();
-  f.Combo3.UserType("x");
-  EXPECT_TRUE(InDisplayMode(true));
-  EXPECT_EQ(f.Combo3.ListIndex(), 15);
-  EXPECT_EQ(f.Label5.Caption(), "END");
+  right().hotkey_label.RaiseClick();
+  right().key_list.UserType("x");
+  EXPECT_TRUE(InDisplayMode(right()));
+  EXPECT_EQ(right().key_list.ListIndex(), 15);
+  EXPECT_EQ(right().hotkey_label.Caption(), "END");
 }
 
 TEST_F(CaptureTest, ScrollingTheLeftListMarksAChangeOnlyWhileItIsShown) {
-  Form1& f = form();
-  f.Combo1.UserScroll();
-  EXPECT_TRUE(f.SaveBtn.Visible());
-  EXPECT_FALSE(f.HotkeysChanged);
-  f.Label10.RaiseClick();  // Save is shown: opening leaves the flag alone
-  f.Combo1.UserScroll();
-  EXPECT_TRUE(f.HotkeysChanged);
+  left().key_list.UserScroll();
+  EXPECT_TRUE(save().Visible());
+  EXPECT_FALSE(win().unsaved.hot_keys_changed);
+  left().hotkey_label.RaiseClick();  // Save is shown: opening leaves the flag alone
+  left().key_list.UserScroll();
+  EXPECT_TRUE(win().unsaved.hot_keys_changed);
+}
+
+TEST_F(CaptureTest, ScrollingTheRightListChangesNothing) {
+  right().hotkey_label.RaiseClick();
+  right().key_list.UserScroll();
+  EXPECT_FALSE(save().Visible());
+  EXPECT_FALSE(win().unsaved.hot_keys_changed);
 }
 
 TEST_F(CaptureTest, TheRightBoxSelectsItsWholeTextOnEveryChange) {
-  Form1& f = form();
-  f.Text3.SetText("abc");
-  EXPECT_EQ(f.Text3.SelStart(), 0);
-  EXPECT_EQ(f.Text3.SelLength(), 3);
+  right().capture_box.SetText("abc");
+  EXPECT_EQ(right().capture_box.SelStart(), 0);
+  EXPECT_EQ(right().capture_box.SelLength(), 3);
+  left().capture_box.SetText("abcd");
+  EXPECT_EQ(left().capture_box.SelLength(), 0) << "the left box selects on focus only";
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ namespace pulsator::fixture {
 inline constexpr std::uint32_t kF8 = 0x77, kF9 = 0x78;
 inline constexpr Color kGreen = 0x00008000, kRed = 0x000000FF;
 
-using Events = std::vector<std::pair<FakePlatform::Millis, std::uint32_t>>;
+using Events = std::vector<std::pair<FakePlatform::Millis, ButtonEvent>>;
 
 class ChannelsTest : public AppTest {
  protected:
@@ -33,10 +33,10 @@ class ChannelsTest : public AppTest {
   }
   Events Mouse() const {
     Events out;
-    for (const auto& m : platform.mouse) out.emplace_back(m.time, m.flags);
+    for (const auto& m : platform.mouse) out.emplace_back(m.time, m.event);
     return out;
   }
-  std::string Title() { return form().Window().Caption(); }
+  std::string Title() { return win().Window().Caption(); }
 };
 
 }  // namespace pulsator::fixture

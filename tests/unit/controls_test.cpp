@@ -1,6 +1,9 @@
 // The control model's rules, on which start-up and capture rely.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -52,9 +55,11 @@ TEST(ComboBoxTest, RowsOutsideTheListThrowAndSelectionAlwaysRaisesClick) {
   combo.AddItem("B");
   combo.SetItemData(1, 66);
   EXPECT_EQ(combo.ListIndex(), -1);
-  EXPECT_THROW(combo.List(-1), ControlError);
-  EXPECT_THROW(combo.ItemData(2), ControlError);
-  EXPECT_THROW(combo.SetItemData(5, 1), ControlError);
+  EXPECT_EQ(combo.SelectedText(), std::nullopt);
+  EXPECT_EQ(combo.SelectedData(), std::nullopt);
+  EXPECT_THROW(combo.List(-1), std::out_of_range);
+  EXPECT_THROW(combo.ItemData(2), std::out_of_range);
+  EXPECT_THROW(combo.SetItemData(5, 1), std::out_of_range);
   EXPECT_FALSE(combo.SetListIndex(2));
   EXPECT_FALSE(combo.SetListIndex(-2));
   EXPECT_EQ(clicks, 0);
@@ -63,9 +68,16 @@ TEST(ComboBoxTest, RowsOutsideTheListThrowAndSelectionAlwaysRaisesClick) {
   EXPECT_EQ(clicks, 2);
   EXPECT_EQ(combo.Text(), "B");
   EXPECT_EQ(combo.ItemData(combo.ListIndex()), 66);
+  EXPECT_EQ(combo.SelectedText(), std::optional<std::string>("B"));
+  EXPECT_EQ(combo.SelectedData(), std::optional<std::int32_t>(66));
+  EXPECT_TRUE(combo.SetListIndex(-1));
+  EXPECT_EQ(combo.SelectedText(), std::nullopt);
+  EXPECT_EQ(combo.SelectedData(), std::nullopt) << "no row is not row data 0";
+  combo.SetListIndex(0);
   combo.Clear();
   EXPECT_EQ(combo.ListCount(), 0);
   EXPECT_EQ(combo.ListIndex(), -1);
+  EXPECT_EQ(combo.SelectedText(), std::nullopt);
 }
 
 TEST(ComboBoxTest, TypingRaisesChangeAndKeepsTheChosenRow) {

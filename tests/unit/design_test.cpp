@@ -1,10 +1,11 @@
 // The window as designed: what start-up and the back ends rely on.
+#include "window/main_window_design.h"
+
 #include <gtest/gtest.h>
 
-#include <set>
+#include <algorithm>
 #include <string>
-
-#include "window/form_design.h"
+#include <vector>
 
 namespace pulsator {
 namespace {
@@ -16,52 +17,89 @@ TEST(DesignTest, EveryControlIsBuiltInItsContainerWithItsDesignState) {
     const char* name;
     const char* container;
     bool visible;
+    bool shown;  // visible with every container up to the window
   } cases[] = {
-      {"Frame1", "Form1", false},  {"Combo2", "Frame1", true},   {"Text1", "Form1", false},
-      {"Start", "Frame3", false},  {"Frame2", "Frame3", false},  {"Frame4", "Frame3", false},
-      {"Label10", "Frame2", true}, {"Text3", "Frame4", false},   {"RunningLabel", "Form1", false},
-      {"ClickSpeedLabel", "Form1", false}, {"EnablePicLeft", "Frame3", false},
+      {"game_key.frame", "main_window", false, false},
+      {"game_key.key_list", "game_key.frame", true, false},
+      {"spare_text", "main_window", false, false},
+      {"start_button", "channels_frame", false, false},
+      {"left.section", "channels_frame", false, false},
+      {"right.section", "channels_frame", false, false},
+      {"left.hotkey_label", "left.section", true, false},
+      {"right.capture_box", "right.section", false, false},
+      {"running_label", "main_window", false, false},
+      {"preview_label", "main_window", false, false},
+      {"left.enabled_image", "channels_frame", false, false},
+      {"left.enable_box", "channels_frame", true, true},
+      {"right.disabled_label", "channels_frame", true, true},
+      {"left.indicator", "main_window", true, true},
+      {"web_address_label", "main_window", true, true},
   };
   for (const Case& c : cases) {
     Control* control = form->Find(c.name);
     ASSERT_NE(control, nullptr) << c.name;
     EXPECT_EQ(control->Container()->Name(), c.container) << c.name;
     EXPECT_EQ(control->Visible(), c.visible) << c.name;
-    EXPECT_TRUE(control->Enabled()) << c.name;
+    EXPECT_EQ(control->ShownOnScreen(), c.shown) << c.name;
+    EXPECT_EQ(control->UsableOnScreen(), c.shown) << c.name;
   }
-  for (const char* name : {"Timer1", "Timer2", "BeepTimer", "KlickSpeedTimer"})
+  for (const char* name :
+       {"left.click_timer", "right.click_timer", "feedback_timer", "preview_timer"})
     EXPECT_FALSE(form->Find(name)->Enabled()) << name;
-  EXPECT_EQ(form->Get<Timer>("Timer1").Interval(), 1000);
-  EXPECT_EQ(form->Get<Timer>("BeepTimer").Interval(), 250);
-  EXPECT_EQ(form->Get<TextBox>("ShowIntervalTxt").MaxLength(), 4);
-  EXPECT_EQ(form->Get<Label>("Label5").Caption(), " Pause (Key)");
-  EXPECT_EQ(form->Get<CommandButton>("Ende").Caption(), "&Exit");
+  EXPECT_EQ(form->Get<Timer>("left.click_timer").Interval(), 1000);
+  EXPECT_EQ(form->Get<Timer>("feedback_timer").Interval(), 250);
+  EXPECT_EQ(form->Get<TextBox>("left.interval_text").MaxLength(), 4);
+  EXPECT_EQ(form->Get<Label>("right.hotkey_label").Caption(), " Pause (Key)");
+  EXPECT_EQ(form->Get<CommandButton>("exit_button").Caption(), "&Exit");
 }
 
-TEST(DesignTest, TabOrderNumbersEveryControlButTheTimersOnce) {
+TEST(DesignTest, TabOrderIsTheDesignedOrderOfEveryControlButTheTimers) {
   auto form = BuildMainWindow();
-  std::set<int> seen;
+  const std::vector<std::string> expected = {
+      "exit_button", "left.enable_box", "left.interval_text", "left.edit_button",
+      "left.capture_box", "left.key_list", "left.interval_slider", "left.hold_box",
+      "right.enable_box", "right.interval_text", "right.edit_button", "right.capture_box",
+      "right.key_list", "right.interval_slider", "right.hold_box", "sound_box",
+      "start_minimized_box", "save_button", "channels_frame", "start_button", "heading_label",
+      "running_label", "spare_text", "game_key.frame", "game_key.key_list", "game_key.hold_box",
+      "game_key.caption", "right.indicator", "left.indicator", "game_key.window_title_text",
+      "game_key.found_label", "game_key.crouch_label", "game_key.key_text",
+      "game_key.delay_text", "game_key.spare_text", "game_key.count_label", "left.section",
+      "left.hotkey_caption", "left.delay_caption", "left.hotkey_label", "left.rate_caption",
+      "right.section", "right.rate_caption", "right.hotkey_label", "right.hotkey_caption",
+      "preview_label", "left.disabled_image", "right.disabled_image", "right.enabled_image",
+      "left.enabled_image", "right.delay_caption", "left.disabled_label",
+      "right.disabled_label", "web_address_label"};
+  std::vector<const Control*> ordered;
   for (const auto& c : form->Controls()) {
-    if (c->Kind() == ControlKind::Timer) continue;
-    EXPECT_TRUE(seen.insert(c->TabIndex()).second) << c->Name();
+    if (c->Kind() == ControlKind::Timer) {
+      EXPECT_EQ(c->TabIndex(), -1) << c->Name() << ": timers are outside the tab order";
+      continue;
+    }
+    ordered.push_back(c.get());
   }
-  EXPECT_EQ(seen.size(), 54u);
-  EXPECT_EQ(*seen.begin(), 0);
-  EXPECT_EQ(*seen.rbegin(), 53);
-  EXPECT_EQ(form->Find("Ende")->TabIndex(), 0);
-  EXPECT_EQ(form->Find("www")->TabIndex(), 53);
+  std::stable_sort(ordered.begin(), ordered.end(), [](const Control* a, const Control* b) {
+    return a->TabIndex() < b->TabIndex();
+  });
+  std::vector<std::string> names;
+  for (size_t i = 0; i < ordered.size(); ++i) {
+    names.push_back(ordered[i]->Name());
+    // Numbered 0, 1, 2, ... without gaps or repeats.
+    EXPECT_EQ(ordered[i]->TabIndex(), static_cast<int>(i)) << ordered[i]->Name();
+  }
+  EXPECT_EQ(names, expected);
 }
 
 TEST(DesignTest, IndicatorsStartWithRedImagesAndHoldersWithDarkOnes) {
   auto form = BuildMainWindow();
-  auto& left = form->Get<PictureBox>("Picture1");
-  auto& dark_left = form->Get<PictureBox>("DisablPicLeft");
+  auto& left = form->Get<PictureBox>("left.indicator");
+  auto& dark_left = form->Get<PictureBox>("left.disabled_image");
   ASSERT_TRUE(left.GetPicture());
   ASSERT_TRUE(dark_left.GetPicture());
   EXPECT_EQ(left.GetPicture()->width, 155);
-  EXPECT_EQ(form->Get<PictureBox>("RightPic").GetPicture()->width, 154);
+  EXPECT_EQ(form->Get<PictureBox>("right.indicator").GetPicture()->width, 154);
   EXPECT_EQ(left.GetPicture()->height, 117);
-  EXPECT_FALSE(form->Get<PictureBox>("EnablePicLeft").GetPicture());
+  EXPECT_FALSE(form->Get<PictureBox>("left.enabled_image").GetPicture());
   // Red and dark images differ in the channel's button only.
   const auto& red = left.GetPicture()->pixels;
   const auto& dark = dark_left.GetPicture()->pixels;
@@ -75,12 +113,24 @@ TEST(DesignTest, IndicatorsStartWithRedImagesAndHoldersWithDarkOnes) {
   EXPECT_GT(reds, 500);
 }
 
-TEST(DesignTest, TheHotkeyWindowIsHiddenWithItsLabel) {
-  auto form = BuildHotkeyWindow();
-  EXPECT_EQ(form->Caption(), "frmTempHotkey");
-  EXPECT_FALSE(form->Visible());
-  EXPECT_EQ(form->Get<Label>("Label1").Caption(),
-            "In dieser Form sollten keine weiteren Aktionen gestartet weerden !");
+// Switching a channel off hides its section, which uncovers the "Disabled"
+// label lying beneath it in the same frame.
+TEST(DesignTest, EachSectionCoversItsDisabledLabel) {
+  auto form = BuildMainWindow();
+  for (const char* side : {"left.", "right."}) {
+    SCOPED_TRACE(side);
+    const auto& section = form->Get<Frame>(std::string(side) + "section");
+    const auto& label = form->Get<Label>(std::string(side) + "disabled_label");
+    EXPECT_EQ(label.Caption(), "Disabled");
+    EXPECT_TRUE(label.Visible());
+    ASSERT_EQ(label.Container(), section.Container());
+    // Its text starts inside the section; the label's box runs on past the
+    // section's right edge, where the frame cuts it off.
+    EXPECT_GE(label.Left(), section.Left());
+    EXPECT_LT(label.Left(), section.Left() + section.Width());
+    EXPECT_GE(label.Top(), section.Top());
+    EXPECT_LE(label.Top() + label.Height(), section.Top() + section.Height());
+  }
 }
 
 }  // namespace

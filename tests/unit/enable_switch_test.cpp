@@ -14,37 +14,36 @@ class EnableSwitchTest : public ChannelsTest {};
 
 TEST_F(EnableSwitchTest, SwitchingOffHidesTheSectionGreysTheLabelAndShowsTheDarkImage) {
   StartWith();
-  Form1& f = form();
-  ASSERT_TRUE(f.Frame2.Visible());
-  ASSERT_EQ(f.Picture1.GetPicture(), f.EnablePicLeft.GetPicture());
-  ASSERT_EQ(f.Picture1.BackColor(), kWhite);
-  f.Option1.UserClick();
-  EXPECT_FALSE(f.Frame2.Visible());
-  EXPECT_TRUE(f.Label7.Visible());
-  EXPECT_EQ(f.Label10.ForeColor(), kGrey);
-  EXPECT_EQ(f.Picture1.GetPicture(), f.DisablPicLeft.GetPicture());
-  EXPECT_EQ(f.Picture1.BackColor(), kButtonFace);
-  EXPECT_EQ(f.Option1.BackColor(), kButtonFace);
-  EXPECT_TRUE(f.SaveBtn.Visible());
+  MainWindow& f = win();
+  ASSERT_TRUE(f.left.section.Visible());
+  ASSERT_EQ(f.left.indicator.GetPicture(), f.left.enabled_image.GetPicture());
+  ASSERT_EQ(f.left.indicator.BackColor(), kWhite);
+  f.left.enable_box.UserClick();
+  EXPECT_FALSE(f.left.section.Visible());
+  EXPECT_EQ(f.left.hotkey_label.ForeColor(), kGrey);
+  EXPECT_EQ(f.left.indicator.GetPicture(), f.left.disabled_image.GetPicture());
+  EXPECT_EQ(f.left.indicator.BackColor(), kButtonFace);
+  EXPECT_EQ(f.left.enable_box.BackColor(), kButtonFace);
+  EXPECT_TRUE(f.save_button.Visible());
 }
 
 TEST_F(EnableSwitchTest, SwitchingOnColoursTheLabelByTheRunState) {
   StartWith();
-  Form1& f = form();
+  MainWindow& f = win();
   platform.PressHotKey(0, kF9);
-  f.RightButtonOpt.SetValue(0);
-  f.RightButtonOpt.SetValue(1);
-  EXPECT_EQ(f.Label5.ForeColor(), kGreen);
-  EXPECT_EQ(f.RightButtonOpt.BackColor(), kWhite);
+  f.right.enable_box.SetValue(0);
+  f.right.enable_box.SetValue(1);
+  EXPECT_EQ(f.right.hotkey_label.ForeColor(), kGreen);
+  EXPECT_EQ(f.right.enable_box.BackColor(), kWhite);
   platform.PressHotKey(0, kF9);
-  f.RightButtonOpt.SetValue(0);
-  f.RightButtonOpt.SetValue(1);
-  EXPECT_EQ(f.Label5.ForeColor(), kRed);
+  f.right.enable_box.SetValue(0);
+  f.right.enable_box.SetValue(1);
+  EXPECT_EQ(f.right.hotkey_label.ForeColor(), kRed);
 }
 
 TEST_F(EnableSwitchTest, OnlyTheChannelsOwnButtonFlipsItsPictureAndOnlyWhileOn) {
   StartWith();
-  Form1& f = form();
+  MainWindow& f = win();
   struct Case {
     PictureBox* picture;
     CheckBox* box;
@@ -52,10 +51,13 @@ TEST_F(EnableSwitchTest, OnlyTheChannelsOwnButtonFlipsItsPictureAndOnlyWhileOn) 
     bool on;
     bool flips;
   } cases[] = {
-      {&f.Picture1, &f.Option1, 1, true, true},     {&f.Picture1, &f.Option1, 2, true, false},
-      {&f.Picture1, &f.Option1, 4, true, false},    {&f.Picture1, &f.Option1, 1, false, false},
-      {&f.RightPic, &f.RightButtonOpt, 2, true, true}, {&f.RightPic, &f.RightButtonOpt, 1, true, false},
-      {&f.RightPic, &f.RightButtonOpt, 2, false, false},
+      {&f.left.indicator, &f.left.enable_box, 1, true, true},
+      {&f.left.indicator, &f.left.enable_box, 2, true, false},
+      {&f.left.indicator, &f.left.enable_box, 4, true, false},
+      {&f.left.indicator, &f.left.enable_box, 1, false, false},
+      {&f.right.indicator, &f.right.enable_box, 2, true, true},
+      {&f.right.indicator, &f.right.enable_box, 1, true, false},
+      {&f.right.indicator, &f.right.enable_box, 2, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.picture->Name() + " button " + std::to_string(c.button));

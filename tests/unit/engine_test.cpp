@@ -2,6 +2,8 @@
 // window's run display.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "channels_fixture.h"
@@ -17,9 +19,9 @@ TEST_F(EngineTest, HotKeyStartsAtOnceClicksEachIntervalAndStopReleasesOnceAndBee
   StartWith();
   ASSERT_TRUE(platform.PressHotKey(0, kF8));
   EXPECT_EQ(Title(), "[F8] AutoFire: ON! Pulsator 1.04");
-  EXPECT_TRUE(form().RunningLabel.Visible());
-  EXPECT_EQ(form().Label10.ForeColor(), kGreen);
-  EXPECT_EQ(form().Timer1.Interval(), 100);
+  EXPECT_TRUE(win().running_label.Visible());
+  EXPECT_EQ(win().left.hotkey_label.ForeColor(), kGreen);
+  EXPECT_EQ(win().left.click_timer.Interval(), 100);
 
   platform.Advance(350);
   ASSERT_TRUE(platform.PressHotKey(0, kF8));
@@ -35,9 +37,9 @@ TEST_F(EngineTest, HotKeyStartsAtOnceClicksEachIntervalAndStopReleasesOnceAndBee
   // One beep of the start sequence at 250, then the stop's own beep.
   EXPECT_EQ(platform.beeps, (std::vector<FakePlatform::Millis>{250, 350}));
   EXPECT_EQ(Title(), "Pulsator 1.04 (Stopped)");
-  EXPECT_FALSE(form().RunningLabel.Visible());
-  EXPECT_EQ(form().Label10.ForeColor(), kRed);
-  EXPECT_FALSE(form().BeepTimer.Enabled());
+  EXPECT_FALSE(win().running_label.Visible());
+  EXPECT_EQ(win().left.hotkey_label.ForeColor(), kRed);
+  EXPECT_FALSE(win().feedback_timer.Enabled());
 }
 
 TEST_F(EngineTest, HoldModeReleasesThenPressesAtEachTickAndTheStopLeavesTheButtonUp) {
@@ -47,7 +49,7 @@ TEST_F(EngineTest, HoldModeReleasesThenPressesAtEachTickAndTheStopLeavesTheButto
   platform.PressHotKey(0, kF8);
   EXPECT_EQ(Mouse(), (Events{{0, kLeftUp}, {0, kLeftDown}, {100, kLeftUp}, {100, kLeftDown},
                              {150, kLeftUp}}));
-  EXPECT_FALSE(form().ButtonHeld[0]);
+  EXPECT_FALSE(win().left.button_held);
 }
 
 TEST_F(EngineTest, BothChannelsShareTheTitleAndStoppingOneKeepsTheOthersPart) {
@@ -60,16 +62,16 @@ TEST_F(EngineTest, BothChannelsShareTheTitleAndStoppingOneKeepsTheOthersPart) {
   platform.PressHotKey(0, kF8);
   EXPECT_EQ(Title(), "[F9] AutoFire: ON! Pulsator 1.04");
   // Hidden by the toggle, back with the right channel's next tick at 250.
-  EXPECT_FALSE(form().RunningLabel.Visible());
+  EXPECT_FALSE(win().running_label.Visible());
   platform.RunUntil(249);
-  EXPECT_FALSE(form().RunningLabel.Visible());
+  EXPECT_FALSE(win().running_label.Visible());
   platform.RunUntil(250);
-  EXPECT_TRUE(form().RunningLabel.Visible());
+  EXPECT_TRUE(win().running_label.Visible());
 }
 
 TEST_F(EngineTest, StopBeepsAlwaysForTheLeftButOnlyWithSoundForTheRight) {
   StartWith({{"Beep", "0"}});
-  form().BeepSoundCheck.SetValue(0);
+  win().sound_box.SetValue(0);
   platform.PressHotKey(0, kF8);
   platform.PressHotKey(0, kF9);
   platform.PressHotKey(0, kF9);
@@ -80,23 +82,25 @@ TEST_F(EngineTest, StopBeepsAlwaysForTheLeftButOnlyWithSoundForTheRight) {
 
 TEST_F(EngineTest, RunningLocksTheIntervalAndAllSectionsUntilEveryChannelStops) {
   StartWith();
-  Form1& f = form();
+  MainWindow& w = win();
   platform.PressHotKey(0, kF9);
-  EXPECT_TRUE(f.HScroll1.Enabled());
-  EXPECT_TRUE(f.ShowIntervalTxt.Enabled());
-  EXPECT_FALSE(f.HScroll2.Enabled());
-  EXPECT_FALSE(f.Text5.Enabled());
-  for (Control* c : std::vector<Control*>{&f.Frame2, &f.Frame4, &f.HoldLeftcheck, &f.HoldRightcheck})
+  EXPECT_TRUE(w.left.interval_slider.Enabled());
+  EXPECT_TRUE(w.left.interval_text.Enabled());
+  EXPECT_FALSE(w.right.interval_slider.Enabled());
+  EXPECT_FALSE(w.right.interval_text.Enabled());
+  for (Control* c : std::vector<Control*>{&w.left.section, &w.right.section, &w.left.hold_box,
+                                          &w.right.hold_box})
     EXPECT_FALSE(c->Enabled()) << c->Name();
-  EXPECT_FALSE(f.ClickLabelBtn1.Visible());
-  EXPECT_FALSE(f.ClickLabelBtn2.Visible());
+  EXPECT_FALSE(w.left.edit_button.Visible());
+  EXPECT_FALSE(w.right.edit_button.Visible());
 
   platform.PressHotKey(0, kF9);
-  for (Control* c : std::vector<Control*>{&f.HScroll2, &f.Text5, &f.Frame2, &f.Frame4,
-                                          &f.HoldLeftcheck, &f.HoldRightcheck})
+  for (Control* c : std::vector<Control*>{&w.right.interval_slider, &w.right.interval_text,
+                                          &w.left.section, &w.right.section, &w.left.hold_box,
+                                          &w.right.hold_box})
     EXPECT_TRUE(c->Enabled()) << c->Name();
-  EXPECT_TRUE(f.ClickLabelBtn1.Visible());
-  EXPECT_TRUE(f.ClickLabelBtn2.Visible());
+  EXPECT_TRUE(w.left.edit_button.Visible());
+  EXPECT_TRUE(w.right.edit_button.Visible());
 }
 
 TEST_F(EngineTest, TickPriorityIsRaisedWhileAnyChannelRuns) {
@@ -110,7 +114,7 @@ TEST_F(EngineTest, TickPriorityIsRaisedWhileAnyChannelRuns) {
     platform.Advance(30);
   }
   // A hot key for a switched-off channel starts nothing and raises nothing.
-  form().Option1.SetValue(0);
+  win().left.enable_box.SetValue(0);
   platform.PressHotKey(0, kF8);
   EXPECT_FALSE(platform.tick_priority_raised);
 }
@@ -119,27 +123,27 @@ TEST_F(EngineTest, AHotKeyForASwitchedOffChannelOnlyResetsTheFeedbackAndHidesThe
   StartWith();
   platform.PressHotKey(0, kF8);
   platform.Advance(520);  // two beeps of the sequence are done
-  form().RightButtonOpt.SetValue(0);
+  win().right.enable_box.SetValue(0);
   std::size_t mouse_before = platform.mouse.size();
   std::size_t beeps_before = platform.beeps.size();
 
   platform.PressHotKey(0, kF9);
-  EXPECT_EQ(form().BeepCount, 12);
-  EXPECT_FALSE(form().Timer2.Enabled());
-  EXPECT_FALSE(form().RunningLabel.Visible());
+  EXPECT_EQ(win().auto_fire.Feedback().Count(), 12);
+  EXPECT_FALSE(win().right.click_timer.Enabled());
+  EXPECT_FALSE(win().running_label.Visible());
   EXPECT_EQ(platform.mouse.size(), mouse_before);
   EXPECT_EQ(platform.beeps.size(), beeps_before);
   EXPECT_EQ(Title(), "[F8] AutoFire: ON! Pulsator 1.04");
   platform.Advance(80);  // the left tick at 600 shows the label again
-  EXPECT_TRUE(form().RunningLabel.Visible());
+  EXPECT_TRUE(win().running_label.Visible());
 }
 
 TEST_F(EngineTest, ASwitchedOffRunningChannelKeepsClickingAndItsHotKeyLeavesItAlone) {
   StartWith();
   platform.PressHotKey(0, kF8);
-  form().Option1.SetValue(0);
+  win().left.enable_box.SetValue(0);
   platform.PressHotKey(0, kF8);
-  EXPECT_TRUE(form().Timer1.Enabled());
+  EXPECT_TRUE(win().left.click_timer.Enabled());
   std::size_t before = platform.mouse.size();
   platform.Advance(200);
   EXPECT_EQ(platform.mouse.size(), before + 4);
@@ -150,32 +154,83 @@ TEST_F(EngineTest, AHotKeyWaitingDuringAToggleIsHandledInsideItBeforeTheTitleIsB
   platform.PostHotKey(0, kF8);
   platform.PostHotKey(0, kF9);
   platform.Advance(0);
-  EXPECT_TRUE(form().Timer1.Enabled());
-  EXPECT_TRUE(form().Timer2.Enabled());
+  EXPECT_TRUE(win().left.click_timer.Enabled());
+  EXPECT_TRUE(win().right.click_timer.Enabled());
   EXPECT_EQ(Title(), "[F8] / [F9] AutoFire: ON! Pulsator 1.04");
 }
 
 TEST_F(EngineTest, TheTitleNamesEachRunningHotKeyAsItsLabelShowsIt) {
   StartWith();
   // Ctrl + F9 captured for the right channel, the area then shown anew.
-  form().Label5.RaiseClick();
+  win().right.hotkey_label.RaiseClick();
   int key = 0x78;
-  form().Text3.KeyDown(key, 2);
-  form().Label5.RaiseClick();
-  form().Combo3.SetListIndex(90);
-  ASSERT_EQ(form().Label5.Caption(), "CTRL + F9");
-  form().StartAction(false);
-  form().StartAction(true);
+  win().right.capture_box.KeyDown(key, 2);
+  win().right.hotkey_label.RaiseClick();
+  win().right.key_list.SetListIndex(90);
+  ASSERT_EQ(win().right.hotkey_label.Caption(), "CTRL + F9");
+  win().auto_fire.Toggle(win().left);
+  win().auto_fire.Toggle(win().right);
   EXPECT_EQ(Title(), "[F8] / [CTRL + F9] AutoFire: ON! Pulsator 1.04");
 }
 
-TEST_F(EngineTest, StartActionLeavesTheCallersFlagAlone) {
+TEST_F(EngineTest, AToggleActsOnTheChannelItIsGivenOnly) {
   StartWith();
-  const bool right = true;
-  form().StartAction(right);
-  EXPECT_TRUE(form().Timer2.Enabled());
-  EXPECT_FALSE(form().Timer1.Enabled());
+  win().auto_fire.Toggle(win().right);
+  EXPECT_TRUE(win().right.click_timer.Enabled());
+  EXPECT_FALSE(win().left.click_timer.Enabled());
+  EXPECT_EQ(Mouse(), (Events{{0, kRightDown}, {0, kRightUp}}));
 }
+
+// Each channel clicks its own button, as whole clicks or, in hold mode, as a
+// release and a new press of a button that stays down; its stop lets the
+// button go once and, with "Play sound", beeps.
+struct ClickCase {
+  const char* what;
+  bool right;
+  bool hold;
+  Events expected;
+};
+
+void PrintTo(const ClickCase& c, std::ostream* os) { *os << c.what; }
+
+class ClickSequenceTest : public ChannelsTest,
+                          public ::testing::WithParamInterface<ClickCase> {};
+
+TEST_P(ClickSequenceTest, ClicksOnEveryTickAndTheStopReleasesAndBeeps) {
+  const ClickCase& c = GetParam();
+  const char* hold = c.hold ? "1" : "0";
+  StartWith({{"IntervalLeft", "100"}, {"IntervalRight", "100"}, {"LeftButtonHold", hold},
+             {"RightButtonHold", hold}, {"Beep", "1"}});
+  ASSERT_EQ(win().sound_box.Value(), 1);
+  std::uint32_t key = c.right ? kF9 : kF8;
+  ASSERT_TRUE(platform.PressHotKey(0, key));
+  platform.Advance(230);  // ticks at 100 and 200; the feedback's first beep would be at 250
+  Channel& channel = c.right ? win().right : win().left;
+  EXPECT_EQ(channel.button_held, c.hold) << "hold mode keeps the button down between ticks";
+  ASSERT_TRUE(platform.PressHotKey(0, key));
+  platform.Advance(1000);
+  EXPECT_EQ(Mouse(), c.expected);
+  EXPECT_EQ(platform.beeps, std::vector<FakePlatform::Millis>{230}) << "the stop's beep";
+  EXPECT_FALSE(channel.button_held);
+  EXPECT_FALSE(channel.Running());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LeftAndRightNormalAndHold, ClickSequenceTest,
+    ::testing::Values(
+        ClickCase{"left", false, false,
+                  {{0, kLeftDown}, {0, kLeftUp}, {100, kLeftDown}, {100, kLeftUp},
+                   {200, kLeftDown}, {200, kLeftUp}, {230, kLeftUp}}},
+        ClickCase{"left_hold", false, true,
+                  {{0, kLeftUp}, {0, kLeftDown}, {100, kLeftUp}, {100, kLeftDown},
+                   {200, kLeftUp}, {200, kLeftDown}, {230, kLeftUp}}},
+        ClickCase{"right", true, false,
+                  {{0, kRightDown}, {0, kRightUp}, {100, kRightDown}, {100, kRightUp},
+                   {200, kRightDown}, {200, kRightUp}, {230, kRightUp}}},
+        ClickCase{"right_hold", true, true,
+                  {{0, kRightUp}, {0, kRightDown}, {100, kRightUp}, {100, kRightDown},
+                   {200, kRightUp}, {200, kRightDown}, {230, kRightUp}}}),
+    [](const ::testing::TestParamInfo<ClickCase>& info) { return std::string(info.param.what); });
 
 }  // namespace
 }  // namespace pulsator

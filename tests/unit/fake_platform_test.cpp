@@ -1,4 +1,5 @@
-// The scripted platform's clock: the tests of every behaviour lean on it.
+// The scripted platform's clock and hot keys: the tests of every behaviour
+// lean on them.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -48,7 +49,7 @@ TEST_F(TimerFixture, DisabledOrZeroIntervalTimersNeverTick) {
   EXPECT_TRUE(ticks.empty());
 }
 
-TEST_F(TimerFixture, PostedMessagesRunBeforeTicksDueAtTheSameTimeAndDoEventsRunsOnlyWhatIsDue) {
+TEST_F(TimerFixture, PostedEventsRunBeforeTicksDueAtTheSameTimeAndAnEventTurnRunsOnlyWhatIsDue) {
   timer.SetInterval(10);
   timer.SetEnabled(true);
   std::vector<int> order;
@@ -56,9 +57,59 @@ TEST_F(TimerFixture, PostedMessagesRunBeforeTicksDueAtTheSameTimeAndDoEventsRuns
   platform.Post(10, [&] { order.push_back(0); });
   platform.Post(15, [&] { order.push_back(2); });
   platform.Busy(10);
-  platform.DoEvents();
+  int turns = platform.pending_event_turns;
+  platform.ProcessPendingEvents();
   EXPECT_EQ(order, (std::vector<int>{0, 1}));
   EXPECT_EQ(platform.Now(), 10);
+  EXPECT_EQ(platform.pending_event_turns, turns + 1);
+}
+
+TEST(FakeHotKeyTest, RegistrationResultsFollowTheKeyboardAndOtherHolders) {
+  constexpr std::uint32_t kPause = 19, kEnd = 35, kF8 = 119;
+  FakePlatform platform;
+  platform.TakeHotKey(kModControl, kPause);
+  platform.RemoveKey(kF8);
+  struct Case {
+    const char* what;
+    int id;
+    std::uint8_t modifiers;
+    std::uint32_t key;
+    HotKeyResult expected;
+  } cases[] = {
+      {"free combination", 0, 0, kPause, HotKeyResult::Registered},
+      {"held by another program", 1, kModControl, kPause, HotKeyResult::Taken},
+      {"held by another id of ours", 1, 0, kPause, HotKeyResult::Taken},
+      {"an id holds one key", 0, 0, kEnd, HotKeyResult::Taken},
+      {"no such key on this keyboard", 1, 0, kF8, HotKeyResult::NotAvailable},
+      {"no such key, whatever the modifiers", 1, kModShift, kF8, HotKeyResult::NotAvailable},
+      {"another id, another key", 1, kModShift, kEnd, HotKeyResult::Registered},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(platform.RegisterHotKey(c.id, c.modifiers, c.key), c.expected) << c.what;
+  EXPECT_EQ(platform.RegisteredCount(), 2);
+  EXPECT_TRUE(platform.IsRegistered(0, kPause));
+  EXPECT_TRUE(platform.IsRegistered(kModShift, kEnd));
+
+  platform.UnregisterHotKey(0);
+  EXPECT_FALSE(platform.IsRegistered(0, kPause));
+  EXPECT_EQ(platform.RegisterHotKey(0, 0, kEnd), HotKeyResult::Registered)
+      << "an unregistered id takes a new key";
+}
+
+TEST(FakeHotKeyTest, APressReachesTheHandlerWithItsIdOnlyWhileRegistered) {
+  FakePlatform platform;
+  std::vector<int> pressed;
+  platform.SetHotKeyHandler([&](int id) { pressed.push_back(id); });
+  ASSERT_EQ(platform.RegisterHotKey(7, kModAlt, 65), HotKeyResult::Registered);
+  EXPECT_TRUE(platform.PressHotKey(kModAlt, 65));
+  EXPECT_FALSE(platform.PressHotKey(0, 65)) << "without its modifier it is another key";
+  EXPECT_TRUE(platform.PostHotKey(kModAlt, 65));
+  EXPECT_EQ(pressed, std::vector<int>{7}) << "a posted press waits for the loop";
+  platform.ProcessPendingEvents();
+  EXPECT_EQ(pressed, (std::vector<int>{7, 7}));
+  platform.UnregisterHotKey(7);
+  EXPECT_FALSE(platform.PressHotKey(kModAlt, 65));
+  EXPECT_EQ(pressed.size(), 2u);
 }
 
 }  // namespace

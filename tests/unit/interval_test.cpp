@@ -38,82 +38,82 @@ TEST_F(IntervalTest, TypedTextIsAppliedOnEnterOrWhenTheBoxLosesTheFocus) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
-    form().HScroll1.SetValue(777);
-    Enter(form().ShowIntervalTxt, c.typed);
-    EXPECT_EQ(form().HScroll1.Value(), c.value);
-    EXPECT_EQ(form().ShowIntervalTxt.Text(), c.text);
-    EXPECT_EQ(form().TimesPerSecondInfo.Caption(), c.left_caption);
+    win().left.interval_slider.SetValue(777);
+    Enter(win().left.interval_text, c.typed);
+    EXPECT_EQ(win().left.interval_slider.Value(), c.value);
+    EXPECT_EQ(win().left.interval_text.Text(), c.text);
+    EXPECT_EQ(win().left.rate_caption.Caption(), c.left_caption);
   }
 }
 
 TEST_F(IntervalTest, TheRightBoxAppliesOnLeavingAndItsCaptionEndsWithAPoint) {
-  Form1& f = form();
-  EXPECT_EQ(f.TimesPerSecondInfo2.Caption(), "Click every: 0.2 sec.");
-  EXPECT_EQ(f.TimesPerSecondInfo.Caption(), "Click every: 0.2 sec");
-  f.Window().SetFocus(&f.Text5);
-  f.Text5.UserEdit("9999");
-  f.Window().SetFocus(&f.HScroll2);
-  EXPECT_EQ(f.HScroll2.Value(), 9999);
-  EXPECT_EQ(f.TimesPerSecondInfo2.Caption(), "Click every: 9.999 sec.");
+  MainWindow& f = win();
+  EXPECT_EQ(f.right.rate_caption.Caption(), "Click every: 0.2 sec.");
+  EXPECT_EQ(f.left.rate_caption.Caption(), "Click every: 0.2 sec");
+  f.Window().SetFocus(&f.right.interval_text);
+  f.right.interval_text.UserEdit("9999");
+  f.Window().SetFocus(&f.right.interval_slider);
+  EXPECT_EQ(f.right.interval_slider.Value(), 9999);
+  EXPECT_EQ(f.right.rate_caption.Caption(), "Click every: 9.999 sec.");
 }
 
 TEST_F(IntervalTest, TheTopValueShowsFiveCharactersAndAboveItIsCutBack) {
-  form().HScroll2.SetValue(10000);
-  EXPECT_EQ(form().Text5.Text(), "10000");
-  EXPECT_EQ(form().TimesPerSecondInfo2.Caption(), "Click every: 10 sec.");
-  form().HScroll2.SetValue(500);
-  Enter(form().Text5, "20000");  // only four characters can be typed: 2000
-  EXPECT_EQ(form().HScroll2.Value(), 2000);
-  form().Text5.SetText("40000");  // beyond the 16-bit range: counts as 0
+  win().right.interval_slider.SetValue(10000);
+  EXPECT_EQ(win().right.interval_text.Text(), "10000");
+  EXPECT_EQ(win().right.rate_caption.Caption(), "Click every: 10 sec.");
+  win().right.interval_slider.SetValue(500);
+  Enter(win().right.interval_text, "20000");  // only four characters can be typed: 2000
+  EXPECT_EQ(win().right.interval_slider.Value(), 2000);
+  win().right.interval_text.SetText("40000");  // beyond the 16-bit range: counts as 0
   int enter = 13;
-  form().Text5_KeyPress(enter);
-  EXPECT_EQ(form().HScroll2.Value(), 10);
-  form().Text5.SetText("20000");
-  form().Text5_KeyPress(enter);
-  EXPECT_EQ(form().HScroll2.Value(), 10000);
+  win().right.interval_text.KeyPress(enter);
+  EXPECT_EQ(win().right.interval_slider.Value(), 10);
+  win().right.interval_text.SetText("20000");
+  win().right.interval_text.KeyPress(enter);
+  EXPECT_EQ(win().right.interval_slider.Value(), 10000);
 }
 
 TEST_F(IntervalTest, TextForTheCurrentValueChangesNothing) {
-  ASSERT_FALSE(form().SaveBtn.Visible());
-  Enter(form().ShowIntervalTxt, "0200");
-  EXPECT_EQ(form().HScroll1.Value(), 200);
-  EXPECT_EQ(form().ShowIntervalTxt.Text(), "0200");
-  EXPECT_FALSE(form().SaveBtn.Visible());
+  ASSERT_FALSE(win().save_button.Visible());
+  Enter(win().left.interval_text, "0200");
+  EXPECT_EQ(win().left.interval_slider.Value(), 200);
+  EXPECT_EQ(win().left.interval_text.Text(), "0200");
+  EXPECT_FALSE(win().save_button.Visible());
 }
 
 TEST_F(IntervalTest, PreviewBlinksAtTheFocusedSlidersRateAndStopsWithTheFocus) {
-  Form1& f = form();
-  f.Window().SetFocus(&f.HScroll1);
-  EXPECT_TRUE(f.ClickSpeedLabel.Visible());
-  EXPECT_EQ(f.KlickSpeedTimer.Interval(), 200);
+  MainWindow& f = win();
+  f.Window().SetFocus(&f.left.interval_slider);
+  EXPECT_TRUE(f.preview_label.Visible());
+  EXPECT_EQ(f.preview_timer.Interval(), 200);
   platform.Advance(200);
-  EXPECT_EQ(f.ClickSpeedLabel.BackColor(), kButtonFace);
-  EXPECT_EQ(f.ClickSpeedLabel.ForeColor(), 0x00008000u);
+  EXPECT_EQ(f.preview_label.BackColor(), kButtonFace);
+  EXPECT_EQ(f.preview_label.ForeColor(), 0x00008000u);
   platform.Advance(200);
-  EXPECT_EQ(f.ClickSpeedLabel.BackColor(), 0x00C0FFC0u);
-  EXPECT_EQ(f.ClickSpeedLabel.ForeColor(), 0x00000000u);
+  EXPECT_EQ(f.preview_label.BackColor(), 0x00C0FFC0u);
+  EXPECT_EQ(f.preview_label.ForeColor(), 0x00000000u);
 
   // A change while focused restarts the countdown at the new rate.
   platform.Advance(150);
-  f.HScroll1.SetValue(300);
+  f.left.interval_slider.SetValue(300);
   platform.Advance(299);
-  EXPECT_EQ(f.ClickSpeedLabel.BackColor(), 0x00C0FFC0u);
+  EXPECT_EQ(f.preview_label.BackColor(), 0x00C0FFC0u);
   platform.Advance(1);
-  EXPECT_EQ(f.ClickSpeedLabel.BackColor(), kButtonFace);
+  EXPECT_EQ(f.preview_label.BackColor(), kButtonFace);
 
-  f.Window().SetFocus(&f.Ende);
-  EXPECT_FALSE(f.ClickSpeedLabel.Visible());
-  EXPECT_FALSE(f.KlickSpeedTimer.Enabled());
+  f.Window().SetFocus(&f.exit_button);
+  EXPECT_FALSE(f.preview_label.Visible());
+  EXPECT_FALSE(f.preview_timer.Enabled());
   // Started again, the blinking goes on from the look it stopped on.
-  f.Window().SetFocus(&f.HScroll2);
+  f.Window().SetFocus(&f.right.interval_slider);
   platform.Advance(200);
-  EXPECT_EQ(f.ClickSpeedLabel.BackColor(), 0x00C0FFC0u);
+  EXPECT_EQ(f.preview_label.BackColor(), 0x00C0FFC0u);
 }
 
 TEST_F(IntervalTest, AProgramChangeWithoutFocusStartsNoPreview) {
-  form().HScroll1.SetValue(400);
-  EXPECT_FALSE(form().ClickSpeedLabel.Visible());
-  EXPECT_TRUE(form().SaveBtn.Visible());
+  win().left.interval_slider.SetValue(400);
+  EXPECT_FALSE(win().preview_label.Visible());
+  EXPECT_TRUE(win().save_button.Visible());
 }
 
 TEST(NumberTextTest, OtherLocalesUseTheirDecimalSeparator) {

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app_fixture.h"
 
@@ -79,12 +82,29 @@ TEST(KeyTableTest, NoChoosableKeyForTheGaps) {
     EXPECT_EQ(codes.count(code), 0u) << code;
 }
 
+TEST(HotKeyCodeTest, OnlyASelectedRowWhoseCodeFitsAByteNamesAHotKey) {
+  struct Case {
+    std::optional<std::int32_t> row_code;
+    std::optional<std::uint8_t> expected;
+  } cases[] = {
+      {std::nullopt, std::nullopt},  // no row selected
+      {0, 0},
+      {19, 19},
+      {255, 255},
+      {256, std::nullopt},
+      {786, std::nullopt},  // the hot-key message's row
+      {-1, std::nullopt},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(HotKeyCode(c.row_code), c.expected) << c.row_code.value_or(-999);
+}
+
 class FillKeyListsTest : public fixture::AppTest {};
 
 TEST_F(FillKeyListsTest, AllThreeListsHoldTheTableWithNoRowSelected) {
-  Form1& f = form();
-  f.FillKeyLists();
-  for (ComboBox* list : {&f.Combo1, &f.Combo2, &f.Combo3}) {
+  MainWindow& w = win();
+  FillKeyLists(w.left.key_list, w.game_key_list, w.right.key_list);
+  for (ComboBox* list : {&w.left.key_list, &w.game_key_list, &w.right.key_list}) {
     ASSERT_EQ(list->ListCount(), 152) << list->Name();
     EXPECT_EQ(list->ListIndex(), -1) << list->Name();
     for (int p = 0; p < 152; ++p) {
@@ -92,27 +112,27 @@ TEST_F(FillKeyListsTest, AllThreeListsHoldTheTableWithNoRowSelected) {
       EXPECT_EQ(list->ItemData(p), KeyTable()[static_cast<size_t>(p)].code) << list->Name() << p;
     }
   }
-  EXPECT_EQ(f.Combo1.List(9), "PAUSE");
-  EXPECT_EQ(f.Combo1.ItemData(9), 19);
-  EXPECT_EQ(f.Combo3.List(15), "END");
-  EXPECT_EQ(f.Combo3.ItemData(15), 35);
+  EXPECT_EQ(w.left.key_list.List(9), "PAUSE");
+  EXPECT_EQ(w.left.key_list.ItemData(9), 19);
+  EXPECT_EQ(w.right.key_list.List(15), "END");
+  EXPECT_EQ(w.right.key_list.ItemData(15), 35);
 }
 
 TEST_F(FillKeyListsTest, TheGameKeyListIsEmptiedFirst) {
-  Form1& f = form();
-  f.Combo2.AddItem("stale");
-  f.FillKeyLists();
-  EXPECT_EQ(f.Combo2.ListCount(), 152);
-  EXPECT_EQ(f.Combo2.List(0), "CANCEL");
+  MainWindow& w = win();
+  w.game_key_list.AddItem("stale");
+  FillKeyLists(w.left.key_list, w.game_key_list, w.right.key_list);
+  EXPECT_EQ(w.game_key_list.ListCount(), 152);
+  EXPECT_EQ(w.game_key_list.List(0), "CANCEL");
 }
 
 TEST_F(FillKeyListsTest, ALoadRefillsRatherThanAppends) {
   Start();
-  hotkeys().UnregisterHotkeys();
-  form().Form_Load();  // a reload, as Save runs it
-  EXPECT_EQ(form().Combo1.ListCount(), 152);
-  EXPECT_EQ(form().Combo2.ListCount(), 152);
-  EXPECT_EQ(form().Combo3.ListCount(), 152);
+  win().hot_keys.Unregister();
+  win().Load();  // a reload, as Save runs it
+  EXPECT_EQ(win().left.key_list.ListCount(), 152);
+  EXPECT_EQ(win().game_key_list.ListCount(), 152);
+  EXPECT_EQ(win().right.key_list.ListCount(), 152);
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 
 #include <filesystem>
 #include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
 
 #include "app_fixture.h"
 
@@ -116,7 +119,35 @@ TEST_F(ProfileFileTest, WritesInPlaceAndKeepsEverythingElse) {
   for (const auto& c : cases) {
     std::filesystem::remove(path);
     if (c.before) WriteFile(path, c.before);
-    EXPECT_TRUE(WriteProfileString("Settings", c.key, c.value, path)) << c.what;
+    EXPECT_FALSE(WriteProfileStrings("Settings", {{c.key, c.value}}, path)) << c.what;
+    EXPECT_EQ(ReadFile(path), c.after) << c.what;
+  }
+  EXPECT_EQ(OtherEntries(), 0) << "no temporary file left behind";
+}
+
+TEST_F(ProfileFileTest, SeveralEntriesAreSetInTurnWithOneWrite) {
+  struct Case {
+    const char* what;
+    const char* before;  // nullptr: no file
+    std::vector<std::pair<std::string, std::string>> entries;
+    const char* after;
+  } cases[] = {
+      {"new file, keys in the order given", nullptr, {{"B", "2"}, {"A", "1"}},
+       "[Settings]\nB=2\nA=1\n"},
+      {"replaced in place and added at the end of the section",
+       "[Settings]\nA=0\n[Other]\nX=9\n", {{"C", "3"}, {"a", "1"}, {"B", "2"}},
+       "[Settings]\na=1\nC=3\nB=2\n[Other]\nX=9\n"},
+      {"the same key twice: the last value stays", "[Settings]\nA=0\n", {{"A", "1"}, {"A", "2"}},
+       "[Settings]\nA=2\n"},
+      {"a key added then set again keeps one line", "", {{"A", "1"}, {"B", "x"}, {"A", "3"}},
+       "[Settings]\nA=3\nB=x\n"},
+      {"no entries: the file is written unchanged", "[Settings]\r\nA=1\r\n", {},
+       "[Settings]\r\nA=1\r\n"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(path);
+    if (c.before) WriteFile(path, c.before);
+    EXPECT_FALSE(WriteProfileStrings("Settings", c.entries, path)) << c.what;
     EXPECT_EQ(ReadFile(path), c.after) << c.what;
   }
   EXPECT_EQ(OtherEntries(), 0) << "no temporary file left behind";
@@ -127,7 +158,10 @@ TEST_F(ProfileFileTest, ReadOnlyFileIsNotChanged) {
   WriteFile(path, before);
   namespace fs = std::filesystem;
   fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  EXPECT_FALSE(WriteProfileString("Settings", "Beep", "1", path));
+  EXPECT_EQ(WriteProfileStrings("Settings", {{"Beep", "1"}}, path),
+            std::make_error_code(std::errc::permission_denied));
+  EXPECT_TRUE(WriteProfileStrings("Settings", {{"A", "1"}, {"Beep", "2"}}, path))
+      << "nor is any of several keys";
   fs::permissions(path, fs::perms::owner_all);
   EXPECT_EQ(ReadFile(path), before);
   EXPECT_EQ(OtherEntries(), 0);
@@ -137,7 +171,7 @@ TEST_F(ProfileFileTest, FailedRenameLeavesNoTrace) {
   // A folder where the file should be: the new text cannot take its place.
   std::filesystem::create_directory(path);
   WriteFile(path + "/inside.txt", "kept");
-  EXPECT_FALSE(WriteProfileString("Settings", "Beep", "1", path));
+  EXPECT_TRUE(WriteProfileStrings("Settings", {{"Beep", "1"}}, path));
   EXPECT_TRUE(std::filesystem::is_directory(path));
   EXPECT_EQ(ReadFile(path + "/inside.txt"), "kept");
   EXPECT_EQ(OtherEntries(), 0) << "the temporary file is removed";
@@ -145,7 +179,7 @@ TEST_F(ProfileFileTest, FailedRenameLeavesNoTrace) {
 
 TEST_F(ProfileFileTest, MissingFolderFailsWithoutCreatingIt) {
   std::string lost = dir.File("no-such-folder/p.ini");
-  EXPECT_FALSE(WriteProfileString("Settings", "Beep", "1", lost));
+  EXPECT_TRUE(WriteProfileStrings("Settings", {{"Beep", "1"}}, lost));
   EXPECT_FALSE(std::filesystem::exists(dir.File("no-such-folder")));
 }
 
@@ -155,7 +189,7 @@ TEST_F(ProfileFileTest, WriteThroughALinkChangesTheLinkedFile) {
   std::error_code ec;
   std::filesystem::create_symlink(real, path, ec);
   if (ec) GTEST_SKIP() << "no symbolic links here";
-  EXPECT_TRUE(WriteProfileString("Settings", "A", "2", path));
+  EXPECT_FALSE(WriteProfileStrings("Settings", {{"A", "2"}}, path));
   EXPECT_TRUE(std::filesystem::is_symlink(path));
   EXPECT_EQ(ReadFile(real), "[Settings]\nA=2\n");
 }

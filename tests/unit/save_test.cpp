@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "app_fixture.h"
-#include "hotkeys/mod_hot_key.h"
 
 namespace pulsator {
 namespace {
@@ -26,51 +27,52 @@ class SaveTest : public fixture::AppTest {
     StartWith("[Settings]\nDisabledLeft=0\nDisabledRight=0\n");
   }
   void Capture(bool right, int key, int shift) {
-    Form1& f = form();
-    (right ? f.Label5 : f.Label10).RaiseClick();
-    (right ? f.Text3 : f.Text2).UserKeyDown(key, shift);
+    Channel& c = right ? win().right : win().left;
+    c.hotkey_label.RaiseClick();
+    c.capture_box.UserKeyDown(key, shift);
   }
 };
 
 TEST_F(SaveTest, TheMarkingHandlersShowTheSaveButton) {
   Start();
-  Form1& f = form();
+  MainWindow& f = win();
   for (auto mark : std::initializer_list<std::function<void()>>{
-           [&] { f.HoldLeftcheck.UserClick(); }, [&] { f.HoldRightcheck.UserClick(); },
-           [&] { f.StartMin.UserClick(); }, [&] { f.Combo2.SetListIndex(4); }}) {
-    f.SaveBtn.SetVisible(false);
+           [&] { f.left.hold_box.UserClick(); }, [&] { f.right.hold_box.UserClick(); },
+           [&] { f.start_minimized_box.UserClick(); }, [&] { f.sound_box.UserClick(); },
+           [&] { f.game_key_list.SetListIndex(4); }}) {
+    f.save_button.SetVisible(false);
     mark();
-    EXPECT_TRUE(f.SaveBtn.Visible());
+    EXPECT_TRUE(f.save_button.Visible());
   }
 }
 
 TEST_F(SaveTest, AClashWritesNothingAndKeepsTheButton) {
   StartEnabled();
-  Form1& f = form();
+  MainWindow& f = win();
   Capture(false, kEnd, 0);  // refused: END is the right key
   ASSERT_EQ(platform.messages.size(), 1u);
   platform.messages.clear();
-  f.Combo1.SetListIndex(15);  // picked from the list, no check there
-  ASSERT_EQ(f.Label10.Caption(), f.Label5.Caption());
+  f.left.key_list.SetListIndex(15);  // picked from the list, no check there
+  ASSERT_EQ(f.left.hotkey_label.Caption(), f.right.hotkey_label.Caption());
   const std::string before = IniText();
-  f.SaveBtn.RaiseClick();
+  f.save_button.RaiseClick();
   ASSERT_EQ(platform.messages.size(), 1u);
   EXPECT_EQ(platform.messages[0].text, "You used the same Hotkey twice!");
   EXPECT_EQ(platform.messages[0].title, "Wrong Keybindings!");
-  EXPECT_EQ(platform.messages[0].icon, MessageIcon::Critical);
+  EXPECT_EQ(platform.messages[0].icon, MessageIcon::Error);
   EXPECT_EQ(IniText(), before);
-  EXPECT_TRUE(f.SaveBtn.Visible());
-  EXPECT_FALSE(hotkeys().HotkeysRegistered) << "no reload either";
+  EXPECT_TRUE(f.save_button.Visible());
+  EXPECT_FALSE(win().hot_keys.Registered()) << "no reload either";
 }
 
 TEST_F(SaveTest, TheSameKeyWithAnotherModifierIsNoClash) {
   StartEnabled();
-  Form1& f = form();
-  f.LeftSpecialKeyDesc = "CTRL + ";
-  f.LeftSpecialKey = kModControl;
-  f.Label10.RaiseClick();
-  f.Combo1.SetListIndex(15);
-  f.SaveBtn.RaiseClick();
+  MainWindow& f = win();
+  f.left.hot_key.prefix = "CTRL + ";
+  f.left.hot_key.modifiers = kModControl;
+  f.left.hotkey_label.RaiseClick();
+  f.left.key_list.SetListIndex(15);
+  f.save_button.RaiseClick();
   EXPECT_TRUE(platform.messages.empty());
   EXPECT_TRUE(platform.IsRegistered(kModControl, kEnd));
   EXPECT_TRUE(platform.IsRegistered(0, kEnd));
@@ -78,26 +80,27 @@ TEST_F(SaveTest, TheSameKeyWithAnotherModifierIsNoClash) {
 
 TEST_F(SaveTest, AStaleCaptionNeitherFakesNorHidesAClash) {
   StartEnabled();
-  Form1& f = form();
+  MainWindow& f = win();
   Capture(true, kF8, 0);   // right: F8
   Capture(false, kF8, 0);  // refused
   platform.messages.clear();
-  f.Combo3.SetListIndex(20);
+  f.right.key_list.SetListIndex(20);
   Capture(false, kF8, kShift);  // left: Shift + F8, shown as "F8" for now
-  f.Combo3.SetListIndex(89);    // right back to F8
-  f.SaveBtn.RaiseClick();
+  f.right.key_list.SetListIndex(89);  // right back to F8
+  f.save_button.RaiseClick();
   EXPECT_TRUE(platform.messages.empty());
-  EXPECT_EQ(f.Label10.Caption(), "Shift +F8") << "read back from the file without its blank";
+  EXPECT_EQ(f.left.hotkey_label.Caption(), "Shift +F8")
+      << "read back from the file without its blank";
   EXPECT_TRUE(platform.IsRegistered(kModShift, kF8));
   EXPECT_TRUE(platform.IsRegistered(0, kF8));
 }
 
 TEST_F(SaveTest, WritesEveryKeyInItsOrderAndNewKeysGoToTheEnd) {
   Start();  // no file: the defaults of a first start
-  Form1& f = form();
-  f.HScroll1.SetValue(500);
-  f.BeepSoundCheck.SetValue(0);
-  f.SaveBtn.RaiseClick();
+  MainWindow& f = win();
+  f.left.interval_slider.SetValue(500);
+  f.sound_box.SetValue(0);
+  f.save_button.RaiseClick();
   EXPECT_EQ(IniText(),
             "[Settings]\n"
             "DisabledRight=1\n"
@@ -115,14 +118,14 @@ TEST_F(SaveTest, WritesEveryKeyInItsOrderAndNewKeysGoToTheEnd) {
             "RightButtonSpecialKey=0\n"
             "LeftButtonSpecialKeyDesc=\n"
             "RightButtonSpecialKeyDesc=\n");
-  EXPECT_FALSE(f.SaveBtn.Visible());
+  EXPECT_FALSE(f.save_button.Visible());
 }
 
 TEST_F(SaveTest, AfterDeletingTheFileSaveWritesItsFourteenKeys) {
   Start();
   std::filesystem::remove(IniPath());
-  form().SaveBtn.SetVisible(true);
-  form().SaveBtn.RaiseClick();
+  win().save_button.SetVisible(true);
+  win().save_button.RaiseClick();
   EXPECT_EQ(IniText(),
             "[Settings]\n"
             "IntervalLeft=200\n"
@@ -143,9 +146,9 @@ TEST_F(SaveTest, AfterDeletingTheFileSaveWritesItsFourteenKeys) {
 
 TEST_F(SaveTest, ValuesAreWrittenAsTheControlsHoldThem) {
   StartWith("[Settings]\nDisabledLeft=0\nLeftButtonHold=2\nButtonNr=999\n");
-  Form1& f = form();
-  f.SaveBtn.SetVisible(true);
-  f.SaveBtn.RaiseClick();
+  MainWindow& f = win();
+  f.save_button.SetVisible(true);
+  f.save_button.RaiseClick();
   std::string text = IniText();
   EXPECT_NE(text.find("\nLeftButtonHold=2\n"), std::string::npos) << "greyed stays greyed";
   EXPECT_NE(text.find("\nButtonNr=-1\n"), std::string::npos) << "no row selected";
@@ -155,15 +158,15 @@ TEST_F(SaveTest, ValuesAreWrittenAsTheControlsHoldThem) {
 
 TEST_F(SaveTest, AnIntervalChangeIsWrittenWithoutTouchingTheHotKeys) {
   StartEnabled();
-  Form1& f = form();
+  MainWindow& f = win();
   platform.PressHotKey(0, kPause);
-  ASSERT_TRUE(f.Timer1.Enabled());
-  f.HScroll2.SetValue(700);
-  int do_events = platform.do_events_calls;
-  f.SaveBtn.RaiseClick();
+  ASSERT_TRUE(f.left.click_timer.Enabled());
+  f.right.interval_slider.SetValue(700);
+  int turns = platform.pending_event_turns;
+  f.save_button.RaiseClick();
   EXPECT_NE(IniText().find("\nIntervalRight=700\n"), std::string::npos);
-  EXPECT_TRUE(f.Timer1.Enabled()) << "no reload";
-  EXPECT_EQ(platform.do_events_calls, do_events);
+  EXPECT_TRUE(f.left.click_timer.Enabled()) << "no reload";
+  EXPECT_EQ(platform.pending_event_turns, turns);
   EXPECT_TRUE(platform.IsRegistered(0, kPause));
   EXPECT_TRUE(platform.IsRegistered(0, kEnd));
   EXPECT_TRUE(platform.messages.empty());
@@ -171,88 +174,91 @@ TEST_F(SaveTest, AnIntervalChangeIsWrittenWithoutTouchingTheHotKeys) {
 
 TEST_F(SaveTest, AHotKeyChangeReleasesReloadsAndRegistersTheNewKey) {
   StartEnabled();
-  Form1& f = form();
+  MainWindow& f = win();
   platform.PressHotKey(0, kPause);  // left runs, its button held down
-  ASSERT_TRUE(f.ButtonHeld[0]);
+  ASSERT_TRUE(f.left.button_held);
   Capture(false, kF8, 0);
-  EXPECT_TRUE(f.HotkeysChanged);
+  EXPECT_TRUE(f.unsaved.hot_keys_changed);
   platform.mouse.clear();
-  f.SaveBtn.RaiseClick();
+  f.save_button.RaiseClick();
   EXPECT_NE(IniText().find("\nButtonNr=89\n"), std::string::npos);
-  EXPECT_FALSE(f.Timer1.Enabled());
+  EXPECT_FALSE(f.left.click_timer.Enabled());
   ASSERT_EQ(platform.mouse.size(), 1u);
-  EXPECT_EQ(platform.mouse[0].flags, kLeftUp);
+  EXPECT_EQ(platform.mouse[0].event, fixture::kLeftUp);
   EXPECT_TRUE(platform.IsRegistered(0, kF8));
   EXPECT_FALSE(platform.IsRegistered(0, kPause));
   EXPECT_TRUE(platform.IsRegistered(0, kEnd));
-  EXPECT_FALSE(f.HotkeysChanged);
-  EXPECT_FALSE(f.SaveBtn.Visible());
-  EXPECT_EQ(f.Label10.Caption(), "F8");
+  EXPECT_FALSE(f.unsaved.hot_keys_changed);
+  EXPECT_FALSE(f.save_button.Visible());
+  EXPECT_EQ(f.left.hotkey_label.Caption(), "F8");
   EXPECT_TRUE(platform.messages.empty()) << "the reload registers cleanly";
   platform.PressHotKey(0, kF8);
-  EXPECT_TRUE(f.Timer1.Enabled());
+  EXPECT_TRUE(f.left.click_timer.Enabled());
 }
 
 TEST_F(SaveTest, AHotKeyEditWhileSaveWasShownIsRegisteredToo) {
   StartEnabled();
-  Form1& f = form();
-  f.HScroll1.SetValue(300);  // Save is shown: the edit below leaves HotkeysChanged unset
+  MainWindow& f = win();
+  // Save is shown: the edit below leaves hot_keys_changed unset.
+  f.left.interval_slider.SetValue(300);
   Capture(false, kF8, 0);
-  ASSERT_FALSE(f.HotkeysChanged);
-  f.SaveBtn.RaiseClick();
+  ASSERT_FALSE(f.unsaved.hot_keys_changed);
+  f.save_button.RaiseClick();
   EXPECT_TRUE(platform.IsRegistered(0, kF8));
   EXPECT_TRUE(platform.IsRegistered(0, kEnd));
-  EXPECT_TRUE(hotkeys().HotkeysRegistered);
+  EXPECT_TRUE(win().hot_keys.Registered());
 }
 
 TEST_F(SaveTest, SwitchingAChannelOnRegistersItsKeyWithoutStoppingTheOther) {
   StartWith("[Settings]\nDisabledLeft=1\nDisabledRight=0\n");
-  Form1& f = form();
+  MainWindow& f = win();
   platform.PressHotKey(0, kEnd);
-  ASSERT_TRUE(f.Timer2.Enabled());
+  ASSERT_TRUE(f.right.click_timer.Enabled());
   ASSERT_FALSE(platform.IsRegistered(0, kPause));
-  f.Option1.UserClick();
-  f.SaveBtn.RaiseClick();
+  f.left.enable_box.UserClick();
+  f.save_button.RaiseClick();
   EXPECT_TRUE(platform.IsRegistered(0, kPause));
-  EXPECT_TRUE(f.Timer2.Enabled());
+  EXPECT_TRUE(f.right.click_timer.Enabled());
   EXPECT_TRUE(platform.messages.empty());
   platform.PressHotKey(0, kPause);
-  EXPECT_TRUE(f.Timer1.Enabled());
+  EXPECT_TRUE(f.left.click_timer.Enabled());
   // And off again.
   platform.PressHotKey(0, kPause);
-  f.Option1.UserClick();
-  f.SaveBtn.RaiseClick();
+  f.left.enable_box.UserClick();
+  f.save_button.RaiseClick();
   EXPECT_FALSE(platform.IsRegistered(0, kPause));
   EXPECT_TRUE(platform.IsRegistered(0, kEnd));
 }
 
 TEST_F(SaveTest, BothHotKeyAreasReturnToDisplayMode) {
   StartEnabled();
-  Form1& f = form();
-  f.HScroll1.SetValue(300);
-  f.Label10.RaiseClick();
-  f.Label5.RaiseClick();
-  f.SaveBtn.RaiseClick();
-  for (Control* hidden : std::initializer_list<Control*>{&f.Text2, &f.Combo1, &f.Text3, &f.Combo3})
+  MainWindow& f = win();
+  f.left.interval_slider.SetValue(300);
+  f.left.hotkey_label.RaiseClick();
+  f.right.hotkey_label.RaiseClick();
+  f.save_button.RaiseClick();
+  for (Control* hidden : std::initializer_list<Control*>{&f.left.capture_box, &f.left.key_list,
+                                                         &f.right.capture_box, &f.right.key_list})
     EXPECT_FALSE(hidden->Visible()) << hidden->Name();
-  for (Control* shown :
-       std::initializer_list<Control*>{&f.Label10, &f.ClickLabelBtn1, &f.Label5, &f.ClickLabelBtn2})
+  for (Control* shown : std::initializer_list<Control*>{&f.left.hotkey_label, &f.left.edit_button,
+                                                        &f.right.hotkey_label,
+                                                        &f.right.edit_button})
     EXPECT_TRUE(shown->Visible()) << shown->Name();
-  EXPECT_EQ(f.Label10.Caption(), "PAUSE");
-  EXPECT_EQ(f.Label5.Caption(), "END");
+  EXPECT_EQ(f.left.hotkey_label.Caption(), "PAUSE");
+  EXPECT_EQ(f.right.hotkey_label.Caption(), "END");
   EXPECT_TRUE(platform.IsRegistered(0, kPause)) << "released by key editing, registered again";
 }
 
 TEST_F(SaveTest, ARefusedWriteIsNotReported) {
   Start();
-  Form1& f = form();
+  MainWindow& f = win();
   const std::string before = IniText();
   std::filesystem::permissions(IniPath(), std::filesystem::perms::owner_read);
-  f.HScroll1.SetValue(400);
-  f.SaveBtn.RaiseClick();
+  f.left.interval_slider.SetValue(400);
+  f.save_button.RaiseClick();
   std::filesystem::permissions(IniPath(), std::filesystem::perms::owner_all);
   EXPECT_EQ(IniText(), before);
-  EXPECT_FALSE(f.SaveBtn.Visible());
+  EXPECT_FALSE(f.save_button.Visible());
   EXPECT_TRUE(platform.messages.empty());
 }
 

@@ -2,14 +2,16 @@
 // check, and the two ways out.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app_fixture.h"
-#include "hotkeys/mod_hot_key.h"
-#include "window/product.h"
+#include "core/product.h"
 
 namespace pulsator {
 namespace {
@@ -18,9 +20,18 @@ constexpr std::uint32_t kPause = 19, kEnd = 35, kF8 = 119;
 
 class StartupTest : public fixture::AppTest {};
 
+// Records every change of a window's visibility.
+struct VisibilityWatch : ControlView {
+  explicit VisibilityWatch(Form& form) { form.SetView(this); }
+  void OnPropertyChanged(Control& control, Property p) override {
+    if (p == Property::Visible) shown.push_back(control.Visible());
+  }
+  std::vector<bool> shown;
+};
+
 TEST_F(StartupTest, FirstStartWithoutAFileWritesTheDefaultsAndShowsThem) {
   Start();
-  Form1& f = form();
+  MainWindow& f = win();
   EXPECT_EQ(IniText(),
             "[Settings]\n"
             "DisabledRight=1\n"
@@ -36,43 +47,43 @@ TEST_F(StartupTest, FirstStartWithoutAFileWritesTheDefaultsAndShowsThem) {
             "DisabledLeft=1\n"
             "LeftButtonSpecialKey=0\n"
             "RightButtonSpecialKey=0\n");
-  EXPECT_EQ(f.Option1.Value(), 0);
-  EXPECT_EQ(f.RightButtonOpt.Value(), 0);
-  EXPECT_EQ(f.Combo1.ListIndex(), 9);
-  EXPECT_EQ(f.Combo3.ListIndex(), 15);
-  EXPECT_EQ(f.Combo2.ListIndex(), 0);
-  EXPECT_EQ(f.Label10.Caption(), "PAUSE");
-  EXPECT_EQ(f.Label5.Caption(), "END");
-  EXPECT_EQ(f.LeftHotkeyCode, kPause);
-  EXPECT_EQ(f.RightHotkeyCode, kEnd);
-  EXPECT_EQ(f.HoldLeftcheck.Value(), 1);
-  EXPECT_EQ(f.HoldRightcheck.Value(), 1);
-  EXPECT_EQ(f.HScroll1.Value(), 200);
-  EXPECT_EQ(f.HScroll2.Value(), 200);
-  EXPECT_EQ(f.HScroll1.Min(), 10);
-  EXPECT_EQ(f.HScroll2.Max(), 10000);
-  EXPECT_EQ(f.BeepSoundCheck.Value(), 1);
-  EXPECT_EQ(f.StartMin.Value(), 0);
+  EXPECT_EQ(f.left.enable_box.Value(), 0);
+  EXPECT_EQ(f.right.enable_box.Value(), 0);
+  EXPECT_EQ(f.left.key_list.ListIndex(), 9);
+  EXPECT_EQ(f.right.key_list.ListIndex(), 15);
+  EXPECT_EQ(f.game_key_list.ListIndex(), 0);
+  EXPECT_EQ(f.left.hotkey_label.Caption(), "PAUSE");
+  EXPECT_EQ(f.right.hotkey_label.Caption(), "END");
+  EXPECT_EQ(f.left.hot_key.key_code, std::optional<std::uint8_t>(kPause));
+  EXPECT_EQ(f.right.hot_key.key_code, std::optional<std::uint8_t>(kEnd));
+  EXPECT_EQ(f.left.hold_box.Value(), 1);
+  EXPECT_EQ(f.right.hold_box.Value(), 1);
+  EXPECT_EQ(f.left.interval_slider.Value(), 200);
+  EXPECT_EQ(f.right.interval_slider.Value(), 200);
+  EXPECT_EQ(f.left.interval_slider.Min(), 10);
+  EXPECT_EQ(f.right.interval_slider.Max(), 10000);
+  EXPECT_EQ(f.sound_box.Value(), 1);
+  EXPECT_EQ(f.start_minimized_box.Value(), 0);
   EXPECT_EQ(f.Window().Caption(), kWindowTitle);
   EXPECT_TRUE(f.Window().Visible());
   EXPECT_EQ(f.Window().State(), WindowState::Normal);
-  EXPECT_FALSE(f.SaveBtn.Visible());
-  EXPECT_FALSE(f.HotkeysChanged);
+  EXPECT_FALSE(f.save_button.Visible());
+  EXPECT_FALSE(f.unsaved.hot_keys_changed);
   EXPECT_EQ(platform.RegisteredCount(), 0) << "both channels are disabled";
-  EXPECT_TRUE(hotkeys().HotkeysRegistered);
+  EXPECT_TRUE(win().hot_keys.Registered());
   EXPECT_TRUE(platform.messages.empty());
-  EXPECT_EQ(f.IniFile, IniPath());
+  EXPECT_EQ(f.settings_path, IniPath());
   // The indicators now show "disabled"; the holders keep the "enabled" images.
-  EXPECT_TRUE(f.EnablePicLeft.GetPicture());
-  EXPECT_EQ(f.Picture1.GetPicture(), f.DisablPicLeft.GetPicture());
-  EXPECT_EQ(f.RightPic.GetPicture(), f.DisablPicRight.GetPicture());
+  EXPECT_TRUE(f.left.enabled_image.GetPicture());
+  EXPECT_EQ(f.left.indicator.GetPicture(), f.left.disabled_image.GetPicture());
+  EXPECT_EQ(f.right.indicator.GetPicture(), f.right.disabled_image.GetPicture());
 }
 
 TEST_F(StartupTest, AProgramFolderEndingInASeparatorGetsNoSecondOne) {
   platform.executable_directory = dir.Path().string() + "/";
   Start();
-  EXPECT_EQ(form().AppPath, dir.Path().string() + "/");
-  EXPECT_EQ(form().IniFile, dir.Path().string() + "/Pulsator.ini");
+  EXPECT_EQ(win().program_folder, dir.Path().string() + "/");
+  EXPECT_EQ(win().settings_path, dir.Path().string() + "/Pulsator.ini");
   EXPECT_TRUE(IniExists());
 }
 
@@ -98,35 +109,36 @@ const char* const kSavedFile =
 TEST_F(StartupTest, ASavedFileIsAppliedAndItsHotKeysRegistered) {
   WriteIni(kSavedFile);
   Start();
-  Form1& f = form();
-  EXPECT_EQ(f.Option1.Value(), 1);
-  EXPECT_EQ(f.RightButtonOpt.Value(), 1);
-  EXPECT_EQ(f.Label10.Caption(), "CTRL +F8") << "the description's trailing blank is lost";
-  EXPECT_EQ(f.Label5.Caption(), "END");
-  EXPECT_EQ(f.Combo2.ListIndex(), 3);
-  EXPECT_EQ(f.HoldLeftcheck.Value(), 0);
-  EXPECT_EQ(f.HScroll1.Value(), 150);
-  EXPECT_EQ(f.HScroll2.Value(), 300);
-  EXPECT_EQ(f.LeftSpecialKey, 2);
+  MainWindow& f = win();
+  EXPECT_EQ(f.left.enable_box.Value(), 1);
+  EXPECT_EQ(f.right.enable_box.Value(), 1);
+  EXPECT_EQ(f.left.hotkey_label.Caption(), "CTRL +F8")
+      << "the description's trailing blank is lost";
+  EXPECT_EQ(f.right.hotkey_label.Caption(), "END");
+  EXPECT_EQ(f.game_key_list.ListIndex(), 3);
+  EXPECT_EQ(f.left.hold_box.Value(), 0);
+  EXPECT_EQ(f.left.interval_slider.Value(), 150);
+  EXPECT_EQ(f.right.interval_slider.Value(), 300);
+  EXPECT_EQ(f.left.hot_key.modifiers, 2);
   EXPECT_TRUE(platform.IsRegistered(kModControl, kF8));
   EXPECT_TRUE(platform.IsRegistered(0, kEnd));
   EXPECT_EQ(platform.RegisteredCount(), 2);
-  EXPECT_FALSE(f.SaveBtn.Visible());
-  EXPECT_FALSE(f.HotkeysChanged);
+  EXPECT_FALSE(f.save_button.Visible());
+  EXPECT_FALSE(f.unsaved.hot_keys_changed);
   // The hot keys reach the channels.
   platform.PressHotKey(kModControl, kF8);
-  EXPECT_TRUE(f.Timer1.Enabled());
+  EXPECT_TRUE(f.left.click_timer.Enabled());
   platform.PressHotKey(0, kEnd);
-  EXPECT_TRUE(f.Timer2.Enabled());
+  EXPECT_TRUE(f.right.click_timer.Enabled());
   platform.PressHotKey(kModControl, kF8);
-  EXPECT_FALSE(f.Timer1.Enabled());
+  EXPECT_FALSE(f.left.click_timer.Enabled());
 }
 
 struct EditCase {
   const char* what;
   const char* key;
   std::string value;  // replaces the key's line in the saved file
-  std::function<void(Form1&, const std::string& file_after)> check;
+  std::function<void(MainWindow&, const std::string& file_after)> check;
 };
 
 std::string FileWith(const char* key, const std::string& value) {
@@ -140,90 +152,89 @@ std::string FileWith(const char* key, const std::string& value) {
 TEST_F(StartupTest, HandEditedValuesEachStandAlone) {
   const EditCase cases[] = {
       {"Minimized 2", "Minimized", "2",
-       [](Form1& f, const std::string&) {
-         EXPECT_EQ(f.StartMin.Value(), 1);
+       [](MainWindow& f, const std::string&) {
+         EXPECT_EQ(f.start_minimized_box.Value(), 1);
          EXPECT_EQ(f.Window().State(), WindowState::Minimized);
          EXPECT_TRUE(f.Window().Visible());
        }},
       {"Beep 0", "Beep", "0",
-       [](Form1& f, const std::string&) { EXPECT_EQ(f.BeepSoundCheck.Value(), 0); }},
+       [](MainWindow& f, const std::string&) { EXPECT_EQ(f.sound_box.Value(), 0); }},
       {"Beep 2", "Beep", "2",
-       [](Form1& f, const std::string&) { EXPECT_EQ(f.BeepSoundCheck.Value(), 0); }},
+       [](MainWindow& f, const std::string&) { EXPECT_EQ(f.sound_box.Value(), 0); }},
       {"IntervalLeft 5", "IntervalLeft", "5",
-       [](Form1& f, const std::string&) {
-         EXPECT_EQ(f.HScroll1.Value(), 10);
-         EXPECT_EQ(f.HScroll2.Value(), 300);
+       [](MainWindow& f, const std::string&) {
+         EXPECT_EQ(f.left.interval_slider.Value(), 10);
+         EXPECT_EQ(f.right.interval_slider.Value(), 300);
        }},
       {"IntervalLeft 20000", "IntervalLeft", "20000",
-       [](Form1& f, const std::string&) {
-         EXPECT_EQ(f.HScroll1.Value(), 10);
-         EXPECT_EQ(f.HScroll2.Value(), 300);
+       [](MainWindow& f, const std::string&) {
+         EXPECT_EQ(f.left.interval_slider.Value(), 10);
+         EXPECT_EQ(f.right.interval_slider.Value(), 300);
        }},
       {"IntervalLeft abc", "IntervalLeft", "abc",
-       [](Form1& f, const std::string&) {
-         EXPECT_EQ(f.HScroll1.Value(), 10);
-         EXPECT_EQ(f.HScroll2.Value(), 300);
+       [](MainWindow& f, const std::string&) {
+         EXPECT_EQ(f.left.interval_slider.Value(), 10);
+         EXPECT_EQ(f.right.interval_slider.Value(), 300);
        }},
       {"IntervalRight 99999 (not even 16 bits)", "IntervalRight", "99999",
-       [](Form1& f, const std::string&) {
-         EXPECT_EQ(f.HScroll1.Value(), 150);
-         EXPECT_EQ(f.HScroll2.Value(), 10);
+       [](MainWindow& f, const std::string&) {
+         EXPECT_EQ(f.left.interval_slider.Value(), 150);
+         EXPECT_EQ(f.right.interval_slider.Value(), 10);
        }},
       {"IntervalLeft with blanks", "IntervalLeft", " 200 ",
-       [](Form1& f, const std::string&) { EXPECT_EQ(f.HScroll1.Value(), 200); }},
+       [](MainWindow& f, const std::string&) { EXPECT_EQ(f.left.interval_slider.Value(), 200); }},
       {"ButtonNr 500", "ButtonNr", "500",
-       [](Form1& f, const std::string&) {
-         EXPECT_EQ(f.Combo1.ListIndex(), -1);
-         EXPECT_EQ(f.Label10.Caption(), " Pause (Key)") << "the caption keeps its text";
-         EXPECT_EQ(f.Combo3.ListIndex(), 15);
-         EXPECT_EQ(f.Option1.Value(), 1);
+       [](MainWindow& f, const std::string&) {
+         EXPECT_EQ(f.left.key_list.ListIndex(), -1);
+         EXPECT_EQ(f.left.hotkey_label.Caption(), " Pause (Key)") << "the caption keeps its text";
+         EXPECT_EQ(f.right.key_list.ListIndex(), 15);
+         EXPECT_EQ(f.left.enable_box.Value(), 1);
        }},
       {"ButtonNr on the WM_HOTKEY row", "ButtonNr", "148",
-       [](Form1& f, const std::string&) {
-         EXPECT_EQ(f.Label10.Caption(), "CTRL +WM_HOTKEY");
-         EXPECT_EQ(f.LeftHotkeyCode, 0) << "786 does not fit a byte";
+       [](MainWindow& f, const std::string&) {
+         EXPECT_EQ(f.left.hotkey_label.Caption(), "CTRL +WM_HOTKEY");
+         EXPECT_EQ(f.left.hot_key.key_code, std::nullopt) << "786 does not fit a byte";
        }},
       {"ButtonNr empty", "ButtonNr", "",
-       [](Form1& f, const std::string& file) {
-         EXPECT_EQ(f.Combo1.ListIndex(), 9);
+       [](MainWindow& f, const std::string& file) {
+         EXPECT_EQ(f.left.key_list.ListIndex(), 9);
          EXPECT_NE(file.find("\nButtonNr=9\n"), std::string::npos);
        }},
       {"300-character description", "LeftButtonSpecialKeyDesc", std::string(300, 'd'),
-       [](Form1& f, const std::string&) {
-         EXPECT_EQ(f.LeftSpecialKeyDesc, std::string(149, 'd'));
-         EXPECT_EQ(f.Label10.Caption(), std::string(149, 'd') + "F8");
+       [](MainWindow& f, const std::string&) {
+         EXPECT_EQ(f.left.hot_key.prefix, std::string(149, 'd'));
+         EXPECT_EQ(f.left.hotkey_label.Caption(), std::string(149, 'd') + "F8");
        }},
       {"LeftButtonHold 2 (greyed)", "LeftButtonHold", "2",
-       [](Form1& f, const std::string&) { EXPECT_EQ(f.HoldLeftcheck.Value(), 2); }},
+       [](MainWindow& f, const std::string&) { EXPECT_EQ(f.left.hold_box.Value(), 2); }},
       {"LeftButtonHold 3", "LeftButtonHold", "3",
-       [](Form1& f, const std::string&) {
-         EXPECT_EQ(f.HoldLeftcheck.Value(), 0);
-         EXPECT_EQ(f.HoldRightcheck.Value(), 0);
+       [](MainWindow& f, const std::string&) {
+         EXPECT_EQ(f.left.hold_box.Value(), 0);
+         EXPECT_EQ(f.right.hold_box.Value(), 0);
        }},
       {"LeftButtonSpecialKey 300", "LeftButtonSpecialKey", "300",
-       [](Form1& f, const std::string&) { EXPECT_EQ(f.LeftSpecialKey, 0); }},
+       [](MainWindow& f, const std::string&) { EXPECT_EQ(f.left.hot_key.modifiers, 0); }},
       {"DisabledLeft abc", "DisabledLeft", "abc",
-       [](Form1& f, const std::string&) {
-         EXPECT_EQ(f.Option1.Value(), 0);
-         EXPECT_EQ(f.RightButtonOpt.Value(), 1);
+       [](MainWindow& f, const std::string&) {
+         EXPECT_EQ(f.left.enable_box.Value(), 0);
+         EXPECT_EQ(f.right.enable_box.Value(), 1);
        }},
       {"garbage bytes in a value", "IntervalLeft", std::string("\x01\xff\x7f\xc3", 4),
-       [](Form1& f, const std::string&) {
-         EXPECT_EQ(f.HScroll1.Value(), 10);
-         EXPECT_EQ(f.HScroll2.Value(), 300);
+       [](MainWindow& f, const std::string&) {
+         EXPECT_EQ(f.left.interval_slider.Value(), 10);
+         EXPECT_EQ(f.right.interval_slider.Value(), 300);
        }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     // A fresh program for every file.
-    app.reset();
+    Restart();
     platform.messages.clear();
-    app = std::make_unique<Application>(platform);
     WriteIni(FileWith(c.key, c.value));
     Start();
-    c.check(form(), IniText());
-    EXPECT_FALSE(form().SaveBtn.Visible());
-    EXPECT_FALSE(form().HotkeysChanged);
+    c.check(win(), IniText());
+    EXPECT_FALSE(win().save_button.Visible());
+    EXPECT_FALSE(win().unsaved.hot_keys_changed);
     EXPECT_TRUE(platform.messages.empty());
   }
 }
@@ -240,10 +251,10 @@ TEST_F(StartupTest, AGarbageFileRunsOnDefaultsAndKeepsItsBytes) {
   const std::string garbage("\x89PNG\r\n\x1a\n\x00\x01\xfe[\xff=\x02\n", 16);
   WriteIni(garbage);
   Start();
-  Form1& f = form();
-  EXPECT_EQ(f.Combo1.ListIndex(), 9);
-  EXPECT_EQ(f.HScroll1.Value(), 200);
-  EXPECT_EQ(f.Option1.Value(), 0);
+  MainWindow& f = win();
+  EXPECT_EQ(f.left.key_list.ListIndex(), 9);
+  EXPECT_EQ(f.left.interval_slider.Value(), 200);
+  EXPECT_EQ(f.left.enable_box.Value(), 0);
   std::string after = IniText();
   EXPECT_EQ(after.substr(0, garbage.size()), garbage);
   EXPECT_NE(after.find("[Settings]"), std::string::npos);
@@ -259,7 +270,7 @@ TEST_F(StartupTest, BothRegistrationsFailingShowTheErrorTwice) {
     EXPECT_EQ(m.text, "Error registering Hotkey!\rHave you started the program twice?");
     EXPECT_EQ(m.title, kAppTitle);
   }
-  EXPECT_TRUE(form().Window().Visible()) << "the program runs on";
+  EXPECT_TRUE(win().Window().Visible()) << "the program runs on";
 }
 
 TEST_F(StartupTest, ASecondInstanceEndsWithoutTouchingAnything) {
@@ -268,7 +279,9 @@ TEST_F(StartupTest, ASecondInstanceEndsWithoutTouchingAnything) {
     app.reset();
     std::filesystem::remove(IniPath());
     platform.activated_instances.clear();
-    app = std::make_unique<Application>(platform);
+    platform.ended = false;
+    app = std::make_unique<MainWindow>(platform);
+    VisibilityWatch watch(win().Window());
     if (with_file) WriteIni("[Settings]\nDisabledLeft=0\n");
     platform.another_instance = true;
     EXPECT_THROW(Start(), ProcessEnded);
@@ -279,27 +292,30 @@ TEST_F(StartupTest, ASecondInstanceEndsWithoutTouchingAnything) {
       EXPECT_EQ(IniText(), "[Settings]\nDisabledLeft=0\n");
     }
     EXPECT_EQ(platform.RegisteredCount(), 0);
-    EXPECT_FALSE(form().Window().Visible());
-    EXPECT_EQ(form().Combo1.ListCount(), 0) << "nothing of the load ran";
+    EXPECT_FALSE(win().Window().Visible());
+    EXPECT_EQ(watch.shown, std::vector<bool>{false}) << "hidden before it opened, never shown";
+    EXPECT_EQ(platform.open_windows, std::vector<const Form*>{&win().Window()});
+    EXPECT_EQ(win().left.key_list.ListCount(), 0) << "nothing of the load ran";
+    win().Window().SetView(nullptr);
   }
 }
 
 TEST_F(StartupTest, AReloadSkipsTheFirstLoadSteps) {
   WriteIni(FileWith("Minimized", "1"));
   Start();
-  Form1& f = form();
+  MainWindow& f = win();
   f.Window().SetState(WindowState::Normal);  // the user restores the window
-  std::string app_path = f.AppPath;
+  std::string app_path = f.program_folder;
   platform.executable_directory = "/elsewhere";
   platform.another_instance = true;
-  auto enabled_image = f.EnablePicLeft.GetPicture();
-  hotkeys().UnregisterHotkeys();
-  f.Form_Load();
+  auto enabled_image = f.left.enabled_image.GetPicture();
+  win().hot_keys.Unregister();
+  f.Load();
   EXPECT_FALSE(platform.ended);
-  EXPECT_EQ(f.AppPath, app_path);
-  EXPECT_EQ(f.EnablePicLeft.GetPicture(), enabled_image);
+  EXPECT_EQ(f.program_folder, app_path);
+  EXPECT_EQ(f.left.enabled_image.GetPicture(), enabled_image);
   EXPECT_EQ(f.Window().State(), WindowState::Normal);
-  EXPECT_EQ(f.Combo1.ListCount(), 152);
+  EXPECT_EQ(f.left.key_list.ListCount(), 152);
   EXPECT_EQ(platform.RegisteredCount(), 2);
   EXPECT_TRUE(platform.messages.empty());
 }
@@ -307,19 +323,19 @@ TEST_F(StartupTest, AReloadSkipsTheFirstLoadSteps) {
 TEST_F(StartupTest, AReloadStopsTheChannelsAndReleasesAHeldButton) {
   WriteIni(FileWith("LeftButtonHold", "1"));
   Start();
-  Form1& f = form();
+  MainWindow& f = win();
   platform.PressHotKey(kModControl, kF8);
-  ASSERT_TRUE(f.Timer1.Enabled());
-  ASSERT_TRUE(f.ButtonHeld[0]);
+  ASSERT_TRUE(f.left.click_timer.Enabled());
+  ASSERT_TRUE(f.left.button_held);
   ASSERT_TRUE(platform.tick_priority_raised);
   platform.mouse.clear();
-  hotkeys().UnregisterHotkeys();
-  f.Form_Load();
-  EXPECT_FALSE(f.Timer1.Enabled());
+  win().hot_keys.Unregister();
+  f.Load();
+  EXPECT_FALSE(f.left.click_timer.Enabled());
   EXPECT_FALSE(platform.tick_priority_raised);
   ASSERT_EQ(platform.mouse.size(), 1u);
-  EXPECT_EQ(platform.mouse[0].flags, kLeftUp);
-  EXPECT_FALSE(f.ButtonHeld[0]);
+  EXPECT_EQ(platform.mouse[0].event, fixture::kLeftUp);
+  EXPECT_FALSE(f.left.button_held);
   EXPECT_EQ(f.Window().Caption(), kWindowTitle);
   platform.Advance(1000);
   EXPECT_EQ(platform.mouse.size(), 1u) << "no clicks after the reload";
@@ -328,37 +344,46 @@ TEST_F(StartupTest, AReloadStopsTheChannelsAndReleasesAHeldButton) {
 TEST_F(StartupTest, ExitReleasesHotKeysAndAHeldButtonThenEnds) {
   WriteIni(FileWith("LeftButtonHold", "1"));
   Start();
-  Form1& f = form();
+  MainWindow& f = win();
   platform.PressHotKey(kModControl, kF8);
-  ASSERT_TRUE(f.ButtonHeld[0]);
+  ASSERT_TRUE(f.left.button_held);
   platform.mouse.clear();
   std::string before = IniText();
-  f.HScroll1.SetEnabled(true);
-  EXPECT_THROW(f.Ende.RaiseClick(), ProcessEnded);
+  f.left.interval_slider.SetEnabled(true);
+  EXPECT_THROW(f.exit_button.RaiseClick(), ProcessEnded);
   EXPECT_EQ(platform.RegisteredCount(), 0);
   ASSERT_EQ(platform.mouse.size(), 1u);
-  EXPECT_EQ(platform.mouse[0].flags, kLeftUp);
+  EXPECT_EQ(platform.mouse[0].event, fixture::kLeftUp);
   EXPECT_EQ(IniText(), before) << "nothing is saved";
 }
 
-TEST_F(StartupTest, ClosingTheWindowAlsoUnloadsTheHotKeyWindow) {
+TEST_F(StartupTest, ClosingTheWindowReleasesHotKeysAndAHeldButtonThenEnds) {
   WriteIni(FileWith("RightButtonHold", "1"));
   Start();
-  Form1& f = form();
+  MainWindow& f = win();
   platform.PressHotKey(0, kEnd);
-  ASSERT_TRUE(f.ButtonHeld[1]);
-  WindowHandle hot_window = hotkeys().HotkeyWindow();
+  ASSERT_TRUE(f.right.button_held);
   platform.mouse.clear();
   EXPECT_THROW(f.Window().Unload(), ProcessEnded);
+  EXPECT_TRUE(platform.ended);
   EXPECT_EQ(platform.RegisteredCount(), 0);
-  EXPECT_FALSE(platform.WindowExists(hot_window));
+  EXPECT_FALSE(platform.PressHotKey(0, kEnd)) << "no key of ours is left with the system";
   ASSERT_EQ(platform.mouse.size(), 1u);
-  EXPECT_EQ(platform.mouse[0].flags, kRightUp);
+  EXPECT_EQ(platform.mouse[0].event, fixture::kRightUp);
+}
+
+TEST_F(StartupTest, TheMainWindowIsTheOnlyWindowAndGoesWithTheProgram) {
+  WriteIni(kSavedFile);  // hot keys registered: no window of their own
+  Start();
+  EXPECT_EQ(platform.open_windows, std::vector<const Form*>{&win().Window()});
+  app.reset();
+  EXPECT_TRUE(platform.open_windows.empty());
+  EXPECT_EQ(platform.RegisteredCount(), 0) << "the hot keys go with it";
 }
 
 TEST_F(StartupTest, WithNothingHeldExitSendsNoInput) {
   Start();
-  EXPECT_THROW(form().Ende.RaiseClick(), ProcessEnded);
+  EXPECT_THROW(win().exit_button.RaiseClick(), ProcessEnded);
   EXPECT_TRUE(platform.mouse.empty());
 }
 

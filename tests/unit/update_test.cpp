@@ -1,6 +1,6 @@
 // The online update: the updater's command line, fetching the updater when it
 // is missing, starting it and ending the tool.
-#include "update/www_update.h"
+#include "update/online_update.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app_fixture.h"
-#include "window/product.h"
+#include "core/product.h"
 
 namespace pulsator {
 namespace {
@@ -23,7 +23,7 @@ TEST(UpdaterCommandLineTest, IsExact) {
       {"u", "my tool.exe", "", "Update.exe [URL]u [PATH]my tool.exe"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(WWWUpdate::UpdaterCommandLine(c.url, c.file, "Update.exe", c.extra), c.expected);
+    EXPECT_EQ(UpdaterCommandLine({c.url, c.file, "Update.exe", "unused", c.extra}), c.expected);
 }
 
 TEST(UpdateAddressesTest, AreHttpsWithTheirPaths) {
@@ -47,7 +47,7 @@ class UpdateTest : public fixture::AppTest {
 
 TEST_F(UpdateTest, AnExistingUpdaterStartsAtOnceAndTheToolEnds) {
   fixture::WriteFile(Updater(), "old updater");
-  EXPECT_THROW(form().www.RaiseClick(), ProcessEnded);
+  EXPECT_THROW(win().web_address_label.RaiseClick(), ProcessEnded);
   EXPECT_TRUE(platform.downloads.empty());
   EXPECT_EQ(platform.started_processes, std::vector<std::string>{kExpectedLine});
   EXPECT_EQ(fixture::ReadFile(Updater()), "old updater");
@@ -56,29 +56,29 @@ TEST_F(UpdateTest, AnExistingUpdaterStartsAtOnceAndTheToolEnds) {
 
 TEST_F(UpdateTest, AMissingUpdaterIsFetchedOverHttpsThenStarted) {
   platform.download = [](const std::string&, const std::string&) { return true; };
-  int do_events = platform.do_events_calls;
-  EXPECT_THROW(form().www.RaiseClick(), ProcessEnded);
+  int turns = platform.pending_event_turns;
+  EXPECT_THROW(win().web_address_label.RaiseClick(), ProcessEnded);
   ASSERT_EQ(platform.downloads.size(), 1u);
   EXPECT_EQ(platform.downloads[0].first, kUpdaterUrl);
   EXPECT_EQ(platform.downloads[0].second, "Update.exe");
   EXPECT_TRUE(std::filesystem::exists(Updater())) << "into the current directory";
-  EXPECT_GT(platform.do_events_calls, do_events) << "the window repaints before it blocks";
+  EXPECT_GT(platform.pending_event_turns, turns) << "the window repaints before it blocks";
   EXPECT_EQ(platform.started_processes, std::vector<std::string>{kExpectedLine});
 }
 
 TEST_F(UpdateTest, AFailedDownloadIsReportedAndTheLabelWorksAgain) {
   bool disabled_during_download = false;
   platform.download = [&](const std::string&, const std::string&) {
-    disabled_during_download = !form().www.Enabled();
+    disabled_during_download = !win().web_address_label.Enabled();
     return false;
   };
-  form().www.RaiseClick();
+  win().web_address_label.RaiseClick();
   EXPECT_TRUE(disabled_during_download);
   ASSERT_EQ(platform.messages.size(), 1u);
   EXPECT_EQ(platform.messages[0].text, "Update.exe\r\rDownload Failed! ");
   EXPECT_EQ(platform.messages[0].title, kAppTitle);
-  EXPECT_EQ(platform.messages[0].icon, MessageIcon::Critical);
-  EXPECT_TRUE(form().www.Enabled());
+  EXPECT_EQ(platform.messages[0].icon, MessageIcon::Error);
+  EXPECT_TRUE(win().web_address_label.Enabled());
   EXPECT_FALSE(platform.ended);
   EXPECT_TRUE(platform.started_processes.empty());
   EXPECT_TRUE(platform.IsRegistered(0, 19)) << "the tool runs on";
@@ -87,35 +87,35 @@ TEST_F(UpdateTest, AFailedDownloadIsReportedAndTheLabelWorksAgain) {
 TEST_F(UpdateTest, AStartedUpdateReleasesAHeldButtonFirst) {
   fixture::WriteFile(Updater(), "");
   platform.PressHotKey(0, 19);  // left channel runs in hold mode
-  ASSERT_TRUE(form().ButtonHeld[0]);
+  ASSERT_TRUE(win().left.button_held);
   platform.mouse.clear();
-  EXPECT_THROW(form().www.RaiseClick(), ProcessEnded);
+  EXPECT_THROW(win().web_address_label.RaiseClick(), ProcessEnded);
   ASSERT_EQ(platform.mouse.size(), 1u);
-  EXPECT_EQ(platform.mouse[0].flags, kLeftUp);
+  EXPECT_EQ(platform.mouse[0].event, fixture::kLeftUp);
 }
 
 TEST_F(UpdateTest, AnUpdaterThatCannotStartKeepsTheToolRunning) {
   fixture::WriteFile(Updater(), "");
   platform.start_process_succeeds = false;
-  form().www.RaiseClick();
+  win().web_address_label.RaiseClick();
   EXPECT_FALSE(platform.ended);
   ASSERT_EQ(platform.messages.size(), 1u);
   EXPECT_EQ(platform.messages[0].text, "Update.exe could not be started!\rUpdate Cancled!");
-  EXPECT_EQ(platform.messages[0].icon, MessageIcon::Critical);
-  EXPECT_TRUE(form().www.Enabled());
+  EXPECT_EQ(platform.messages[0].icon, MessageIcon::Error);
+  EXPECT_TRUE(win().web_address_label.Enabled());
 }
 
-TEST(URLDownloadTest, AnUpdaterVanishingBetweenTheChecksCancelsTheUpdate) {
+TEST(RunOnlineUpdateTest, AnUpdaterVanishingBetweenTheChecksCancelsTheUpdate) {
   // A platform whose file test sees the downloaded file once, then never again.
   struct Flaky : FakePlatform {
     int checks = 0;
     bool FileExists(const std::string&) override { return ++checks == 2; }
   } platform;
-  EXPECT_FALSE(WWWUpdate::URLDownload(platform, "u", "p.exe", "Update.exe", "d", "", nullptr));
+  EXPECT_FALSE(RunOnlineUpdate(platform, {"u", "p.exe", "Update.exe", "d", ""}, nullptr));
   ASSERT_EQ(platform.messages.size(), 1u);
   EXPECT_EQ(platform.messages[0].text, "Update.exe not found!\rUpdate Cancled!");
   EXPECT_EQ(platform.messages[0].title, "File not found!");
-  EXPECT_EQ(platform.messages[0].icon, MessageIcon::Critical);
+  EXPECT_EQ(platform.messages[0].icon, MessageIcon::Error);
   EXPECT_TRUE(platform.started_processes.empty());
 }
 

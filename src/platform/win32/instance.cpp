@@ -1,11 +1,9 @@
 // One copy at a time: a named mutex says another copy runs, and its hidden
-// application window, found by class and application title, leads to its
+// application window, found by class and application name, leads to its
 // main window, which is restored and brought to the front.
-#include "platform/win32/form_window.h"
 #include "platform/win32/text.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/window_classes.h"
-#include "window/product.h"
 
 namespace pulsator::win32 {
 
@@ -13,17 +11,18 @@ void Win32Platform::CreateAppWindow() {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof(wc);
-  wc.lpfnWndProc = &Win32Platform::AppProc;
+  wc.lpfnWndProc = &DefWindowProcW;
   wc.hInstance = instance;
   wc.cbWndExtra = sizeof(LONG_PTR);  // the main window, for a second copy to find
   wc.lpszClassName = kAppClass;
   RegisterClassExW(&wc);
-  app_window_ = CreateWindowExW(WS_EX_TOOLWINDOW, kAppClass, Widen(kAppTitle).c_str(), WS_POPUP, 0,
-                                0, 0, 0, nullptr, nullptr, instance, this);
+  // Titled with the application name by the instance check.
+  app_window_ = CreateWindowExW(WS_EX_TOOLWINDOW, kAppClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr,
+                                nullptr, instance, nullptr);
 }
 
-HWND Win32Platform::FindOtherAppWindow(const std::string& app_title) const {
-  std::wstring title = Widen(app_title);
+HWND Win32Platform::FindOtherAppWindow(const std::string& app_name) const {
+  std::wstring title = Widen(app_name);
   DWORD own = GetCurrentProcessId();
   for (HWND found = nullptr;
        (found = FindWindowExW(nullptr, found, kAppClass, title.c_str())) != nullptr;) {
@@ -34,19 +33,22 @@ HWND Win32Platform::FindOtherAppWindow(const std::string& app_title) const {
   return nullptr;
 }
 
-bool Win32Platform::PreviousInstanceRunning(const std::string& app_title) {
+bool Win32Platform::AnotherInstanceRunning(const std::string& app_name) {
   if (!instance_mutex_) {
     std::wstring name = L"Local\\PulsatorInstance-";
-    for (wchar_t ch : Widen(app_title)) name += ch == L'\\' ? L'_' : ch;
+    for (wchar_t ch : Widen(app_name)) name += ch == L'\\' ? L'_' : ch;
     // Held until the process ends; the system releases it then.
     instance_mutex_ = CreateMutexW(nullptr, FALSE, name.c_str());
     instance_mutex_existed_ = instance_mutex_ && GetLastError() == ERROR_ALREADY_EXISTS;
   }
-  return instance_mutex_existed_ || FindOtherAppWindow(app_title) != nullptr;
+  bool other = instance_mutex_existed_ || FindOtherAppWindow(app_name) != nullptr;
+  // From here on a later copy finds this one.
+  if (!other && app_window_) SetWindowTextW(app_window_, Widen(app_name).c_str());
+  return other;
 }
 
-void Win32Platform::ActivatePreviousInstance(const std::string& app_title) {
-  HWND other = FindOtherAppWindow(app_title);
+void Win32Platform::ActivateOtherInstance(const std::string& app_name) {
+  HWND other = FindOtherAppWindow(app_name);
   // From here on this copy can never be taken for the running one.
   if (app_window_) SetWindowTextW(app_window_, L"#$#");
   if (!other) return;

@@ -1,9 +1,10 @@
-// The message loop and the timers. Ticks are scheduled on absolute deadlines
-// and handled between messages on the one user-interface thread. The loop
-// sleeps in MsgWaitForMultipleObjectsEx on a high-resolution waitable timer
-// set to the next deadline (or, without one, on a timeout with the system
-// timer at 1 ms). While another loop runs (a message box, moving the window,
-// dragging a scroll box) a coarse system timer keeps the ticks coming.
+// The message loop and the timers. Ticks are scheduled by the deadline
+// scheduler and run between messages on the one user-interface thread. The
+// loop sleeps in MsgWaitForMultipleObjectsEx on a high-resolution waitable
+// timer set to the next deadline (or, without one, on a timeout with the
+// system timer at 1 ms). While another loop runs (a message box, moving the
+// window, dragging a scroll box) the backup timer, a coarse window timer on
+// the message window, keeps the ticks coming.
 #include "platform/win32/win32_platform.h"
 
 #include <mmsystem.h>
@@ -13,11 +14,12 @@
 namespace pulsator::win32 {
 namespace {
 
-constexpr UINT_PTR kBackupTimerId = 1;
-
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
 #define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
 #endif
+
+constexpr DeadlineScheduler::Nanos kNanosPerSecond = 1'000'000'000;
+constexpr DeadlineScheduler::Nanos kNanosPerMilli = 1'000'000;
 
 // Windows 11 lowers the timer resolution of windows it deems in the
 // background unless the process opts out.
@@ -44,32 +46,34 @@ void Win32Platform::SetUpTimerResolution() {
   if (!wait_timer_) period_raised_ = timeBeginPeriod(1) == TIMERR_NOERROR;
 }
 
-DeadlineSchedule::Micros Win32Platform::Now() const {
+Win32Platform::Nanos Win32Platform::Now() const {
+  if (clock_) return clock_();
   LARGE_INTEGER counter;
   QueryPerformanceCounter(&counter);
-  return counter.QuadPart / frequency_.QuadPart * 1000000 +
-         counter.QuadPart % frequency_.QuadPart * 1000000 / frequency_.QuadPart;
+  // Whole seconds and the rest apart, so the product cannot overflow.
+  const Nanos frequency = frequency_.QuadPart;
+  return counter.QuadPart / frequency * kNanosPerSecond +
+         counter.QuadPart % frequency * kNanosPerSecond / frequency;
 }
 
 void Win32Platform::Arm(Timer& timer, int interval_ms) {
-  schedule_.Arm(&timer, Now(), static_cast<DeadlineSchedule::Micros>(interval_ms) * 1000);
-  if (!backup_timer_on_ && app_window_)
-    backup_timer_on_ = SetTimer(app_window_, kBackupTimerId, USER_TIMER_MINIMUM, nullptr) != 0;
+  scheduler_.Arm(timer, Now(), static_cast<Nanos>(interval_ms) * kNanosPerMilli);
+  if (!backup_timer_on_ && message_window_)
+    backup_timer_on_ = SetTimer(message_window_, kBackupTimerId, USER_TIMER_MINIMUM, nullptr) != 0;
 }
 
 void Win32Platform::Disarm(Timer& timer) {
-  schedule_.Disarm(&timer);
-  if (schedule_.Empty() && backup_timer_on_) {
-    KillTimer(app_window_, kBackupTimerId);
+  scheduler_.Disarm(timer);
+  if (scheduler_.Empty() && backup_timer_on_) {
+    KillTimer(message_window_, kBackupTimerId);
     backup_timer_on_ = false;
   }
 }
 
-void Win32Platform::FireDueTimers() {
+void Win32Platform::RunDueTimers() {
   // One instant for the whole pass: a handler slower than its interval must
   // not keep the loop here for ever.
-  DeadlineSchedule::Micros now = Now();
-  while (Timer* timer = schedule_.TakeDue(now)) timer->Fire();
+  scheduler_.RunDue(Now());
 }
 
 void Win32Platform::Dispatch(MSG& msg) {
@@ -80,71 +84,52 @@ void Win32Platform::Dispatch(MSG& msg) {
   DispatchMessageW(&msg);
 }
 
-void Win32Platform::DoEvents() {
-  FireDueTimers();
+void Win32Platform::ProcessPendingEvents() {
+  RunDueTimers();
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) {
+      // Left for the loop that runs the program.
       PostQuitMessage(static_cast<int>(msg.wParam));
       return;
     }
     Dispatch(msg);
-    FireDueTimers();
+    RunDueTimers();
   }
 }
 
-// Time-critical is the top of the normal priority class and needs no
-// privilege: the loop runs ahead of a game's threads while a channel clicks.
-void Win32Platform::SetTickPriority(bool raised) {
-  SetThreadPriority(GetCurrentThread(),
-                    raised ? THREAD_PRIORITY_TIME_CRITICAL : THREAD_PRIORITY_NORMAL);
-}
-
 void Win32Platform::WaitForWork() {
-  std::optional<DeadlineSchedule::Micros> due = schedule_.NextDue();
-  DWORD flags = MWMO_INPUTAVAILABLE;
+  std::optional<Nanos> due = scheduler_.NextDue();
+  const DWORD flags = MWMO_INPUTAVAILABLE;
   if (!due) {
     MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, flags);
     return;
   }
-  DeadlineSchedule::Micros wait = *due - Now();
+  Nanos wait = *due - Now();
   if (wait <= 0) return;
   if (wait_timer_) {
     LARGE_INTEGER relative;
-    relative.QuadPart = -wait * 10;  // 100 ns units, negative: relative
+    relative.QuadPart = -((wait + 99) / 100);  // 100 ns units, negative: relative
     if (SetWaitableTimer(wait_timer_, &relative, 0, nullptr, nullptr, FALSE)) {
       MsgWaitForMultipleObjectsEx(1, &wait_timer_, INFINITE, QS_ALLINPUT, flags);
       return;
     }
   }
-  MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>((wait + 999) / 1000), QS_ALLINPUT,
-                              flags);
+  MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>((wait + kNanosPerMilli - 1) / kNanosPerMilli),
+                              QS_ALLINPUT, flags);
 }
 
 int Win32Platform::RunMessageLoop() {
   MSG msg;
   for (;;) {
-    FireDueTimers();
+    RunDueTimers();
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
       if (msg.message == WM_QUIT) return static_cast<int>(msg.wParam);
       Dispatch(msg);
-      FireDueTimers();
+      RunDueTimers();
     }
     WaitForWork();
   }
-}
-
-LRESULT CALLBACK Win32Platform::AppProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-  if (msg == WM_NCCREATE) {
-    auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  auto* self = reinterpret_cast<Win32Platform*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (self && msg == WM_TIMER && wparam == kBackupTimerId) {
-    self->FireDueTimers();
-    return 0;
-  }
-  return DefWindowProcW(hwnd, msg, wparam, lparam);
 }
 
 }  // namespace pulsator::win32

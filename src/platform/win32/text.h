@@ -1,6 +1,6 @@
-// Text between the program (UTF-8, or the ANSI code page for bytes that are
-// not UTF-8, such as values read from an old settings file) and the wide
-// Windows API.
+// Text between the program (UTF-8: captions, values and paths alike) and the
+// wide Windows API. Bytes that are not UTF-8 are taken in the ANSI code page
+// rather than lost.
 #pragma once
 
 #include <string>

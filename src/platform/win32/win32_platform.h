@@ -1,15 +1,53 @@
 // The platform on Windows: one user-interface thread whose message loop also
 // runs the timers, native windows for the forms, and the system's services.
+// All text crosses the system boundary as UTF-16 (the ...W functions); the
+// program's strings, paths included, are UTF-8.
+//
+// Implemented, and where it differs from the Linux back end:
+//  [X] windows: one native top-level window per form, standard controls for
+//      buttons, check boxes, combo boxes, text boxes and sliders; labels drawn
+//      by their container
+//  [X] DPI: system DPI aware; the design's twips at the screen's DPI (Linux:
+//      15 twips to a pixel, scaled by Qt)
+//  [ ] per-monitor DPI: a window moved to a screen of another DPI is scaled
+//      by the system (blurred) rather than laid out again
+//  [X] hot keys by RegisterHotKey on a message-only window of the back end:
+//      they work whatever window has the focus (Linux: not while another
+//      client holds a keyboard grab)
+//  [X] a held hot key counts once (MOD_NOREPEAT, Windows 7 and later; Wine
+//      ignores the flag and repeats)
+//  [X] Taken for any failed registration (another program holds the
+//      combination, or another id of ours); NotAvailable is never reported:
+//      the system registers any key code, present on the keyboard or not
+//  [X] clicks by SendInput at the pointer's position
+//  [X] beep: MessageBeep, the desktop's default sound; a message box plays
+//      the system sound of its icon (Linux: the boxes make none)
+//  [X] timers: the deadline scheduler; the loop sleeps on a high-resolution
+//      waitable timer (or a 1 ms system timer where there is none); inside
+//      modal loops (message boxes, moving the window, a dragged slider) a
+//      window timer keeps the ticks coming at its coarser pace
+//  [X] tick priority: time-critical thread priority, no privilege needed
+//  [X] settings file: the system's profile strings (Get/WritePrivateProfile-
+//      StringW); a failed write may leave the keys before it written (Linux:
+//      the whole write or nothing)
+//  [X] starting a program: CreateProcessW; a bare name is looked for beside
+//      the program, in the current directory, in the system folders, then
+//      along PATH (Linux: the current directory, then PATH)
+//  [X] download: URLDownloadToFileW (http, https, file)
+//  [X] single instance: a named mutex per session; the running copy is found
+//      by its hidden application window
 #pragma once
 
 #include "platform/win32/windows_api.h"
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
+#include "platform/deadline_scheduler.h"
 #include "platform/platform.h"
-#include "platform/win32/deadline_schedule.h"
 
 namespace pulsator::win32 {
 
@@ -17,36 +55,41 @@ class FormWindow;
 
 class Win32Platform : public Platform {
  public:
-  Win32Platform();
+  using Nanos = DeadlineScheduler::Nanos;
+  // The timers' time source in nanoseconds: the performance counter unless a
+  // test supplies its own.
+  using Clock = std::function<Nanos()>;
+
+  explicit Win32Platform(Clock clock = nullptr);
   ~Win32Platform() override;
   Win32Platform(const Win32Platform&) = delete;
   Win32Platform& operator=(const Win32Platform&) = delete;
 
   // Runs the message loop until WM_QUIT; returns its exit code.
   int RunMessageLoop();
-  // The native window of a form made by CreateWindowFor, or null.
-  FormWindow* WindowOf(WindowHandle window);
+  // The native window of an open form, or null.
+  FormWindow* WindowOf(const Form& form);
+  // The message-only window that receives WM_HOTKEY.
+  HWND HotKeyWindow() const { return message_window_; }
 
   // --- Platform ---------------------------------------------------------------
   void Arm(Timer& timer, int interval_ms) override;
   void Disarm(Timer& timer) override;
-  void MouseEvent(std::uint32_t flags) override;
+  void SendButton(MouseButton button, bool down) override;
   void Beep() override;
-  void MessageBox(const std::string& text, const std::string& title, MessageIcon icon) override;
-  void DoEvents() override;
+  void ShowMessage(const std::string& text, const std::string& title, MessageIcon icon) override;
+  void ProcessPendingEvents() override;
   void SetTickPriority(bool raised) override;
-  WindowHandle CreateWindowFor(Form& form) override;
-  void DestroyWindow(WindowHandle window) override;
-  WndProc SetWindowProc(WindowHandle window, WndProc proc) override;
-  std::intptr_t CallWindowProc(WndProc proc, WindowHandle window, std::uint32_t message,
-                               std::uintptr_t wparam, std::intptr_t lparam) override;
-  bool RegisterHotKey(WindowHandle window, int id, std::uint8_t modifiers,
-                      std::uint32_t key_code) override;
-  void UnregisterHotKey(WindowHandle window, int id) override;
-  std::string GetProfileString(const std::string& section, const std::string& key,
-                               const std::string& path) override;
-  bool WriteProfileString(const std::string& section, const std::string& key,
-                          const std::string& value, const std::string& path) override;
+  void OpenWindow(Form& form) override;
+  void CloseWindow(Form& form) override;
+  void SetHotKeyHandler(std::function<void(int id)> on_press) override;
+  HotKeyResult RegisterHotKey(int id, std::uint8_t modifiers, std::uint32_t key_code) override;
+  void UnregisterHotKey(int id) override;
+  std::string ReadProfileString(const std::string& section, const std::string& key,
+                                const std::string& path) override;
+  std::error_code WriteProfileStrings(const std::string& section,
+                                      const std::vector<ProfileEntry>& entries,
+                                      const std::string& path) override;
   std::string ExecutableDirectory() override;
   std::string ExecutableName() override;
   std::string CurrentDirectory() override;
@@ -55,26 +98,36 @@ class Win32Platform : public Platform {
   bool StartProcess(const std::string& command_line) override;
   [[noreturn]] void EndProcess() override;
   bool DownloadToFile(const std::string& url, const std::string& file) override;
-  bool PreviousInstanceRunning(const std::string& app_title) override;
-  void ActivatePreviousInstance(const std::string& app_title) override;
+  bool AnotherInstanceRunning(const std::string& app_name) override;
+  void ActivateOtherInstance(const std::string& app_name) override;
 
  private:
-  static LRESULT CALLBACK AppProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
-  void CreateAppWindow();
+  static constexpr UINT_PTR kBackupTimerId = 1;
+
+  // The message-only window (message_window.cpp).
+  static LRESULT CALLBACK MessageProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+  void CreateMessageWindow();
+  // The loop (message_loop.cpp).
   void SetUpTimerResolution();
-  DeadlineSchedule::Micros Now() const;
+  Nanos Now() const;
   // Runs every tick due now, each once.
-  void FireDueTimers();
+  void RunDueTimers();
   // Sleeps until a message arrives or the next tick falls due.
   void WaitForWork();
   void Dispatch(MSG& msg);
-  // The first other process's application window with this title, or null.
-  HWND FindOtherAppWindow(const std::string& app_title) const;
+  // The single instance (instance.cpp).
+  void CreateAppWindow();
+  // The first other process's application window with this name, or null.
+  HWND FindOtherAppWindow(const std::string& app_name) const;
 
   std::map<HWND, std::unique_ptr<FormWindow>> windows_;
-  HWND app_window_ = nullptr;   // hidden, titled with the application title
-  HWND main_window_ = nullptr;  // the first form's window: owner of message boxes
-  DeadlineSchedule schedule_;
+  HWND app_window_ = nullptr;      // hidden, titled with the application name
+  HWND main_window_ = nullptr;     // the first form's window: owner of message boxes
+  HWND message_window_ = nullptr;  // hot keys and the backup timer
+  std::function<void(int id)> on_hot_key_;
+  std::set<int> hot_key_ids_;  // registered on the message window
+  Clock clock_;
+  DeadlineScheduler scheduler_;
   LARGE_INTEGER frequency_{};
   HANDLE wait_timer_ = nullptr;  // high-resolution waitable timer, when the system has one
   bool period_raised_ = false;

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "platform/x11/qt_platform.h"
-#include "window/application.h"
+#include "window/main_window.h"
 
 int main(int argc, char** argv) {
   // Global hot keys and synthetic clicks go through the X server; on a
@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
   app.setQuitOnLastWindowClosed(false);
 
   pulsator::qt::QtPlatform platform;
-  pulsator::Application program(platform);
+  pulsator::MainWindow program(platform);
   program.Start();
   return app.exec();
 }

@@ -1,14 +1,45 @@
 // The platform on a Linux desktop: Qt 6 Widgets for the windows, message
-// boxes, timers and the message loop; a connection of our own to the X
-// server for the global hot keys, synthetic clicks and the bell.
+// boxes and the event loop; a connection of our own to the X server for the
+// global hot keys, synthetic clicks and the bell.
+//
+// Implemented, and where it differs from the Windows back end:
+//  [X] windows: one Qt top-level widget per form, a child widget per control;
+//      the design's twips at 15 to a pixel, fonts at 96 dpi, scaled by Qt's
+//      device-independent pixels on high-DPI screens
+//  [X] hot keys by passive key grabs (XGrabKey) on the root window, for every
+//      state of CapsLock and NumLock; keypad digits only with NumLock on
+//  [X] a held hot key counts once (detectable auto-repeat, or the repeat's
+//      release/press pairs dropped)
+//  [X] Taken when another client holds a combination (BadAccess);
+//      NotAvailable when the keyboard map has no key for it
+//  [ ] hot keys while another client holds an active keyboard grab (an open
+//      menu, a game that grabs the keyboard): the presses go to that client
+//  [ ] hot keys on Wayland: through XWayland, so only while an X11 program
+//      has the focus
+//  [X] clicks by XTest at the pointer's position
+//  [X] beep: the X bell (silent where the server's bell is off)
+//  [ ] the message box's alert sound: Qt's boxes on X11 make none
+//  [X] timers: the deadline scheduler and one timerfd on the event loop;
+//      no wake-up while no timer is armed
+//  [X] tick priority: round-robin real-time, taken by the thread itself or
+//      granted by RealtimeKit, its CPU time capped (Windows: time-critical
+//      thread priority, no privilege needed)
+//  [X] settings file and files: the portable ones (a write goes through a
+//      temporary file renamed over the old one)
+//  [X] starting a program: posix_spawn; a name without a slash is looked for
+//      in the current directory, then along PATH; focus is the window
+//      manager's decision
+//  [X] download: libcurl
+//  [X] single instance: a lock file and a local socket in $XDG_RUNTIME_DIR
+//      (or /tmp), per user rather than per desktop session
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
-#include <utility>
 
-#include "platform/platform.h"
+#include "platform/portable/portable_files_platform.h"
 #include "platform/x11/qt_instance.h"
 #include "platform/x11/qt_timers.h"
 #include "platform/x11/tick_priority.h"
@@ -20,7 +51,7 @@ namespace pulsator::qt {
 
 class FormView;
 
-class QtPlatform : public Platform {
+class QtPlatform : public portable::PortableFilesPlatform {
  public:
   // Needs the QApplication to exist.
   QtPlatform();
@@ -29,59 +60,42 @@ class QtPlatform : public Platform {
   void Arm(Timer& timer, int interval_ms) override { timers_.Arm(timer, interval_ms); }
   void Disarm(Timer& timer) override { timers_.Disarm(timer); }
 
-  void MouseEvent(std::uint32_t flags) override;
+  void SendButton(MouseButton button, bool down) override;
   void Beep() override;
-  void MessageBox(const std::string& text, const std::string& title, MessageIcon icon) override;
-  void DoEvents() override;
+  void ShowMessage(const std::string& text, const std::string& title, MessageIcon icon) override;
+  void ProcessPendingEvents() override;
   void SetTickPriority(bool raised) override { tick_priority_.Set(raised); }
 
-  WindowHandle CreateWindowFor(Form& form) override;
-  void DestroyWindow(WindowHandle window) override;
-  WndProc SetWindowProc(WindowHandle window, WndProc proc) override;
-  std::intptr_t CallWindowProc(WndProc proc, WindowHandle window, std::uint32_t message,
-                               std::uintptr_t wparam, std::intptr_t lparam) override;
-  bool RegisterHotKey(WindowHandle window, int id, std::uint8_t modifiers,
-                      std::uint32_t key_code) override;
-  void UnregisterHotKey(WindowHandle window, int id) override;
+  void OpenWindow(Form& form) override;
+  void CloseWindow(Form& form) override;
 
-  std::string GetProfileString(const std::string& section, const std::string& key,
-                               const std::string& path) override;
-  bool WriteProfileString(const std::string& section, const std::string& key,
-                          const std::string& value, const std::string& path) override;
+  void SetHotKeyHandler(std::function<void(int id)> on_press) override;
+  HotKeyResult RegisterHotKey(int id, std::uint8_t modifiers, std::uint32_t key_code) override;
+  void UnregisterHotKey(int id) override;
 
   std::string ExecutableDirectory() override;
   std::string ExecutableName() override;
   std::string CurrentDirectory() override;
-  bool FileExists(const std::string& path) override;
-  bool CreateEmptyFile(const std::string& path) override;
   bool StartProcess(const std::string& command_line) override;
   [[noreturn]] void EndProcess() override;
   bool DownloadToFile(const std::string& url, const std::string& file) override;
 
-  bool PreviousInstanceRunning(const std::string& app_title) override;
-  void ActivatePreviousInstance(const std::string& app_title) override;
+  bool AnotherInstanceRunning(const std::string& app_name) override;
+  void ActivateOtherInstance(const std::string& app_name) override;
 
  private:
-  struct Window {
-    std::unique_ptr<FormView> view;
-    WndProc proc;
-  };
   // Reads the X connection and delivers the hot-key presses, one at a time.
   void OnXEvents();
   void ReadLaterIfQueued();
-  std::string Resolve(const std::string& path);
   FormView* ShownView();
 
-  PreciseTimers timers_;
+  LoopTimers timers_;
   TickPriority tick_priority_;
   x11::Session x11_;
   std::unique_ptr<QSocketNotifier> notifier_;
-  std::map<WindowHandle, Window> windows_;
-  WindowHandle next_window_ = 0x100;
-  // Grab ids of the X session -> the window and id they were registered for.
-  std::map<int, std::pair<WindowHandle, int>> hotkeys_;
-  int next_grab_ = 1;
-  std::deque<std::pair<WindowHandle, int>> presses_;
+  std::map<Form*, std::unique_ptr<FormView>> views_;
+  std::function<void(int id)> on_hot_key_;
+  std::deque<int> presses_;
   InstanceGuard instance_;
 };
 

@@ -1,46 +1,47 @@
-// Timer ticks on the UI thread, on absolute deadlines: tick k of a timer armed
-// at t0 with interval T falls due at t0 + k*T. Each timer is a kernel timer
-// (timerfd, CLOCK_MONOTONIC, absolute first expiry and a period) whose
-// descriptor the event loop watches, so a tick is handled within microseconds
-// of its deadline rather than at the loop's millisecond timeout. A tick that
-// comes late because the thread was busy fires once; the expirations it missed
-// are skipped, and the next one keeps the grid. Nothing wakes up while no
-// timer is armed.
+// The timers on the Qt event loop: the deadline scheduler decides when each
+// timer falls due, and one kernel timer (timerfd, CLOCK_MONOTONIC, absolute
+// expiry) is set to its earliest deadline. The event loop watches the timer's
+// descriptor, so a tick runs within microseconds of its deadline rather than
+// at the loop's millisecond timeout. While no timer is armed the kernel timer
+// is off and nothing wakes the process.
 #pragma once
 
-#include <cstdint>
-#include <map>
 #include <memory>
+#include <optional>
 
 #include "platform/controls.h"
+#include "platform/deadline_scheduler.h"
 
 class QSocketNotifier;
 
 namespace pulsator::qt {
 
-class PreciseTimers : public pulsator::TimerService {
+class LoopTimers : public TimerService {
  public:
-  PreciseTimers();
-  ~PreciseTimers() override;
+  // Needs the Qt application object; throws std::system_error when the
+  // kernel gives no timer.
+  LoopTimers();
+  ~LoopTimers() override;
+  LoopTimers(const LoopTimers&) = delete;
+  LoopTimers& operator=(const LoopTimers&) = delete;
+
   void Arm(Timer& timer, int interval_ms) override;
   void Disarm(Timer& timer) override;
-
- private:
-  struct Slot {
-    int fd = -1;
-    std::unique_ptr<QSocketNotifier> notifier;
-    std::int64_t origin = 0;  // ns, CLOCK_MONOTONIC
-    std::int64_t period = 0;  // ns; 0 while disarmed
-    std::uint64_t generation = 0;
-    std::int64_t fired = 0;   // deadline of the last tick run
-  };
-  // Runs every timer that has fallen due, the earliest deadline first, so that
-  // timers due at the same instant (a click and the beep sequence) keep the
-  // order in which they were started.
+  // Fires every timer due now, each at most once, then sets the kernel timer
+  // to the next deadline. A tick may run a nested pass of the event loop,
+  // which comes back here.
   void RunDue();
 
-  std::map<Timer*, Slot> slots_;
-  std::uint64_t generations_ = 0;
+ private:
+  // Sets the kernel timer to the scheduler's earliest deadline, or turns it
+  // off when no timer is armed.
+  void SetWakeUp();
+
+  DeadlineScheduler scheduler_;
+  int fd_ = -1;
+  std::unique_ptr<QSocketNotifier> notifier_;
+  // The expiry the kernel timer is set to; nothing while it is off.
+  std::optional<DeadlineScheduler::Nanos> wake_at_;
 };
 
 }  // namespace pulsator::qt

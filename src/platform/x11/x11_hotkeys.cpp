@@ -1,5 +1,4 @@
-// Our headers first: Xlib's macros (None, Bool, ...) would clash with them.
-#include "platform/platform.h"
+// Our header first: Xlib's macros (None, Bool, ...) would clash with it.
 #include "platform/x11/x11_session.h"
 
 #include <X11/Xlib.h>
@@ -21,11 +20,8 @@ unsigned XModifiers(std::uint8_t flags) {
 
 unsigned Session::LockVariantMask() const { return LockMask | num_lock_mask_; }
 
-bool Session::GrabHotKey(int id, std::uint8_t modifiers, std::uint32_t virtual_key) {
-  if (!display_) return false;
-  for (const Grab& g : grabs_)
-    if (g.id == id) return false;  // one key per id, as the window system keeps it
-
+HotKeyResult Session::GrabHotKey(int id, std::uint8_t modifiers, std::uint32_t virtual_key) {
+  if (!display_) return HotKeyResult::NotAvailable;
   KeyBinding binding = BindingForVirtualKey(virtual_key);
   unsigned mods = XModifiers(modifiers);
   std::vector<Grab> wanted;
@@ -36,12 +32,14 @@ bool Session::GrabHotKey(int id, std::uint8_t modifiers, std::uint32_t virtual_k
                             [&](const Grab& g) { return g.keycode == code; });
     if (!seen) wanted.push_back({id, code, mods, binding.needs_num_lock});
   }
-  if (wanted.empty()) return false;
+  if (wanted.empty()) return HotKeyResult::NotAvailable;
+  for (const Grab& g : grabs_)
+    if (g.id == id) return HotKeyResult::Taken;  // an id holds one key
   // Another id of ours on the same combination: the server would let us grab
   // it twice, the window system would not.
   for (const Grab& w : wanted)
     for (const Grab& g : grabs_)
-      if (g.keycode == w.keycode && g.modifiers == w.modifiers) return false;
+      if (g.keycode == w.keycode && g.modifiers == w.modifiers) return HotKeyResult::Taken;
 
   const unsigned all_variants[] = {0, LockMask, num_lock_mask_, LockMask | num_lock_mask_};
   const unsigned num_lock_variants[] = {num_lock_mask_, LockMask | num_lock_mask_};
@@ -59,10 +57,10 @@ bool Session::GrabHotKey(int id, std::uint8_t modifiers, std::uint32_t virtual_k
   // BadAccess: another client holds one of the combinations.
   if (SyncForError() != 0) {
     UngrabKeys(wanted);
-    return false;
+    return HotKeyResult::Taken;
   }
   grabs_.insert(grabs_.end(), wanted.begin(), wanted.end());
-  return true;
+  return HotKeyResult::Registered;
 }
 
 void Session::UngrabKeys(const std::vector<Grab>& grabs) {

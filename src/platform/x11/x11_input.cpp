@@ -1,8 +1,9 @@
+// Our header first: Xlib's macros (None, Bool, ...) would clash with it.
+#include "platform/x11/x11_session.h"
+
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
-
-#include "platform/x11/x11_session.h"
 
 namespace pulsator::x11 {
 

@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/platform.h"
 #include "platform/x11/x11_keymap.h"
 
 struct _XDisplay;
@@ -29,11 +30,12 @@ class Session {
   int Fd() const;
 
   // --- Hot keys (x11_hotkeys.cpp) ------------------------------------------------
-  // Grabs the key (Windows virtual-key code, MOD_* flags) for every state of
-  // CapsLock and NumLock. False, with nothing grabbed, when the key has no X
-  // symbol or key on this keyboard, the combination or id is already ours, or
-  // another client holds it.
-  bool GrabHotKey(int id, std::uint8_t modifiers, std::uint32_t virtual_key);
+  // Grabs the key (Windows virtual-key code, modifier flags) for every state
+  // of CapsLock and NumLock. Nothing is grabbed when the key has no X symbol
+  // or no key on this keyboard (NotAvailable, also without a connection), or
+  // when the id or the combination is already ours or another client holds
+  // the combination (Taken).
+  HotKeyResult GrabHotKey(int id, std::uint8_t modifiers, std::uint32_t virtual_key);
   void UngrabHotKey(int id);
   // Reads every event the server has sent and returns the ids of the hot keys
   // pressed, in order. A key held down counts once: its auto-repeat is dropped.

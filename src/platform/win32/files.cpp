@@ -1,0 +1,92 @@
+// Process and file services. Paths go to the system as UTF-16, so a program
+// folder named in any script works.
+#include <urlmon.h>
+
+#include <vector>
+
+#include "platform/win32/text.h"
+#include "platform/win32/win32_platform.h"
+
+namespace pulsator::win32 {
+namespace {
+
+std::wstring ModulePath() {
+  std::vector<wchar_t> buffer(MAX_PATH);
+  for (;;) {
+    DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    // A full buffer means the path was cut short.
+    if (length < buffer.size()) return std::wstring(buffer.data(), length);
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+}  // namespace
+
+std::string Win32Platform::ExecutableDirectory() {
+  std::wstring path = ModulePath();
+  size_t slash = path.find_last_of(L"\\/");
+  if (slash == std::wstring::npos) return CurrentDirectory();
+  std::wstring directory = path.substr(0, slash);
+  // A drive root keeps its separator ("C:\").
+  if (directory.size() == 2 && directory[1] == L':') directory += L'\\';
+  return Narrow(directory);
+}
+
+std::string Win32Platform::ExecutableName() {
+  std::wstring path = ModulePath();
+  size_t slash = path.find_last_of(L"\\/");
+  std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
+  size_t dot = name.find_last_of(L'.');
+  return Narrow(dot == std::wstring::npos ? name : name.substr(0, dot));
+}
+
+std::string Win32Platform::CurrentDirectory() {
+  DWORD length = GetCurrentDirectoryW(0, nullptr);
+  std::wstring directory(length, L'\0');
+  length = GetCurrentDirectoryW(length, directory.data());
+  directory.resize(length);
+  return Narrow(directory);
+}
+
+bool Win32Platform::FileExists(const std::string& path) {
+  DWORD attributes = GetFileAttributesW(Widen(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool Win32Platform::CreateEmptyFile(const std::string& path) {
+  HANDLE file = CreateFileW(Widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(file);
+  return true;
+}
+
+bool Win32Platform::StartProcess(const std::string& command_line) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_SHOWNORMAL;
+  PROCESS_INFORMATION process{};
+  // CreateProcessW may write into the command line: it needs a copy of its own.
+  std::wstring line = Widen(command_line);
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &process))
+    return false;
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return true;
+}
+
+void Win32Platform::EndProcess() { ExitProcess(0); }
+
+bool Win32Platform::DownloadToFile(const std::string& url, const std::string& file) {
+  std::wstring target = Widen(file);
+  HRESULT result = URLDownloadToFileW(nullptr, Widen(url).c_str(), target.c_str(), 0, nullptr);
+  if (FAILED(result)) {
+    DeleteFileW(target.c_str());
+    return false;
+  }
+  return FileExists(file);
+}
+
+}  // namespace pulsator::win32

@@ -1,0 +1,68 @@
+// The back end's own message-only window. It owns the hot-key registrations,
+// so WM_HOTKEY arrives here whatever window has the focus, and it carries the
+// backup timer that runs the ticks while another loop (a message box, a
+// dragged window) dispatches the messages. It takes no input, is never shown
+// and lives as long as the platform.
+#include "platform/win32/win32_platform.h"
+#include "platform/win32/window_classes.h"
+
+namespace pulsator::win32 {
+
+void Win32Platform::CreateMessageWindow() {
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = &Win32Platform::MessageProc;
+  wc.hInstance = instance;
+  wc.lpszClassName = kMessageClass;
+  RegisterClassExW(&wc);
+  message_window_ = CreateWindowExW(0, kMessageClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                    instance, this);
+}
+
+LRESULT CALLBACK Win32Platform::MessageProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  if (msg == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  auto* self = reinterpret_cast<Win32Platform*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (!self) return DefWindowProcW(hwnd, msg, wparam, lparam);
+  switch (msg) {
+    case WM_HOTKEY:
+      // A copy: the handler may replace itself.
+      if (auto on_press = self->on_hot_key_) on_press(static_cast<int>(wparam));
+      return 0;
+    case WM_TIMER:
+      if (wparam == kBackupTimerId) self->RunDueTimers();
+      return 0;
+    case WM_CLOSE:
+      // Only the platform ends this window: the hot keys depend on it.
+      return 0;
+    default:
+      return DefWindowProcW(hwnd, msg, wparam, lparam);
+  }
+}
+
+void Win32Platform::SetHotKeyHandler(std::function<void(int id)> on_press) {
+  on_hot_key_ = std::move(on_press);
+}
+
+HotKeyResult Win32Platform::RegisterHotKey(int id, std::uint8_t modifiers,
+                                           std::uint32_t key_code) {
+  // An id holds one key; the system would keep both (Windows) or move the
+  // id to the new key (Wine).
+  if (hot_key_ids_.count(id)) return HotKeyResult::Taken;
+  // A held key is one press, not one every repeat.
+  UINT flags = (modifiers & (MOD_ALT | MOD_CONTROL | MOD_SHIFT)) | MOD_NOREPEAT;
+  // ERROR_HOTKEY_ALREADY_REGISTERED is the usual failure; whatever the
+  // reason, the combination does not work for us.
+  if (!::RegisterHotKey(message_window_, id, flags, key_code)) return HotKeyResult::Taken;
+  hot_key_ids_.insert(id);
+  return HotKeyResult::Registered;
+}
+
+void Win32Platform::UnregisterHotKey(int id) {
+  if (hot_key_ids_.erase(id)) ::UnregisterHotKey(message_window_, id);
+}
+
+}  // namespace pulsator::win32

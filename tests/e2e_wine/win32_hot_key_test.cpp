@@ -1,0 +1,138 @@
+// The global hot keys of the Windows platform: registered on its own
+// message-only window, pressed through the system's keyboard input.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/win32/win32_platform.h"
+#include "win32_test_support.h"
+
+namespace pulsator::win32 {
+namespace {
+
+using testing::PumpUntil;
+
+constexpr std::uint8_t kCtrlShift = kModControl | kModShift;
+constexpr std::uint8_t kCtrlAlt = kModControl | kModAlt;
+// A press the test posts itself: every press before it has been handled
+// once it arrives.
+constexpr int kSentinel = 99;
+
+void Key(WORD key, bool down) {
+  INPUT input{};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = key;
+  input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+  SendInput(1, &input, sizeof(input));
+}
+
+// The user presses and releases the key with the modifiers held.
+void Press(std::uint8_t modifiers, WORD key) {
+  std::vector<WORD> held;
+  if (modifiers & kModControl) held.push_back(VK_CONTROL);
+  if (modifiers & kModShift) held.push_back(VK_SHIFT);
+  if (modifiers & kModAlt) held.push_back(VK_MENU);
+  for (WORD m : held) Key(m, true);
+  Key(key, true);
+  Key(key, false);
+  for (auto m = held.rbegin(); m != held.rend(); ++m) Key(*m, false);
+}
+
+class HotKeyTest : public ::testing::Test {
+ protected:
+  HotKeyTest() {
+    platform.SetHotKeyHandler([this](int id) { presses.push_back(id); });
+  }
+  ~HotKeyTest() override {
+    for (int id : {0, 1}) platform.UnregisterHotKey(id);
+  }
+  // Every press made so far, after they have all been handled.
+  std::vector<int> HandledPresses() {
+    PostMessageW(platform.HotKeyWindow(), WM_HOTKEY, kSentinel, 0);
+    bool arrived = PumpUntil(platform, [this] {
+      return !presses.empty() && presses.back() == kSentinel;
+    });
+    EXPECT_TRUE(arrived) << "the posted press never reached the handler";
+    std::vector<int> handled = presses;
+    if (arrived) handled.pop_back();
+    presses.clear();
+    return handled;
+  }
+
+  Win32Platform platform;
+  std::vector<int> presses;
+};
+
+TEST_F(HotKeyTest, EachRegisteredKeyReachesTheHandlerWithItsId) {
+  ASSERT_EQ(platform.RegisterHotKey(0, kCtrlShift, VK_F6), HotKeyResult::Registered);
+  ASSERT_EQ(platform.RegisterHotKey(1, kCtrlShift, VK_F7), HotKeyResult::Registered);
+  // No window of the test has the focus: the keys go to the system.
+  Press(kCtrlShift, VK_F7);
+  Press(kCtrlShift, VK_F6);
+  Press(kCtrlShift, VK_F7);
+  EXPECT_EQ(HandledPresses(), (std::vector<int>{1, 0, 1}));
+  Press(kModShift, VK_F6);  // other modifiers: another key
+  Press(0, VK_F7);
+  EXPECT_EQ(HandledPresses(), std::vector<int>{});
+}
+
+TEST_F(HotKeyTest, ACombinationCanBeHeldOnlyOnce) {
+  ASSERT_EQ(platform.RegisterHotKey(0, kCtrlAlt, VK_F12), HotKeyResult::Registered);
+  EXPECT_EQ(platform.RegisterHotKey(1, kCtrlAlt, VK_F12), HotKeyResult::Taken);
+  EXPECT_EQ(platform.RegisterHotKey(1, kModShift | kModAlt, VK_F12), HotKeyResult::Registered)
+      << "other modifiers";
+  EXPECT_EQ(platform.RegisterHotKey(0, kCtrlShift, VK_F11), HotKeyResult::Taken)
+      << "an id holds one key at a time";
+  // Another program (here another window) cannot take it either.
+  Win32Platform other;
+  EXPECT_EQ(other.RegisterHotKey(0, kCtrlAlt, VK_F12), HotKeyResult::Taken);
+  platform.UnregisterHotKey(0);
+  EXPECT_EQ(platform.RegisterHotKey(0, kCtrlAlt, VK_F12), HotKeyResult::Registered);
+}
+
+TEST_F(HotKeyTest, UnregisteringFreesTheCombinationAndSilencesTheKey) {
+  ASSERT_EQ(platform.RegisterHotKey(0, kCtrlShift, VK_F6), HotKeyResult::Registered);
+  Press(kCtrlShift, VK_F6);
+  EXPECT_EQ(HandledPresses(), std::vector<int>{0});
+  platform.UnregisterHotKey(0);
+  Press(kCtrlShift, VK_F6);
+  EXPECT_EQ(HandledPresses(), std::vector<int>{});
+  platform.UnregisterHotKey(0);  // a second release changes nothing
+  Win32Platform other;
+  EXPECT_EQ(other.RegisterHotKey(3, kCtrlShift, VK_F6), HotKeyResult::Registered);
+  other.UnregisterHotKey(3);
+}
+
+TEST_F(HotKeyTest, APlatformThatEndsReleasesItsKeys) {
+  {
+    Win32Platform ending;
+    ASSERT_EQ(ending.RegisterHotKey(0, kCtrlShift, VK_F8), HotKeyResult::Registered);
+  }
+  EXPECT_EQ(platform.RegisterHotKey(0, kCtrlShift, VK_F8), HotKeyResult::Registered);
+}
+
+TEST_F(HotKeyTest, TheWindowIsMessageOnlyAndShrugsOffOtherMessages) {
+  HWND window = platform.HotKeyWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_NE(GetAncestor(window, GA_PARENT), GetDesktopWindow()) << "not a top-level window";
+  EXPECT_FALSE(IsWindowVisible(window));
+  ASSERT_EQ(platform.RegisterHotKey(1, kCtrlShift, VK_F7), HotKeyResult::Registered);
+
+  for (UINT message : {static_cast<UINT>(WM_CLOSE), static_cast<UINT>(WM_TIMER),
+                       static_cast<UINT>(WM_KEYDOWN), static_cast<UINT>(WM_USER + 1)})
+    SendMessageW(window, message, 7, 0);
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(HandledPresses(), std::vector<int>{}) << "only WM_HOTKEY is a press";
+  EXPECT_TRUE(IsWindow(window)) << "closing it would silence the hot keys";
+
+  // Without a handler a press goes nowhere.
+  platform.SetHotKeyHandler(nullptr);
+  Press(kCtrlShift, VK_F7);
+  platform.ProcessPendingEvents();
+  platform.SetHotKeyHandler([this](int id) { presses.push_back(id); });
+  Press(kCtrlShift, VK_F7);
+  EXPECT_EQ(HandledPresses(), std::vector<int>{1}) << "the key still works";
+}
+
+}  // namespace
+}  // namespace pulsator::win32

@@ -1,0 +1,70 @@
+// An Xvfb of a test's own, for the back-end tests that need an X server.
+// Brings in Xlib, whose macros (None, Bool, ...) break other headers: include
+// it last.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include <X11/Xlib.h>
+
+namespace pulsator::x11 {
+
+// Started on a free display number; ended with the object.
+class PrivateDisplay {
+ public:
+  PrivateDisplay() {
+    for (int attempt = 0; attempt < 5 && name_.empty(); ++attempt) Start();
+  }
+  ~PrivateDisplay() { Stop(); }
+  const std::string& Name() const { return name_; }
+
+ private:
+  void Start() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      std::string fd = std::to_string(fds[1]);
+      int null = open("/dev/null", O_WRONLY);
+      if (null >= 0) dup2(null, STDERR_FILENO);
+      // Without -noreset the server resets when its last client goes, and
+      // refuses the next test's connections meanwhile.
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset", "-screen",
+             "0", "640x480x24", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    pollfd ready{fds[0], POLLIN, 0};
+    char number[32] = {};
+    if (pid_ > 0 && poll(&ready, 1, 20'000) == 1 && read(fds[0], number, sizeof number - 1) > 0) {
+      std::string name = ":" + std::to_string(std::strtoul(number, nullptr, 10));
+      // Xvfb may report a number and then die when another server starts at
+      // the same moment.
+      if (Display* probe = XOpenDisplay(name.c_str())) {
+        XCloseDisplay(probe);
+        name_ = name;
+      }
+    }
+    close(fds[0]);
+    if (name_.empty()) Stop();
+  }
+  void Stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+  pid_t pid_ = -1;
+  std::string name_;
+};
+
+}  // namespace pulsator::x11

@@ -1,0 +1,150 @@
+// The Linux platform's own plumbing against a private Xvfb: hot-key presses
+// reach the handler by id, one at a time, and clicks press the named button.
+#include "platform/x11/qt_platform.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <utility>
+#include <vector>
+
+// Last: Xlib's macros would break the headers above.
+#include "private_display.h"
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace pulsator::qt {
+namespace {
+
+constexpr std::uint32_t kF8 = 0x77, kF9 = 0x78;
+constexpr int kPatienceMs = 5000;
+
+class X11QtPlatform : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    display_ = new x11::PrivateDisplay;
+    if (display_->Name().empty()) return;
+    // The platform connects to the display the desktop names.
+    setenv("DISPLAY", display_->Name().c_str(), 1);
+    static int argc = 1;
+    static char name[] = "qt_platform_test";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+  }
+  static void TearDownTestSuite() {
+    delete display_;
+    display_ = nullptr;
+  }
+
+  void SetUp() override {
+    if (display_->Name().empty()) GTEST_SKIP() << "no Xvfb";
+    platform_.emplace();
+    keyboard_ = XOpenDisplay(display_->Name().c_str());
+    ASSERT_NE(keyboard_, nullptr);
+  }
+  void TearDown() override {
+    platform_.reset();
+    if (keyboard_) XCloseDisplay(keyboard_);
+  }
+
+  void Tap(KeySym symbol) {
+    unsigned code = XKeysymToKeycode(keyboard_, symbol);
+    XTestFakeKeyEvent(keyboard_, code, True, CurrentTime);
+    XTestFakeKeyEvent(keyboard_, code, False, CurrentTime);
+    XSync(keyboard_, False);
+  }
+  unsigned ButtonsDown() {
+    Window root, child;
+    int root_x, root_y, x, y;
+    unsigned mask = 0;
+    XQueryPointer(keyboard_, DefaultRootWindow(keyboard_), &root, &child, &root_x, &root_y, &x, &y,
+                  &mask);
+    return mask & (Button1Mask | Button2Mask | Button3Mask);
+  }
+
+  // Runs the event loop until `done`, or the patience ends.
+  template <typename Done>
+  void RunLoopUntil(Done done) {
+    auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
+    while (!done() && std::chrono::steady_clock::now() < limit)
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+  }
+
+  static x11::PrivateDisplay* display_;
+  std::optional<QtPlatform> platform_;
+  Display* keyboard_ = nullptr;
+};
+
+x11::PrivateDisplay* X11QtPlatform::display_ = nullptr;
+
+TEST_F(X11QtPlatform, AHandlerThatRunsTheLoopTakesTheNextPressNested) {
+  ASSERT_EQ(platform_->RegisterHotKey(0, 0, kF8), HotKeyResult::Registered);
+  ASSERT_EQ(platform_->RegisterHotKey(1, 0, kF9), HotKeyResult::Registered);
+  std::vector<std::pair<int, int>> presses;  // id, nesting depth
+  int depth = 0;
+  platform_->SetHotKeyHandler([&](int id) {
+    presses.emplace_back(id, depth);
+    ++depth;
+    if (id == 0) {
+      auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
+      while (presses.size() < 2 && std::chrono::steady_clock::now() < limit)
+        platform_->ProcessPendingEvents();
+    }
+    --depth;
+  });
+  Tap(XK_F8);
+  Tap(XK_F9);
+  RunLoopUntil([&] { return presses.size() >= 2; });
+  EXPECT_EQ(presses, (std::vector<std::pair<int, int>>{{0, 0}, {1, 1}}));
+}
+
+TEST_F(X11QtPlatform, PressesAfterUnregisterOrWithoutAHandlerGoNowhere) {
+  std::vector<int> ids;
+  ASSERT_EQ(platform_->RegisterHotKey(0, 0, kF8), HotKeyResult::Registered);
+  ASSERT_EQ(platform_->RegisterHotKey(1, 0, kF9), HotKeyResult::Registered);
+  platform_->UnregisterHotKey(0);
+  platform_->SetHotKeyHandler([&](int id) { ids.push_back(id); });
+  Tap(XK_F8);
+  Tap(XK_F9);  // the last press: once it is in, the first one has been read
+  RunLoopUntil([&] { return !ids.empty(); });
+  EXPECT_EQ(ids, std::vector<int>{1});
+  platform_->SetHotKeyHandler(nullptr);
+  Tap(XK_F9);
+  for (int turn = 0; turn < 3; ++turn) platform_->ProcessPendingEvents();
+  EXPECT_EQ(ids, std::vector<int>{1});
+}
+
+TEST_F(X11QtPlatform, SendButtonPressesAndReleasesTheNamedButton) {
+  struct Step {
+    MouseButton button;
+    bool down;
+    unsigned expected;
+  };
+  const Step steps[] = {
+      {MouseButton::Left, true, Button1Mask},
+      {MouseButton::Left, false, 0},
+      {MouseButton::Right, true, Button3Mask},
+      {MouseButton::Left, true, Button1Mask | Button3Mask},
+      {MouseButton::Right, false, Button1Mask},
+      {MouseButton::Left, false, 0},
+  };
+  for (const Step& step : steps) {
+    platform_->SendButton(step.button, step.down);
+    // The platform's connection is not ours: its request reaches the server
+    // in its own time.
+    auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
+    while (ButtonsDown() != step.expected && std::chrono::steady_clock::now() < limit) {
+    }
+    EXPECT_EQ(ButtonsDown(), step.expected)
+        << (step.button == MouseButton::Left ? "left " : "right ") << (step.down ? "down" : "up");
+  }
+}
+
+}  // namespace
+}  // namespace pulsator::qt

@@ -1,0 +1,210 @@
+// Global hot keys through the X session, against a private Xvfb: what a
+// registration answers, what the server then holds, and which presses come
+// back. A second connection plays the other clients and the keyboard (XTest).
+#include "platform/x11/x11_session.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/x11/x11_keymap.h"
+
+// Last: Xlib's macros would break the headers above.
+#include "private_display.h"
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace pulsator::x11 {
+namespace {
+
+constexpr std::uint32_t kF8 = 0x77, kF9 = 0x78, kF10 = 0x79, kNumpad5 = 0x65;
+constexpr std::uint32_t kNoSymbol = 0x5E;  // a reserved code
+
+int g_other_error = 0;
+
+// Errors of the test's own connection; the session records its own.
+int RecordError(Display*, XErrorEvent* error) {
+  g_other_error = error->error_code;
+  return 0;
+}
+
+class X11HotKeyGrabs : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // Before any session opens: the session hands other connections' errors
+    // to the handler it found.
+    XSetErrorHandler(RecordError);
+    display_ = new PrivateDisplay;
+  }
+  static void TearDownTestSuite() {
+    delete display_;
+    display_ = nullptr;
+  }
+
+  void SetUp() override {
+    if (display_->Name().empty()) GTEST_SKIP() << "no Xvfb";
+    ASSERT_TRUE(session_.Open(display_->Name().c_str()));
+    other_ = XOpenDisplay(display_->Name().c_str());
+    ASSERT_NE(other_, nullptr);
+  }
+  // Each case leaves the keyboard as it found it: locks off, no key down.
+  void TearDown() override {
+    if (other_) XCloseDisplay(other_);
+  }
+
+  unsigned Code(KeySym symbol) { return XKeysymToKeycode(other_, symbol); }
+
+  // Another client's passive grab; the X error it caused, 0 when none.
+  int OtherGrab(KeySym symbol, unsigned modifiers) {
+    g_other_error = 0;
+    XGrabKey(other_, static_cast<int>(Code(symbol)), modifiers, DefaultRootWindow(other_), False,
+             GrabModeAsync, GrabModeAsync);
+    XSync(other_, False);
+    return g_other_error;
+  }
+  void OtherUngrab(KeySym symbol, unsigned modifiers) {
+    XUngrabKey(other_, static_cast<int>(Code(symbol)), modifiers, DefaultRootWindow(other_));
+    XSync(other_, False);
+  }
+
+  // The keyboard: presses and releases as real key events.
+  void Press(KeySym symbol) { XTestFakeKeyEvent(other_, Code(symbol), True, CurrentTime); }
+  void Release(KeySym symbol) { XTestFakeKeyEvent(other_, Code(symbol), False, CurrentTime); }
+  void Tap(KeySym symbol) {
+    Press(symbol);
+    Release(symbol);
+  }
+  // Every event the keyboard caused has reached the session when both
+  // connections have made a round trip.
+  std::vector<int> Presses() {
+    XSync(other_, False);
+    session_.Sync();
+    return session_.ReadHotKeyPresses();
+  }
+
+  static PrivateDisplay* display_;
+  Session session_;
+  Display* other_ = nullptr;
+};
+
+PrivateDisplay* X11HotKeyGrabs::display_ = nullptr;
+
+// A virtual key this keyboard map has symbols for but no key.
+std::uint32_t KeyMissingFromTheKeyboard(Display* display) {
+  for (std::uint32_t vk = 1; vk < 256; ++vk) {
+    KeyBinding binding = BindingForVirtualKey(vk);
+    if (binding.symbols.empty()) continue;
+    bool on_keyboard = false;
+    for (KeySymbol symbol : binding.symbols) on_keyboard |= XKeysymToKeycode(display, symbol) != 0;
+    if (!on_keyboard) return vk;
+  }
+  return 0;
+}
+
+TEST_F(X11HotKeyGrabs, RegistrationAnswersRegisteredTakenOrNotAvailable) {
+  std::uint32_t missing = KeyMissingFromTheKeyboard(other_);
+  ASSERT_NE(missing, 0u) << "Xvfb's keyboard has every key";
+  ASSERT_EQ(OtherGrab(XK_F10, 0), 0);
+
+  struct Step {
+    const char* what;
+    int id;
+    std::uint8_t modifiers;
+    std::uint32_t key;
+    HotKeyResult expected;
+  };
+  const Step steps[] = {
+      {"a free key", 0, 0, kF8, HotKeyResult::Registered},
+      {"the same id on another key", 0, 0, kF9, HotKeyResult::Taken},
+      {"another id on the same combination", 1, 0, kF8, HotKeyResult::Taken},
+      {"the same key with Ctrl", 1, kModControl, kF8, HotKeyResult::Registered},
+      {"a letter with Shift+Alt", 2, kModShift | kModAlt, 'A', HotKeyResult::Registered},
+      {"a code with no X symbol", 3, 0, kNoSymbol, HotKeyResult::NotAvailable},
+      {"a symbol with no key on this keyboard", 3, 0, missing, HotKeyResult::NotAvailable},
+      {"a key another client holds", 3, 0, kF10, HotKeyResult::Taken},
+  };
+  for (const Step& step : steps)
+    EXPECT_EQ(session_.GrabHotKey(step.id, step.modifiers, step.key), step.expected) << step.what;
+
+  // The failed attempt left nothing behind: once the other client lets go,
+  // the key is ours.
+  OtherUngrab(XK_F10, 0);
+  EXPECT_EQ(session_.GrabHotKey(3, 0, kF10), HotKeyResult::Registered);
+  // A released id and its combination are free again.
+  session_.UngrabHotKey(0);
+  EXPECT_EQ(session_.GrabHotKey(4, 0, kF8), HotKeyResult::Registered);
+  EXPECT_EQ(session_.GrabHotKey(0, 0, kF9), HotKeyResult::Registered);
+}
+
+TEST_F(X11HotKeyGrabs, ARegisteredKeyIsHeldInEveryLockStateAndReleasedByUnregister) {
+  ASSERT_EQ(session_.GrabHotKey(0, kModControl, kF8), HotKeyResult::Registered);
+  const unsigned lock_states[] = {0, LockMask, Mod2Mask, LockMask | Mod2Mask};
+  for (unsigned locks : lock_states)
+    EXPECT_EQ(OtherGrab(XK_F8, ControlMask | locks), BadAccess) << "lock state " << locks;
+  session_.UngrabHotKey(0);
+  for (unsigned locks : lock_states) {
+    EXPECT_EQ(OtherGrab(XK_F8, ControlMask | locks), 0) << "still held in lock state " << locks;
+    OtherUngrab(XK_F8, ControlMask | locks);
+  }
+}
+
+TEST_F(X11HotKeyGrabs, EachPhysicalPressComesBackOnceAsItsId) {
+  ASSERT_EQ(session_.GrabHotKey(7, 0, kF8), HotKeyResult::Registered);
+  ASSERT_EQ(session_.GrabHotKey(8, kModControl, kF9), HotKeyResult::Registered);
+  ASSERT_EQ(session_.GrabHotKey(9, 0, kNumpad5), HotKeyResult::Registered);
+
+  struct Case {
+    const char* what;
+    std::vector<std::pair<KeySym, bool>> keys;  // symbol, down
+    std::vector<int> ids;
+  };
+  const Case cases[] = {
+      {"a tap", {{XK_F8, true}, {XK_F8, false}}, {7}},
+      {"two taps", {{XK_F8, true}, {XK_F8, false}, {XK_F8, true}, {XK_F8, false}}, {7, 7}},
+      {"with its modifier",
+       {{XK_Control_L, true}, {XK_F9, true}, {XK_F9, false}, {XK_Control_L, false}}, {8}},
+      {"without its modifier", {{XK_F9, true}, {XK_F9, false}}, {}},
+      {"another key", {{XK_F10, true}, {XK_F10, false}}, {}},
+      {"a keypad digit with NumLock off", {{XK_KP_Begin, true}, {XK_KP_Begin, false}}, {}},
+  };
+  for (const Case& c : cases) {
+    for (auto [symbol, down] : c.keys) (down ? Press(symbol) : Release(symbol));
+    EXPECT_EQ(Presses(), c.ids) << c.what;
+  }
+
+  // With CapsLock and NumLock on, the same keys still count.
+  Tap(XK_Caps_Lock);
+  Tap(XK_Num_Lock);
+  Tap(XK_F8);
+  Press(XK_Control_L);
+  Tap(XK_F9);
+  Release(XK_Control_L);
+  Tap(XK_KP_5);
+  EXPECT_EQ(Presses(), (std::vector<int>{7, 8, 9})) << "with the locks on";
+  Tap(XK_Caps_Lock);
+  Tap(XK_Num_Lock);
+  EXPECT_EQ(Presses(), std::vector<int>{});
+}
+
+TEST_F(X11HotKeyGrabs, AKeyHeldPastTheRepeatDelayCountsOnce) {
+  ASSERT_EQ(session_.GrabHotKey(7, 0, kF8), HotKeyResult::Registered);
+  XkbSetAutoRepeatRate(other_, XkbUseCoreKbd, 50, 10);  // from 50 ms, every 10 ms
+  XAutoRepeatOn(other_);
+  Press(XK_F8);
+  XSync(other_, False);
+  // The server repeats the key meanwhile: ten times or more.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  Release(XK_F8);
+  EXPECT_EQ(Presses(), std::vector<int>{7});
+  Tap(XK_F8);
+  EXPECT_EQ(Presses(), std::vector<int>{7}) << "the next press after the release";
+}
+
+}  // namespace
+}  // namespace pulsator::x11
