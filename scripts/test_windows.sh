@@ -40,9 +40,7 @@ wineserver -w
 
 echo "Unit and behaviour tests under Wine:"
 wine "$build/pulsator_tests.exe" --gtest_brief=1
-if [ -f "$build/tests/e2e_wine/win32_tests.exe" ]; then
-  echo "Windows back-end tests under Wine:"
-  wine "$build/tests/e2e_wine/win32_tests.exe" --gtest_brief=1
-fi
+echo "Windows back-end tests under Wine:"
+wine "$build/tests/win32/win32_tests.exe" --gtest_brief=1
 echo "End-to-end tests under Wine:"
-tests/e2e_wine/e2e.sh "$build"
+tests/win32/e2e/e2e.sh "$build"

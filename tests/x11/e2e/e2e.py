@@ -11,7 +11,7 @@ import statistics
 import sys
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support", "x11"))
 from harness import BellProbe, ClickProbe, LineReader, Session, TestFailure, check, wait_for  # noqa: E402
 
 F8, F9 = 89, 90  # rows of the key table

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Prints the program's start-up time and memory use under Xvfb.
 
-    measure_startup.py --program build/src/platform/x11/pulsator --probe build/tests/e2e_x11/x11_probe
+    measure_startup.py --program build/src/platform/x11/pulsator --probe build/tests/x11/x11_probe
 
 Start-up: from starting the process until its window is mapped and titled
 (found by polling xdotool every 10 ms). Memory: resident set (VmRSS) and
@@ -13,7 +13,7 @@ import statistics
 import sys
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support", "x11"))
 from harness import Session  # noqa: E402
 
 
