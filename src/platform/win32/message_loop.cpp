@@ -1,49 +1,40 @@
 // The message loop and the timers. Ticks are scheduled by the deadline
-// scheduler and run between messages on the one user-interface thread. The
-// loop sleeps in MsgWaitForMultipleObjectsEx on a high-resolution waitable
-// timer set to the next deadline (or, without one, on a timeout with the
-// system timer at 1 ms). While another loop runs (a message box, moving the
-// window, dragging a scroll box) the backup timer, a coarse window timer on
-// the message window, keeps the ticks coming.
+// scheduler and run on the one user-interface thread. The deadline waker
+// posts a tick message to the message-only window when the next deadline
+// comes, so the ticks keep their deadlines in our loop and in every loop
+// that is not ours (a message box, moving the window, dragging a scroll box)
+// alike. Where the system has no high-resolution timer, the system timer is
+// set to 1 ms while a timer is armed, and left alone while the program idles.
 #include "platform/win32/win32_platform.h"
 
 #include <mmsystem.h>
 
 #include "platform/win32/form_window.h"
+#include "platform/win32/power_throttling.h"
 
 namespace pulsator::win32 {
 namespace {
 
-#ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
-#define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
+// Windows 8 and later: touch and pen input wake the idle loop too. MinGW
+// defines them only for builds that target Windows 8.
+#ifndef QS_TOUCH
+#define QS_TOUCH 0x0800
+#endif
+#ifndef QS_POINTER
+#define QS_POINTER 0x1000
 #endif
 
 constexpr DeadlineScheduler::Nanos kNanosPerSecond = 1'000'000'000;
 constexpr DeadlineScheduler::Nanos kNanosPerMilli = 1'000'000;
 
-// Windows 11 lowers the timer resolution of windows it deems in the
-// background unless the process opts out.
-void KeepTimerResolution() {
-  struct PowerThrottlingState { ULONG Version, ControlMask, StateMask; };
-  using SetInformation = BOOL(WINAPI*)(HANDLE, int, LPVOID, DWORD);
-  HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-  auto set = reinterpret_cast<SetInformation>(
-      reinterpret_cast<void*>(GetProcAddress(kernel, "SetProcessInformation")));
-  if (!set) return;
-  constexpr int kProcessPowerThrottling = 4;
-  constexpr ULONG kIgnoreTimerResolution = 0x4;
-  PowerThrottlingState state{1, kIgnoreTimerResolution, 0};
-  set(GetCurrentProcess(), kProcessPowerThrottling, &state, sizeof(state));
-}
-
 }  // namespace
 
-void Win32Platform::SetUpTimerResolution() {
+void Win32Platform::SetUpTimers(TimerChoice choice) {
   QueryPerformanceFrequency(&frequency_);
-  KeepTimerResolution();
-  wait_timer_ = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,
-                                       TIMER_ALL_ACCESS);
-  if (!wait_timer_) period_raised_ = timeBeginPeriod(1) == TIMERR_NOERROR;
+  OptOutOfPowerThrottling();
+  waker_ = std::make_unique<DeadlineWaker>(message_window_, kTickMessage,
+                                           choice == TimerChoice::Best);
+  wake_mask_ = QS_ALLINPUT | QS_TOUCH | QS_POINTER;
 }
 
 Win32Platform::Nanos Win32Platform::Now() const {
@@ -58,22 +49,52 @@ Win32Platform::Nanos Win32Platform::Now() const {
 
 void Win32Platform::Arm(Timer& timer, int interval_ms) {
   scheduler_.Arm(timer, Now(), static_cast<Nanos>(interval_ms) * kNanosPerMilli);
-  if (!backup_timer_on_ && message_window_)
-    backup_timer_on_ = SetTimer(message_window_, kBackupTimerId, USER_TIMER_MINIMUM, nullptr) != 0;
+  HoldTimerResolution();
+  ScheduleWake();
 }
 
 void Win32Platform::Disarm(Timer& timer) {
   scheduler_.Disarm(timer);
-  if (scheduler_.Empty() && backup_timer_on_) {
-    KillTimer(message_window_, kBackupTimerId);
-    backup_timer_on_ = false;
+  HoldTimerResolution();
+  ScheduleWake();
+}
+
+void Win32Platform::HoldTimerResolution() {
+  // Only a timer without high resolution follows the system timer.
+  bool wanted = waker_ && !scheduler_.Empty() && !waker_->HighResolution();
+  if (wanted == period_raised_) return;
+  if (wanted) {
+    period_raised_ = timeBeginPeriod(1) == TIMERR_NOERROR;
+  } else {
+    timeEndPeriod(1);
+    period_raised_ = false;
   }
+}
+
+void Win32Platform::ScheduleWake() {
+  if (!waker_) return;  // the platform is going
+  std::optional<Nanos> due = scheduler_.NextDue();
+  if (due == wake_due_) return;  // already set for it
+  wake_due_ = due;
+  if (!due) {
+    waker_->Cancel();
+    return;
+  }
+  Nanos wait = *due - Now();
+  waker_->WakeAfter(wait > 0 ? (wait + 99) / 100 : 0);  // 100 ns units
+}
+
+void Win32Platform::OnTickMessage() {
+  waker_->Delivered();
+  wake_due_.reset();  // the wake-up is spent: the next one is set anew
+  RunDueTimers();
 }
 
 void Win32Platform::RunDueTimers() {
   // One instant for the whole pass: a handler slower than its interval must
   // not keep the loop here for ever.
   scheduler_.RunDue(Now());
+  ScheduleWake();
 }
 
 void Win32Platform::Dispatch(MSG& msg) {
@@ -99,24 +120,24 @@ void Win32Platform::ProcessPendingEvents() {
 }
 
 void Win32Platform::WaitForWork() {
+  // The deadline waker's message ends the wait when a tick falls due; had it
+  // no thread, the wait ends by itself at the next deadline.
+  DWORD timeout = INFINITE;
   std::optional<Nanos> due = scheduler_.NextDue();
-  const DWORD flags = MWMO_INPUTAVAILABLE;
-  if (!due) {
-    MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, flags);
+  if (due && !waker_->Works()) {
+    Nanos wait = *due - Now();
+    if (wait <= 0) return;
+    timeout = static_cast<DWORD>((wait + kNanosPerMilli - 1) / kNanosPerMilli);
+  }
+  if (MsgWaitForMultipleObjectsEx(0, nullptr, timeout, wake_mask_, MWMO_INPUTAVAILABLE) !=
+      WAIT_FAILED)
+    return;
+  // Windows 7 refuses the touch and pen flags.
+  if (wake_mask_ != QS_ALLINPUT) {
+    wake_mask_ = QS_ALLINPUT;
     return;
   }
-  Nanos wait = *due - Now();
-  if (wait <= 0) return;
-  if (wait_timer_) {
-    LARGE_INTEGER relative;
-    relative.QuadPart = -((wait + 99) / 100);  // 100 ns units, negative: relative
-    if (SetWaitableTimer(wait_timer_, &relative, 0, nullptr, nullptr, FALSE)) {
-      MsgWaitForMultipleObjectsEx(1, &wait_timer_, INFINITE, QS_ALLINPUT, flags);
-      return;
-    }
-  }
-  MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>((wait + kNanosPerMilli - 1) / kNanosPerMilli),
-                              QS_ALLINPUT, flags);
+  Sleep(1);  // never spin on a failing wait
 }
 
 int Win32Platform::RunMessageLoop() {

@@ -1,7 +1,7 @@
 // The back end's own message-only window. It owns the hot-key registrations,
-// so WM_HOTKEY arrives here whatever window has the focus, and it carries the
-// backup timer that runs the ticks while another loop (a message box, a
-// dragged window) dispatches the messages. It takes no input, is never shown
+// so WM_HOTKEY arrives here whatever window has the focus, and it takes the
+// deadline waker's tick messages, which every loop dispatches (ours, a
+// message box's, a dragged window's). It takes no input, is never shown
 // and lives as long as the platform.
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/window_classes.h"
@@ -32,8 +32,8 @@ LRESULT CALLBACK Win32Platform::MessageProc(HWND hwnd, UINT msg, WPARAM wparam, 
       // A copy: the handler may replace itself.
       if (auto on_press = self->on_hot_key_) on_press(static_cast<int>(wparam));
       return 0;
-    case WM_TIMER:
-      if (wparam == kBackupTimerId) self->RunDueTimers();
+    case kTickMessage:
+      self->OnTickMessage();
       return 0;
     case WM_CLOSE:
       // Only the platform ends this window: the hot keys depend on it.

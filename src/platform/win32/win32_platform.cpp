@@ -9,19 +9,20 @@
 
 namespace pulsator::win32 {
 
-Win32Platform::Win32Platform(Clock clock) : clock_(std::move(clock)) {
+Win32Platform::Win32Platform(Clock clock, TimerChoice timers) : clock_(std::move(clock)) {
   SetProcessDPIAware();
-  SetUpTimerResolution();
   CreateAppWindow();
   CreateMessageWindow();
+  SetUpTimers(timers);
 }
 
 Win32Platform::~Win32Platform() {
   windows_.clear();
+  // The waker's thread ends before the window it posts to goes.
+  waker_.reset();
   // Destroying the window releases the hot keys still registered on it.
   if (message_window_) ::DestroyWindow(message_window_);
   if (app_window_) ::DestroyWindow(app_window_);
-  if (wait_timer_) CloseHandle(wait_timer_);
   if (period_raised_) timeEndPeriod(1);
   if (instance_mutex_) CloseHandle(instance_mutex_);
 }

@@ -22,10 +22,15 @@
 //  [X] clicks by SendInput at the pointer's position
 //  [X] beep: MessageBeep, the desktop's default sound; a message box plays
 //      the system sound of its icon (Linux: the boxes make none)
-//  [X] timers: the deadline scheduler; the loop sleeps on a high-resolution
-//      waitable timer (or a 1 ms system timer where there is none); inside
-//      modal loops (message boxes, moving the window, a dragged slider) a
-//      window timer keeps the ticks coming at its coarser pace
+//  [X] timers: the deadline scheduler; a thread of the back end waits on a
+//      high-resolution waitable timer and posts a tick message at each
+//      deadline, so the ticks keep their deadlines also inside modal loops
+//      (message boxes, moving the window, a dragged slider); without a
+//      high-resolution timer (before Windows 10 1803) the system timer is set
+//      to 1 ms while a timer is armed, never while the program idles
+//  [X] power throttling: the process opts out of execution-speed throttling
+//      (efficiency cores) and of Windows 11's timer throttling
+//  [X] touch and pen input wake the idle loop (Windows 8 and later)
 //  [X] tick priority: time-critical thread priority, no privilege needed
 //  [X] settings file: the system's profile strings (Get/WritePrivateProfile-
 //      StringW); a failed write may leave the keys before it written (Linux:
@@ -43,11 +48,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
 #include "platform/deadline_scheduler.h"
 #include "platform/platform.h"
+#include "platform/win32/deadline_waker.h"
 
 namespace pulsator::win32 {
 
@@ -60,7 +67,11 @@ class Win32Platform : public Platform {
   // test supplies its own.
   using Clock = std::function<Nanos()>;
 
-  explicit Win32Platform(Clock clock = nullptr);
+  // Which waitable timer the ticks wait on: a high-resolution one where the
+  // system has it, or (for tests of older systems) the system timer's.
+  enum class TimerChoice { Best, SystemTimer };
+
+  explicit Win32Platform(Clock clock = nullptr, TimerChoice timers = TimerChoice::Best);
   ~Win32Platform() override;
   Win32Platform(const Win32Platform&) = delete;
   Win32Platform& operator=(const Win32Platform&) = delete;
@@ -71,6 +82,12 @@ class Win32Platform : public Platform {
   FormWindow* WindowOf(const Form& form);
   // The message-only window that receives WM_HOTKEY.
   HWND HotKeyWindow() const { return message_window_; }
+  // The message the deadline waker posts to that window when a tick is due.
+  static constexpr UINT kTickMessage = WM_APP + 1;
+  // The system timer is set to 1 ms for our timers right now.
+  bool HoldsTimerResolution() const { return period_raised_; }
+  // The input the idle loop wakes for (MsgWaitForMultipleObjectsEx's mask).
+  DWORD IdleWakeMask() const { return wake_mask_; }
 
   // --- Platform ---------------------------------------------------------------
   void Arm(Timer& timer, int interval_ms) override;
@@ -102,15 +119,19 @@ class Win32Platform : public Platform {
   void ActivateOtherInstance(const std::string& app_name) override;
 
  private:
-  static constexpr UINT_PTR kBackupTimerId = 1;
-
   // The message-only window (message_window.cpp).
   static LRESULT CALLBACK MessageProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
   void CreateMessageWindow();
   // The loop (message_loop.cpp).
-  void SetUpTimerResolution();
+  void SetUpTimers(TimerChoice choice);
   Nanos Now() const;
-  // Runs every tick due now, each once.
+  // The 1 ms system timer, held exactly while a timer is armed and the waker
+  // has no high-resolution timer.
+  void HoldTimerResolution();
+  // Sets the waker to the next deadline, when it changed.
+  void ScheduleWake();
+  void OnTickMessage();
+  // Runs every tick due now, each once, then sets the next wake-up.
   void RunDueTimers();
   // Sleeps until a message arrives or the next tick falls due.
   void WaitForWork();
@@ -123,15 +144,16 @@ class Win32Platform : public Platform {
   std::map<HWND, std::unique_ptr<FormWindow>> windows_;
   HWND app_window_ = nullptr;      // hidden, titled with the application name
   HWND main_window_ = nullptr;     // the first form's window: owner of message boxes
-  HWND message_window_ = nullptr;  // hot keys and the backup timer
+  HWND message_window_ = nullptr;  // hot keys and the tick messages
   std::function<void(int id)> on_hot_key_;
   std::set<int> hot_key_ids_;  // registered on the message window
   Clock clock_;
   DeadlineScheduler scheduler_;
   LARGE_INTEGER frequency_{};
-  HANDLE wait_timer_ = nullptr;  // high-resolution waitable timer, when the system has one
+  std::unique_ptr<DeadlineWaker> waker_;
+  std::optional<Nanos> wake_due_;  // the deadline the waker is set for
   bool period_raised_ = false;
-  bool backup_timer_on_ = false;
+  DWORD wake_mask_ = QS_ALLINPUT;
   HANDLE instance_mutex_ = nullptr;
   bool instance_mutex_existed_ = false;
 };
