@@ -6,6 +6,9 @@
 namespace pulsator {
 namespace {
 
+// After the title while the clicks cannot reach the window in front.
+const std::string kClicksBlocked = " \xE2\x80\x93 clicks blocked: the game runs as administrator";
+
 std::string Trim(const std::string& s) {
   size_t b = s.find_first_not_of(' ');
   if (b == std::string::npos) return "";
@@ -56,6 +59,8 @@ void AutoFire::Stop(Channel& channel) {
   // Sent whether or not the button is down.
   platform_.SendButton(channel.traits.button, false);
   channel.button_held = false;
+  // Nothing is clicking: nothing is blocked.
+  if (!Other(channel).Running()) clicks_blocked_ = false;
   if (channel.traits.stop_always_beeps || display_.sound_box.Value() == 1) platform_.Beep();
   feedback_.Cancel();
 }
@@ -73,6 +78,11 @@ void AutoFire::Tick(Channel& channel) {
   }
   channel.button_held = hold;
   if (!display_.running_label.Visible()) display_.running_label.SetVisible(true);
+  bool blocked = !platform_.InputReachesForeground();
+  if (blocked == clicks_blocked_) return;
+  clicks_blocked_ = blocked;
+  // A start's first tick leaves the title to the start.
+  if (channel.Running()) ShowTitle();
 }
 
 void AutoFire::LockControls() {
@@ -92,7 +102,9 @@ void AutoFire::ShowTitle() {
   if (left_.Running()) prefix += "[" + left_.hotkey_label.Caption() + "]";
   if (left_.Running() && right_.Running()) prefix += " / ";
   if (right_.Running()) prefix += "[" + right_.hotkey_label.Caption() + "]";
-  display_.window.SetCaption(Trim(prefix + " " + base_title_));
+  std::string title = Trim(prefix + " " + base_title_);
+  if (clicks_blocked_) title += kClicksBlocked;
+  display_.window.SetCaption(title);
 }
 
 void AutoFire::ShowPlainTitle() {
@@ -101,6 +113,7 @@ void AutoFire::ShowPlainTitle() {
 }
 
 void AutoFire::StopAll() {
+  clicks_blocked_ = false;
   ReleaseHeldButtons();
   left_.click_timer.SetEnabled(false);
   right_.click_timer.SetEnabled(false);

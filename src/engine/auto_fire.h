@@ -28,7 +28,10 @@ class AutoFire {
   // leaves before anything else is done.
   void Toggle(Channel& channel);
   // One tick of a channel's click timer: one click, or in hold mode a release
-  // and a new press of the button that stays down between ticks.
+  // and a new press of the button that stays down between ticks. Then it
+  // checks that the clicks reach the window in front; where they cannot (a
+  // game run as administrator drops them silently), the title says so while
+  // the channels run, without taking the focus from the game.
   void Tick(Channel& channel);
   // Start-up's title: the product's alone.
   void ShowPlainTitle();
@@ -56,6 +59,8 @@ class AutoFire {
   // The title as last set by start-up or by a start or full stop; the
   // running channels' hot keys go in front of it.
   std::string base_title_;
+  // The last tick found the window in front out of our clicks' reach.
+  bool clicks_blocked_ = false;
 };
 
 }  // namespace pulsator

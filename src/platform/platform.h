@@ -40,6 +40,11 @@ class Platform : public TimerService {
   // Presses or releases a mouse button where the pointer is; the pointer
   // does not move.
   virtual void SendButton(MouseButton button, bool down) = 0;
+  // False when the window in front belongs to a program that our clicks
+  // cannot reach (on Windows: one running with higher rights, such as a game
+  // started as administrator), which the system drops without a word.
+  // Cheap enough to ask at every tick.
+  virtual bool InputReachesForeground() = 0;
   // The desktop's short alert sound.
   virtual void Beep() = 0;
   // A modal message box with an OK button; returns when it is closed.

@@ -181,6 +181,57 @@ TEST_F(EngineTest, AToggleActsOnTheChannelItIsGivenOnly) {
   EXPECT_EQ(Mouse(), (Events{{0, kRightDown}, {0, kRightUp}}));
 }
 
+// A game run as administrator drops our clicks without a word (Windows);
+// the title says so while the channels run, and the clicks go on, so they
+// reach the game once the tool runs as administrator too or another window
+// comes to the front.
+const std::string kBlocked = " \xE2\x80\x93 clicks blocked: the game runs as administrator";
+
+TEST_F(EngineTest, AStartInFrontOfAWindowOutOfReachSaysSoInTheTitle) {
+  StartWith();
+  platform.input_reaches_foreground = false;
+  platform.PressHotKey(0, kF8);
+  EXPECT_EQ(Title(), "[F8] AutoFire: ON! Pulsator 1.04" + kBlocked);
+  EXPECT_EQ(Mouse(), (Events{{0, kLeftDown}, {0, kLeftUp}})) << "the clicks are still sent";
+  EXPECT_TRUE(platform.messages.empty()) << "no box takes the focus from the game";
+  platform.PressHotKey(0, kF8);
+  EXPECT_EQ(Title(), "Pulsator 1.04 (Stopped)") << "nothing clicks, nothing is blocked";
+}
+
+TEST_F(EngineTest, TheNoticeFollowsTheWindowInFrontAtEveryTick) {
+  StartWith();
+  platform.PressHotKey(0, kF8);
+  platform.PressHotKey(0, kF9);
+  const std::string running = "[F8] / [F9] AutoFire: ON! Pulsator 1.04";
+  ASSERT_EQ(Title(), running);
+  int checks = platform.foreground_checks;
+  platform.input_reaches_foreground = false;  // the game run as administrator comes to the front
+  platform.RunUntil(99);
+  EXPECT_EQ(Title(), running);
+  platform.RunUntil(100);  // the left channel's tick
+  EXPECT_EQ(Title(), running + kBlocked);
+  platform.input_reaches_foreground = true;  // the user switches to another window
+  platform.RunUntil(250);  // the right channel's tick
+  EXPECT_EQ(Title(), running);
+  EXPECT_EQ(platform.foreground_checks - checks, 3) << "one check per tick (100, 200, 250)";
+
+  platform.input_reaches_foreground = false;
+  platform.RunUntil(300);
+  platform.PressHotKey(0, kF8);  // one channel stops, the other still clicks
+  EXPECT_EQ(Title(), "[F9] AutoFire: ON! Pulsator 1.04" + kBlocked);
+  platform.PressHotKey(0, kF9);
+  EXPECT_EQ(Title(), "Pulsator 1.04 (Stopped)");
+}
+
+TEST_F(EngineTest, AReloadForgetsTheNotice) {
+  StartWith();
+  platform.input_reaches_foreground = false;
+  platform.PressHotKey(0, kF8);
+  ASSERT_NE(Title().find(kBlocked), std::string::npos);
+  win().Load();
+  EXPECT_EQ(Title(), "Pulsator 1.04");
+}
+
 // Each channel clicks its own button, as whole clicks or, in hold mode, as a
 // release and a new press of a button that stays down; its stop lets the
 // button go once and, with "Play sound", beeps.

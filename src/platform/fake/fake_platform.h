@@ -71,6 +71,9 @@ class FakePlatform : public portable::PortableFilesPlatform {
   bool ended = false;
   int pending_event_turns = 0;
   bool tick_priority_raised = false;
+  // What InputReachesForeground answers, and how often it was asked.
+  bool input_reaches_foreground = true;
+  int foreground_checks = 0;
 
   // Runs while a message box is up (the box is modal: the test acts "inside" it).
   std::function<void(const MessageRecord&)> on_message_box;
@@ -88,6 +91,10 @@ class FakePlatform : public portable::PortableFilesPlatform {
   void Arm(Timer& timer, int interval_ms) override;
   void Disarm(Timer& timer) override;
   void SendButton(MouseButton button, bool down) override;
+  bool InputReachesForeground() override {
+    ++foreground_checks;
+    return input_reaches_foreground;
+  }
   void Beep() override;
   void ShowMessage(const std::string& text, const std::string& title, MessageIcon icon) override;
   void ProcessPendingEvents() override;

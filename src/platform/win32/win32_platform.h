@@ -20,6 +20,9 @@
 //      combination, or another id of ours); NotAvailable is never reported:
 //      the system registers any key code, present on the keyboard or not
 //  [X] clicks by SendInput at the pointer's position
+//  [X] clicks the system drops: a window in front that belongs to a process
+//      of a higher integrity level (a game run as administrator) is found
+//      by its token, once per foreground window (Linux: never happens)
 //  [X] beep: MessageBeep, the desktop's default sound; a message box plays
 //      the system sound of its icon (Linux: the boxes make none)
 //  [X] timers: the deadline scheduler; a thread of the back end waits on a
@@ -55,6 +58,7 @@
 #include "platform/deadline_scheduler.h"
 #include "platform/platform.h"
 #include "platform/win32/deadline_waker.h"
+#include "platform/win32/foreground_reach.h"
 
 namespace pulsator::win32 {
 
@@ -93,6 +97,7 @@ class Win32Platform : public Platform {
   void Arm(Timer& timer, int interval_ms) override;
   void Disarm(Timer& timer) override;
   void SendButton(MouseButton button, bool down) override;
+  bool InputReachesForeground() override { return foreground_.Check(); }
   void Beep() override;
   void ShowMessage(const std::string& text, const std::string& title, MessageIcon icon) override;
   void ProcessPendingEvents() override;
@@ -154,6 +159,7 @@ class Win32Platform : public Platform {
   std::optional<Nanos> wake_due_;  // the deadline the waker is set for
   bool period_raised_ = false;
   DWORD wake_mask_ = QS_ALLINPUT;
+  ForegroundReach foreground_;
   HANDLE instance_mutex_ = nullptr;
   bool instance_mutex_existed_ = false;
 };

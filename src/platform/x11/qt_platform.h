@@ -16,7 +16,8 @@
 //      menu, a game that grabs the keyboard): the presses go to that client
 //  [ ] hot keys on Wayland: through XWayland, so only while an X11 program
 //      has the focus
-//  [X] clicks by XTest at the pointer's position
+//  [X] clicks by XTest at the pointer's position; they reach every client,
+//      so the foreground is always reachable
 //  [X] beep: the X bell (silent where the server's bell is off)
 //  [ ] the message box's alert sound: Qt's boxes on X11 make none
 //  [X] timers: the deadline scheduler and one timerfd on the event loop;
@@ -61,6 +62,8 @@ class QtPlatform : public portable::PortableFilesPlatform {
   void Disarm(Timer& timer) override { timers_.Disarm(timer); }
 
   void SendButton(MouseButton button, bool down) override;
+  // XTest input reaches every client of the display.
+  bool InputReachesForeground() override { return true; }
   void Beep() override;
   void ShowMessage(const std::string& text, const std::string& title, MessageIcon icon) override;
   void ProcessPendingEvents() override;
