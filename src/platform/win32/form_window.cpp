@@ -53,6 +53,7 @@ void FormWindow::RegisterClasses() {
 FormWindow::FormWindow(Form& form) : form_(form) {
   RegisterClasses();
   dpi_ = ScreenDpi();
+  high_contrast_ = DesktopHighContrast();
   auto form_node = std::make_unique<Node>();
   form_node->owner = this;
   form_node->control = &form_;

@@ -3,6 +3,8 @@
 // for frames and pictures; labels drawn by their container, beneath its child
 // windows, so they can be transparent and lie under other controls.
 // Every model change shows at once; every user action reaches the model.
+// In high contrast the desktop's colours replace the design's (palette.h),
+// and a change of the desktop's colours shows at once.
 #pragma once
 
 #include "platform/win32/windows_api.h"
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "platform/controls.h"
+#include "platform/win32/palette.h"
 
 namespace pulsator::win32 {
 
@@ -71,17 +74,23 @@ class FormWindow : public ControlView {
   void OnCommand(Node& node, HWND from, UINT code);
   void OnScroll(Node& node, UINT code);
   LRESULT OnColor(Node& node, HDC dc);
+  // The desktop's colours or its high-contrast setting changed.
+  void OnDesktopColorsChanged();
   Node* LabelAt(Node& container, POINT point);
   Node* NodeFromHandle(HWND hwnd);
   bool ClickMnemonic(wchar_t letter);
 
   // Painting (form_window_paint.cpp).
+  ColorPair ColorsOf(const Control& control) const {
+    return ScreenColors(control, high_contrast_);
+  }
   void PaintContainer(Node& node);
   void PaintLabel(HDC dc, Node& node);
   void DrawGraphicalButton(Node& node, const DRAWITEMSTRUCT& item);
 
   Form& form_;
   int dpi_ = 96;
+  bool high_contrast_ = false;
   std::vector<std::unique_ptr<Node>> nodes_;
   std::map<const Control*, Node*> by_control_;
   Node* form_node_ = nullptr;

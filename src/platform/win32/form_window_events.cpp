@@ -143,6 +143,12 @@ LRESULT FormWindow::HandleContainer(Node& node, UINT msg, WPARAM wparam, LPARAM 
         else
           form_.SetVisible(false);
         return 0;
+      case WM_SYSCOLORCHANGE:
+        OnDesktopColorsChanged();
+        break;
+      case WM_SETTINGCHANGE:
+        if (wparam == SPI_SETHIGHCONTRAST) OnDesktopColorsChanged();
+        break;
       case WM_SIZE:
         if (wparam == SIZE_MINIMIZED)
           form_.SetState(WindowState::Minimized);
@@ -267,11 +273,16 @@ void FormWindow::OnScroll(Node& node, UINT code) {
 }
 
 LRESULT FormWindow::OnColor(Node& node, HDC dc) {
-  Control& c = *node.control;
-  COLORREF back = ToColorRef(c.BackColor());
-  SetTextColor(dc, c.UsableOnScreen() ? ToColorRef(c.ForeColor()) : GetSysColor(COLOR_GRAYTEXT));
-  SetBkColor(dc, back);
-  return reinterpret_cast<LRESULT>(SolidBrush(c.BackColor()));
+  ColorPair colors = ColorsOf(*node.control);
+  SetTextColor(dc, colors.text);
+  SetBkColor(dc, colors.back);
+  return reinterpret_cast<LRESULT>(SolidBrush(colors.back));
+}
+
+void FormWindow::OnDesktopColorsChanged() {
+  high_contrast_ = DesktopHighContrast();
+  RedrawWindow(form_node_->hwnd, nullptr, nullptr,
+               RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
 Node* FormWindow::LabelAt(Node& container, POINT point) {

@@ -16,7 +16,8 @@ void FormWindow::PaintContainer(Node& node) {
   HBITMAP bitmap = CreateCompatibleBitmap(target, client.right, client.bottom);
   HGDIOBJ old_bitmap = SelectObject(dc, bitmap);
   Control& c = *node.control;
-  FillRect(dc, &client, SolidBrush(c.BackColor()));
+  ColorPair colors = ColorsOf(c);
+  FillRect(dc, &client, SolidBrush(colors.back));
   SetBkMode(dc, TRANSPARENT);
 
   if (c.Kind() == ControlKind::Frame && !c.Caption().empty()) {
@@ -28,14 +29,14 @@ void FormWindow::PaintContainer(Node& node) {
     border.top = size.cy / 2;
     DrawEdge(dc, &border, EDGE_ETCHED, BF_RECT);
     RECT text{6, 0, 6 + size.cx + 4, size.cy};
-    FillRect(dc, &text, SolidBrush(c.BackColor()));
-    SetTextColor(dc, c.UsableOnScreen() ? ToColorRef(c.ForeColor()) : GetSysColor(COLOR_GRAYTEXT));
+    FillRect(dc, &text, SolidBrush(colors.back));
+    SetTextColor(dc, colors.text);
     TextOutW(dc, 8, 0, caption.c_str(), static_cast<int>(caption.size()));
     SelectObject(dc, old_font);
   }
   if (c.Kind() == ControlKind::PictureBox) {
     const Picture& picture = static_cast<PictureBox&>(c).GetPicture();
-    if (picture) DrawImage(dc, *picture, 0, 0, ToColorRef(c.BackColor()));
+    if (picture) DrawImage(dc, *picture, 0, 0, colors.back);
   }
   // Later-defined labels first, so the earlier ones end up on top.
   for (auto it = nodes_.rbegin(); it != nodes_.rend(); ++it)
@@ -54,9 +55,10 @@ void FormWindow::PaintContainer(Node& node) {
 void FormWindow::PaintLabel(HDC dc, Node& node) {
   Control& c = *node.control;
   RECT r = node.rect;
-  if (!c.TransparentBackground()) FillRect(dc, &r, SolidBrush(c.BackColor()));
+  ColorPair colors = ColorsOf(c);
+  if (!c.TransparentBackground()) FillRect(dc, &r, SolidBrush(colors.back));
   HGDIOBJ old_font = SelectObject(dc, FontFor(c.GetFont(), dpi_));
-  SetTextColor(dc, c.UsableOnScreen() ? ToColorRef(c.ForeColor()) : GetSysColor(COLOR_GRAYTEXT));
+  SetTextColor(dc, colors.text);
   std::wstring caption = Widen(c.Caption());
   DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &r,
             DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX);
@@ -68,12 +70,13 @@ void FormWindow::DrawGraphicalButton(Node& node, const DRAWITEMSTRUCT& item) {
   HDC dc = item.hDC;
   RECT r = item.rcItem;
   bool pressed = (item.itemState & ODS_SELECTED) != 0;
-  FillRect(dc, &r, SolidBrush(c.BackColor()));
+  ColorPair colors = ColorsOf(c);
+  FillRect(dc, &r, SolidBrush(colors.back));
   DrawEdge(dc, &r, pressed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
   HGDIOBJ old_font = SelectObject(dc, FontFor(c.GetFont(), dpi_));
   SetBkMode(dc, TRANSPARENT);
   bool usable = !(item.itemState & ODS_DISABLED);
-  SetTextColor(dc, usable ? ToColorRef(c.ForeColor()) : GetSysColor(COLOR_GRAYTEXT));
+  SetTextColor(dc, usable ? colors.text : GetSysColor(COLOR_GRAYTEXT));
   RECT text = r;
   if (pressed) OffsetRect(&text, 1, 1);
   std::wstring caption = Widen(c.Caption());

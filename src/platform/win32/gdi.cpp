@@ -14,11 +14,12 @@ COLORREF ToColorRef(Color color) {
   return static_cast<COLORREF>(color & 0x00FFFFFFu);
 }
 
-HBRUSH SolidBrush(Color color) {
+HBRUSH SolidBrush(Color color) { return SolidBrush(ToColorRef(color)); }
+
+HBRUSH SolidBrush(COLORREF color) {
   static std::map<COLORREF, HBRUSH> brushes;
-  COLORREF ref = ToColorRef(color);
-  HBRUSH& brush = brushes[ref];
-  if (!brush) brush = CreateSolidBrush(ref);
+  HBRUSH& brush = brushes[color];
+  if (!brush) brush = CreateSolidBrush(color);
   return brush;
 }
 

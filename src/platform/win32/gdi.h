@@ -11,6 +11,7 @@ namespace pulsator::win32 {
 // A model colour as a COLORREF; values with the top bit set name a system colour.
 COLORREF ToColorRef(Color color);
 HBRUSH SolidBrush(Color color);
+HBRUSH SolidBrush(COLORREF color);
 // The font at the given dots per inch.
 HFONT FontFor(const Font& font, int dpi);
 // Twips (1/1440 inch) to pixels and back at the given dots per inch.
