@@ -286,8 +286,10 @@ TEST_P(ContrastTest, EveryCaptionStandsOutFromItsBackground) {
   }
 }
 
-TEST_P(ContrastTest, TheWindowTakesNewDesktopColoursAtOnce) {
-  if (!GetParam().high_contrast) GTEST_SKIP() << "a change into high contrast";
+// A change into high contrast.
+class ContrastChangeTest : public ContrastTest {};
+
+TEST_P(ContrastChangeTest, TheWindowTakesNewDesktopColoursAtOnce) {
   // Drawn in the design's colours first: the sections' white band.
   SetHighContrastForTesting(false);
   SendMessageW(view->Handle(), WM_SETTINGCHANGE, SPI_SETHIGHCONTRAST, 0);
@@ -308,13 +310,16 @@ TEST_P(ContrastTest, TheWindowTakesNewDesktopColoursAtOnce) {
       << "the band takes the desktop's button face";
 }
 
-INSTANTIATE_TEST_SUITE_P(Schemes, ContrastTest, ::testing::ValuesIn(kSchemes),
-                         [](const ::testing::TestParamInfo<Scheme>& info) {
-                           std::string name = info.param.name;
-                           for (char& ch : name)
-                             if (ch == ' ') ch = '_';
-                           return name;
-                         });
+std::string SchemeName(const ::testing::TestParamInfo<Scheme>& info) {
+  std::string name = info.param.name;
+  for (char& ch : name)
+    if (ch == ' ') ch = '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, ContrastTest, ::testing::ValuesIn(kSchemes), SchemeName);
+INSTANTIATE_TEST_SUITE_P(HighContrastSchemes, ContrastChangeTest,
+                         ::testing::Values(kSchemes[1], kSchemes[2]), SchemeName);
 
 }  // namespace
 }  // namespace pulsator::win32
