@@ -44,3 +44,5 @@ echo "Windows back-end tests under Wine:"
 wine "$build/tests/win32/win32_tests.exe" --gtest_brief=1
 echo "End-to-end tests under Wine:"
 tests/win32/e2e/e2e.sh "$build"
+echo "End-to-end cases of the desktop around the program under Wine:"
+tests/win32/e2e/desktop_cases.sh "$build"

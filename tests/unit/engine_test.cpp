@@ -181,6 +181,33 @@ TEST_F(EngineTest, AToggleActsOnTheChannelItIsGivenOnly) {
   EXPECT_EQ(Mouse(), (Events{{0, kRightDown}, {0, kRightUp}}));
 }
 
+// The hot-key handler is in place from the start, before any message box:
+// a press while start-up's registration error is open (a modal box, whose
+// loop dispatches the hot key) toggles its channel there and then.
+TEST_F(EngineTest, AHotKeyPressedWhileTheRegistrationErrorIsOpenTogglesItsChannel) {
+  std::vector<std::string> titles_in_box;
+  platform.on_message_box = [&](const FakePlatform::MessageRecord&) {
+    platform.Advance(10);
+    ASSERT_TRUE(platform.PressHotKey(0, kF8));
+    platform.Advance(250);  // clicking goes on while the box is open
+    titles_in_box.push_back(Title());
+    ASSERT_TRUE(platform.PressHotKey(0, kF8));
+    titles_in_box.push_back(Title());
+  };
+  StartWith({{"RightButtonNr", "89"}});  // the right channel's F8 is the left one's: taken
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(platform.messages[0].text,
+            "Error registering Hotkey!\rHave you started the program twice?");
+  EXPECT_EQ(titles_in_box, (std::vector<std::string>{"[F8] AutoFire: ON! Pulsator 1.04",
+                                                     "Pulsator 1.04 (Stopped)"}));
+  EXPECT_EQ(Mouse(), (Events{{10, kLeftDown}, {10, kLeftUp}, {110, kLeftDown}, {110, kLeftUp},
+                             {210, kLeftDown}, {210, kLeftUp}, {260, kLeftUp}}));
+  EXPECT_EQ(Title(), "Pulsator 1.04 (Stopped)") << "the load after the box keeps the toggles' title";
+  EXPECT_TRUE(win().Window().Visible());
+  ASSERT_TRUE(platform.PressHotKey(0, kF8));
+  EXPECT_TRUE(win().left.Running()) << "the key works on after the box";
+}
+
 // A game run as administrator drops our clicks without a word (Windows);
 // the title says so while the channels run, and the clicks go on, so they
 // reach the game once the tool runs as administrator too or another window

@@ -10,6 +10,7 @@
 namespace pulsator::win32 {
 namespace {
 
+using testing::OpenMessageBox;
 using testing::PumpUntil;
 
 constexpr std::uint8_t kCtrlShift = kModControl | kModShift;
@@ -109,6 +110,40 @@ TEST_F(HotKeyTest, APlatformThatEndsReleasesItsKeys) {
     ASSERT_EQ(ending.RegisterHotKey(0, kCtrlShift, VK_F8), HotKeyResult::Registered);
   }
   EXPECT_EQ(platform.RegisterHotKey(0, kCtrlShift, VK_F8), HotKeyResult::Registered);
+}
+
+bool g_pressed_in_box = false;
+
+// A message box's own loop dispatches WM_HOTKEY to the message-only window:
+// a press while a box is open (the hot-key registration error at start-up)
+// is not lost.
+TEST_F(HotKeyTest, APressWhileAMessageBoxIsOpenReachesTheHandlerThere) {
+  ASSERT_EQ(platform.RegisterHotKey(0, kCtrlShift, VK_F6), HotKeyResult::Registered);
+  bool box_open_at_press = false;
+  platform.SetHotKeyHandler([&](int id) {
+    presses.push_back(id);
+    HWND box = OpenMessageBox();
+    box_open_at_press = box != nullptr;
+    if (box) PostMessageW(box, WM_COMMAND, IDOK, 0);
+  });
+  // Once the box is up, the user presses the key.
+  g_pressed_in_box = false;
+  UINT_PTR press = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
+    if (!OpenMessageBox() || g_pressed_in_box) return;
+    g_pressed_in_box = true;
+    Press(kCtrlShift, VK_F6);
+  });
+  // A guard against a hang: closes the box if the press never arrives.
+  UINT_PTR guard = SetTimer(nullptr, 0, 10000, [](HWND, UINT, UINT_PTR, DWORD) {
+    if (HWND box = OpenMessageBox()) PostMessageW(box, WM_COMMAND, IDOK, 0);
+  });
+  platform.ShowMessage("Error registering Hotkey!", "Hot-key test", MessageIcon::None);
+  KillTimer(nullptr, press);
+  KillTimer(nullptr, guard);
+  EXPECT_EQ(presses, std::vector<int>{0});
+  EXPECT_TRUE(box_open_at_press) << "handled inside the box's loop, not after it";
+  platform.SetHotKeyHandler([this](int id) { presses.push_back(id); });
+  presses.clear();
 }
 
 TEST_F(HotKeyTest, TheWindowIsMessageOnlyAndShrugsOffOtherMessages) {
