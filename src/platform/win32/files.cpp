@@ -1,7 +1,5 @@
 // Process and file services. Paths go to the system as UTF-16, so a program
 // folder named in any script works.
-#include <urlmon.h>
-
 #include <vector>
 
 #include "platform/win32/text.h"
@@ -78,15 +76,5 @@ bool Win32Platform::StartProcess(const std::string& command_line) {
 }
 
 void Win32Platform::EndProcess() { ExitProcess(0); }
-
-bool Win32Platform::DownloadToFile(const std::string& url, const std::string& file) {
-  std::wstring target = Widen(file);
-  HRESULT result = URLDownloadToFileW(nullptr, Widen(url).c_str(), target.c_str(), 0, nullptr);
-  if (FAILED(result)) {
-    DeleteFileW(target.c_str());
-    return false;
-  }
-  return FileExists(file);
-}
 
 }  // namespace pulsator::win32

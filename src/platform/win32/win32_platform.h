@@ -41,7 +41,9 @@
 //  [X] starting a program: CreateProcessW; a bare name is looked for beside
 //      the program, in the current directory, in the system folders, then
 //      along PATH (Linux: the current directory, then PATH)
-//  [X] download: URLDownloadToFileW (http, https, file)
+//  [X] download: http and https by WinINet, always from the server (no
+//      cached copy, proxies told not to answer from theirs), only a "200 OK"
+//      counts; other addresses (file) by URLDownloadToFileW
 //  [X] single instance: a named mutex per session; the running copy is found
 //      by its hidden application window
 #pragma once

@@ -1,7 +1,11 @@
 // The Windows platform's system services, on the real API (under Wine in CI),
 // in a folder whose name is not ASCII: the program's paths are UTF-8.
+#include "local_http_server.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -129,6 +133,37 @@ TEST_F(ServicesTest, ADownloadFillsTheFileOrLeavesNoFile) {
   EXPECT_FALSE(platform.DownloadToFile("file:///" + Narrow((folder / L"absent.bin").generic_wstring()),
                                        Utf8(failed)));
   EXPECT_FALSE(platform.FileExists(Utf8(failed)));
+}
+
+// The updater on the server may change while an old copy sits in a cache:
+// every download asks the server itself and takes its answer.
+TEST_F(ServicesTest, AnHttpDownloadAlwaysFetchesTheServersNewestCopy) {
+  testing::LocalHttpServer server;
+  ASSERT_TRUE(server.Works());
+  fs::path target = folder / L"Update.exe";
+  ASSERT_TRUE(platform.DownloadToFile(server.Url("/Update.exe"), Utf8(target)));
+  EXPECT_EQ(Slurp(target), "copy 1");
+  ASSERT_TRUE(platform.DownloadToFile(server.Url("/Update.exe"), Utf8(target)));
+  EXPECT_EQ(Slurp(target), "copy 2") << "the second answer, not the cached first one";
+  std::vector<std::string> requests = server.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  for (std::string head : requests) {
+    std::transform(head.begin(), head.end(), head.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    EXPECT_NE(head.find("\r\npragma: no-cache"), std::string::npos)
+        << "caching proxies are told to ask the server:\n" << head;
+  }
+}
+
+TEST_F(ServicesTest, AnHttpErrorIsNoDownloadAndLeavesNoFile) {
+  testing::LocalHttpServer server;
+  ASSERT_TRUE(server.Works());
+  fs::path target = folder / L"Update.exe";
+  { std::ofstream(target) << "an old updater"; }
+  EXPECT_FALSE(platform.DownloadToFile(server.Url("/Missing.exe"), Utf8(target)))
+      << "a 404 page is no updater";
+  EXPECT_FALSE(fs::exists(target));
+  EXPECT_EQ(server.Requests().size(), 1u);
 }
 
 TEST_F(ServicesTest, AnotherCopyIsSeenOnlyWhileItsInstanceMarkExists) {

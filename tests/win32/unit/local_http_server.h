@@ -1,0 +1,99 @@
+// A small web server on 127.0.0.1 for the download tests. /Update.exe
+// answers "copy N" to the N-th request, marked fresh for a day, so a client
+// that answers from a cache gets an old copy; any other path answers 404.
+// It keeps the head of every request it got.
+#pragma once
+
+#include <winsock2.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace pulsator::win32::testing {
+
+class LocalHttpServer {
+ public:
+  LocalHttpServer() {
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+    listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int length = sizeof(address);
+    if (listener_ == INVALID_SOCKET ||
+        bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+        listen(listener_, 4) != 0 ||
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+      return;
+    port_ = ntohs(address.sin_port);
+    thread_ = CreateThread(nullptr, 0, &LocalHttpServer::Run, this, 0, nullptr);
+  }
+  ~LocalHttpServer() {
+    closesocket(listener_);  // ends the waiting accept
+    if (thread_) {
+      WaitForSingleObject(thread_, 5000);
+      CloseHandle(thread_);
+    }
+    WSACleanup();
+  }
+  bool Works() const { return thread_ != nullptr; }
+  std::string Url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
+  std::vector<std::string> Requests() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return requests_;
+  }
+
+ private:
+  static DWORD WINAPI Run(LPVOID self_pointer) {
+    auto* self = static_cast<LocalHttpServer*>(self_pointer);
+    for (;;) {
+      SOCKET client = accept(self->listener_, nullptr, nullptr);
+      if (client == INVALID_SOCKET) return 0;
+      self->Answer(client);
+      closesocket(client);
+    }
+  }
+  void Answer(SOCKET client) {
+    std::string head;
+    char buffer[1024];
+    while (head.find("\r\n\r\n") == std::string::npos) {
+      int got = recv(client, buffer, sizeof(buffer), 0);
+      if (got <= 0) return;
+      head.append(buffer, static_cast<size_t>(got));
+    }
+    size_t count;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      requests_.push_back(head.substr(0, head.find("\r\n\r\n")));
+      count = requests_.size();
+    }
+    std::string answer;
+    if (head.rfind("GET /Update.exe ", 0) == 0) {
+      std::string body = "copy " + std::to_string(count);
+      answer = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+               "Cache-Control: public, max-age=86400\r\n"
+               "Expires: Fri, 01 Jan 2038 00:00:00 GMT\r\n"
+               "Last-Modified: Mon, 01 Jan 2024 00:00:00 GMT\r\n"
+               "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" +
+               body;
+    } else {
+      std::string body = "no such file";
+      answer = "HTTP/1.1 404 Not Found\r\nContent-Type: text/plain\r\nContent-Length: " +
+               std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    }
+    send(client, answer.data(), static_cast<int>(answer.size()), 0);
+    shutdown(client, SD_SEND);
+  }
+
+  SOCKET listener_ = INVALID_SOCKET;
+  int port_ = 0;
+  HANDLE thread_ = nullptr;
+  std::mutex mutex_;
+  std::vector<std::string> requests_;
+};
+
+}  // namespace pulsator::win32::testing
