@@ -32,7 +32,10 @@ Win32Platform::~Win32Platform() {
 void Win32Platform::SendButton(MouseButton button, bool down) {
   INPUT input{};
   input.type = INPUT_MOUSE;
-  // No move: the press or release acts at the cursor.
+  // No move: the press or release acts at the cursor. The flags name the
+  // physical button: with the buttons swapped for the left hand the system
+  // makes the other button's messages of it, as of the user's own press,
+  // while games reading raw input see the button the channel names.
   if (button == MouseButton::Left)
     input.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
   else
