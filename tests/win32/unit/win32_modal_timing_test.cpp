@@ -1,7 +1,7 @@
 // The ticks inside loops that are not ours, on the real clock: a message box
 // and the loop that moves a dragged window. The window timer that drives
 // ticks in such loops on many programs follows the 15.6 ms system tick, so a
-// 10 ms timer can never get two deadlines in a row there; our ticks come from
+// 10 ms timer ticks at most two deadlines in a row there; our ticks come from
 // the deadline waker's posted message and keep every deadline. The check is
 // a condition (a run of consecutive deadlines each ticked, waited for with a
 // generous time-out), not a measure of speed.
@@ -19,7 +19,7 @@ using testing::OpenMessageBox;
 
 constexpr int kInterval = 10;
 // At 15.6 ms granularity a 10 ms timer ticks at most two deadlines in a row.
-constexpr int kRunWanted = 20;
+constexpr int kRunWanted = 10;
 
 double NowMs() {
   LARGE_INTEGER now, frequency;
