@@ -39,8 +39,10 @@ class MainWindow {
   void Load();
   // Writes the settings; a changed hot key is registered anew by a reload.
   void Save();
-  // The Exit button and closing the window: releases the hot keys and a held
-  // button, then ends the process. Nothing is saved.
+  // Every way out (the Exit button, closing the window, and the system's
+  // request to end: a signal, the session's end, the display's loss):
+  // releases the hot keys and a held button, then ends the process. Nothing
+  // is saved.
   void Quit();
   // The web-address label: the online update.
   void StartUpdate();

@@ -133,6 +133,15 @@ void FakePlatform::EndProcess() {
   throw ProcessEnded{};
 }
 
+void FakePlatform::AskToQuit() {
+  Post(now_, [this] {
+    // A copy: the handler may replace itself.
+    if (auto on_quit = on_quit_) on_quit();
+    EndProcess();
+  });
+  RunUntil(now_);
+}
+
 bool FakePlatform::DownloadToFile(const std::string& url, const std::string& file) {
   downloads.emplace_back(url, file);
   bool ok = download && download(url, file);

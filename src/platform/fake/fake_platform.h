@@ -58,6 +58,13 @@ class FakePlatform : public portable::PortableFilesPlatform {
   bool IsRegistered(std::uint8_t modifiers, std::uint32_t key_code) const;
   int RegisteredCount() const { return static_cast<int>(registrations_.size()); }
 
+  // --- The system's end ----------------------------------------------------------
+  // The system tells the program to end (a signal, the session's end, the
+  // display gone): the quit handler runs as the next event, then the process
+  // ends (ProcessEnded) whether or not the handler ended it.
+  void AskToQuit();
+  bool HasQuitHandler() const { return static_cast<bool>(on_quit_); }
+
   // --- What happened ------------------------------------------------------------
   struct MouseRecord { Millis time; ButtonEvent event; };
   struct MessageRecord { Millis time; std::string text, title; MessageIcon icon; };
@@ -109,6 +116,7 @@ class FakePlatform : public portable::PortableFilesPlatform {
   std::string CurrentDirectory() override { return current_directory; }
   bool StartProcess(const std::string& command_line) override;
   [[noreturn]] void EndProcess() override;
+  void SetQuitHandler(std::function<void()> on_quit) override { on_quit_ = std::move(on_quit); }
   bool DownloadToFile(const std::string& url, const std::string& file) override;
   bool AnotherInstanceRunning(const std::string& app_name) override;
   void ActivateOtherInstance(const std::string& app_name) override;
@@ -126,6 +134,7 @@ class FakePlatform : public portable::PortableFilesPlatform {
   std::set<Timer*> armed_;
   std::vector<Posted> posted_;
   std::function<void(int)> on_hot_key_;
+  std::function<void()> on_quit_;
   std::map<Combination, int> registrations_;
   std::set<Combination> taken_;
   std::set<std::uint32_t> missing_keys_;

@@ -46,6 +46,9 @@
 //      counts; other addresses (file) by URLDownloadToFileW
 //  [X] single instance: a named mutex per session; the running copy is found
 //      by its hidden application window
+//  [X] the system's request to end: the end of the session (WM_ENDSESSION
+//      to the hidden application window, a top-level window that every
+//      session end reaches)
 #pragma once
 
 #include "platform/win32/windows_api.h"
@@ -121,6 +124,7 @@ class Win32Platform : public Platform {
   bool CreateEmptyFile(const std::string& path) override;
   bool StartProcess(const std::string& command_line) override;
   [[noreturn]] void EndProcess() override;
+  void SetQuitHandler(std::function<void()> on_quit) override { on_quit_ = std::move(on_quit); }
   bool DownloadToFile(const std::string& url, const std::string& file) override;
   bool AnotherInstanceRunning(const std::string& app_name) override;
   void ActivateOtherInstance(const std::string& app_name) override;
@@ -143,6 +147,10 @@ class Win32Platform : public Platform {
   // Sleeps until a message arrives or the next tick falls due.
   void WaitForWork();
   void Dispatch(MSG& msg);
+  // The hidden application window's procedure: the session's end (session_end.cpp).
+  static LRESULT CALLBACK AppWindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+  // The system wants the program to end: the quit handler, then the end.
+  [[noreturn]] void EndOnRequest();
   // The single instance (instance.cpp).
   void CreateAppWindow();
   // The first other process's application window with this name, or null.
@@ -153,6 +161,8 @@ class Win32Platform : public Platform {
   HWND main_window_ = nullptr;     // the first form's window: owner of message boxes
   HWND message_window_ = nullptr;  // hot keys and the tick messages
   std::function<void(int id)> on_hot_key_;
+  std::function<void()> on_quit_;
+  bool ending_ = false;
   std::set<int> hot_key_ids_;  // registered on the message window
   Clock clock_;
   DeadlineScheduler scheduler_;

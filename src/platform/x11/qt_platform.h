@@ -33,6 +33,10 @@
 //  [X] download: libcurl
 //  [X] single instance: a lock file and a local socket in $XDG_RUNTIME_DIR
 //      (or /tmp), per user rather than per desktop session
+//  [X] the system's request to end: SIGTERM, SIGINT and SIGHUP (through a
+//      pipe into the event loop), the toolkit's loss of its X connection
+//      (xkill on the window; the release goes through our own connection),
+//      and the session manager's end of the session (Qt's main loop quits)
 #pragma once
 
 #include <deque>
@@ -43,6 +47,7 @@
 #include "platform/portable/portable_files_platform.h"
 #include "platform/x11/qt_instance.h"
 #include "platform/x11/qt_timers.h"
+#include "platform/x11/termination_signals.h"
 #include "platform/x11/tick_priority.h"
 #include "platform/x11/x11_session.h"
 
@@ -81,6 +86,7 @@ class QtPlatform : public portable::PortableFilesPlatform {
   std::string CurrentDirectory() override;
   bool StartProcess(const std::string& command_line) override;
   [[noreturn]] void EndProcess() override;
+  void SetQuitHandler(std::function<void()> on_quit) override { on_quit_ = std::move(on_quit); }
   bool DownloadToFile(const std::string& url, const std::string& file) override;
 
   bool AnotherInstanceRunning(const std::string& app_name) override;
@@ -91,11 +97,20 @@ class QtPlatform : public portable::PortableFilesPlatform {
   void OnXEvents();
   void ReadLaterIfQueued();
   FormView* ShownView();
+  // The system wants the program to end: the quit handler, then the end.
+  [[noreturn]] void EndOnRequest();
+  // Qt ends the process with exit() when its X connection is lost; from
+  // then on only our own connection reaches the server.
+  static void OnExit();
 
   LoopTimers timers_;
   TickPriority tick_priority_;
   x11::Session x11_;
   std::unique_ptr<QSocketNotifier> notifier_;
+  posix::TerminationSignals signals_;
+  std::unique_ptr<QSocketNotifier> signal_notifier_;
+  std::function<void()> on_quit_;
+  bool ending_ = false;
   std::map<Form*, std::unique_ptr<FormView>> views_;
   std::function<void(int id)> on_hot_key_;
   std::deque<int> presses_;

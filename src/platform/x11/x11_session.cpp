@@ -5,6 +5,8 @@
 #include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
 
+#include <unistd.h>
+
 #include <mutex>
 #include <utility>
 
@@ -24,6 +26,17 @@ int OnXError(Display* display, XErrorEvent* error) {
     return 0;
   }
   return g_previous ? g_previous(display, error) : 0;
+}
+
+XIOErrorHandler g_previous_io = nullptr;
+
+// Losing our own connection leaves nothing to release that could still be
+// reached (the server is gone or has let us go): end at once, without the
+// exit() that Xlib's default would call, which may already be running when
+// the program's end finds our connection dead too.
+int OnXIOError(Display* display) {
+  if (display == g_display) _exit(1);
+  return g_previous_io ? g_previous_io(display) : 0;
 }
 
 unsigned NumLockMask(Display* display) {
@@ -54,7 +67,10 @@ bool Session::Open(const char* name) {
   if (!display_) return false;
   g_display = display_;
   static std::once_flag installed;
-  std::call_once(installed, [] { g_previous = XSetErrorHandler(OnXError); });
+  std::call_once(installed, [] {
+    g_previous = XSetErrorHandler(OnXError);
+    g_previous_io = XSetIOErrorHandler(OnXIOError);
+  });
   root_ = DefaultRootWindow(display_);
   num_lock_mask_ = NumLockMask(display_);
   Bool supported = False;
