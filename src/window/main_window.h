@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include "core/channel.h"
 #include "core/unsaved_changes.h"
@@ -38,6 +39,7 @@ class MainWindow {
   // keys. Save runs it again as a reload after a hot-key change.
   void Load();
   // Writes the settings; a changed hot key is registered anew by a reload.
+  // Settings that cannot be written are reported and stay unsaved.
   void Save();
   // Every way out (the Exit button, closing the window, and the system's
   // request to end: a signal, the session's end, the display's loss):
@@ -75,7 +77,7 @@ class MainWindow {
   void WireChannel(Channel& channel);
   void FirstLoadSteps();
   void ApplySettings();
-  bool WriteSettings();
+  std::error_code WriteSettings();
 
   Platform& platform_;
   bool loaded_ = false;

@@ -1,5 +1,7 @@
 // The Save command: checks that the two hot keys differ, writes the settings
-// and, when a hot key changed, reloads so that the new keys are registered.
+// (or says why they could not be written) and, when a hot key changed,
+// reloads so that the new keys are registered.
+#include "core/product.h"
 #include "hotkeys/key_table.h"
 #include "settings/settings_file.h"
 #include "window/main_window.h"
@@ -18,7 +20,14 @@ void MainWindow::Save() {
     return;
   }
 
-  WriteSettings();
+  // A write that failed changes nothing else: the window keeps the user's
+  // changes (and the Save button) for another try.
+  if (std::error_code failed = WriteSettings()) {
+    platform_.ShowMessage(
+        "The settings were not saved:\r" + failed.message() + "\r" + settings_path, kAppTitle,
+        MessageIcon::Error);
+    return;
+  }
 
   // Both hot-key areas back to display mode, so neither is left half-edited.
   for (Channel* c : {&left, &right}) {
@@ -50,11 +59,11 @@ void MainWindow::Save() {
   }
 }
 
-bool MainWindow::WriteSettings() {
+std::error_code MainWindow::WriteSettings() {
   std::vector<ProfileEntry> entries;
   for (Setting s : SaveOrder())
     if (auto value = BindingOf(s).take(*this)) entries.emplace_back(Spec(s).key, *value);
-  return !SettingsFile(platform_, settings_path).Write(entries);
+  return SettingsFile(platform_, settings_path).Write(entries);
 }
 
 }  // namespace pulsator

@@ -89,6 +89,10 @@ class FakePlatform : public portable::PortableFilesPlatform {
   bool start_process_succeeds = true;
   bool another_instance = false;
 
+  // The operations under the settings file's writes: the standard library's
+  // unless a test puts its own here (to fail a step, say).
+  portable::FileSteps* file_steps = nullptr;
+
   // Process facts; the files themselves are real, under these folders.
   std::string executable_directory;
   std::string executable_name = "Pulsator";
@@ -120,6 +124,11 @@ class FakePlatform : public portable::PortableFilesPlatform {
   bool DownloadToFile(const std::string& url, const std::string& file) override;
   bool AnotherInstanceRunning(const std::string& app_name) override;
   void ActivateOtherInstance(const std::string& app_name) override;
+
+ protected:
+  portable::FileSteps& Files() override {
+    return file_steps ? *file_steps : portable::StandardFiles();
+  }
 
  private:
   using Combination = std::pair<std::uint8_t, std::uint32_t>;

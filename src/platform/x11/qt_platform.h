@@ -25,8 +25,10 @@
 //  [X] tick priority: round-robin real-time, taken by the thread itself or
 //      granted by RealtimeKit, its CPU time capped (Windows: time-critical
 //      thread priority, no privilege needed)
-//  [X] settings file and files: the portable ones (a write goes through a
-//      temporary file renamed over the old one)
+//  [X] settings file and files: the portable ones; a write goes through a
+//      new file beside the old one, flushed to the disk (fsync) and renamed
+//      over it, or in place with room reserved first where the folder takes
+//      no new file (Windows: the system's profile strings)
 //  [X] starting a program: posix_spawn; a name without a slash is looked for
 //      in the current directory, then along PATH; focus is the window
 //      manager's decision
@@ -45,6 +47,7 @@
 #include <memory>
 
 #include "platform/portable/portable_files_platform.h"
+#include "platform/x11/posix_file_steps.h"
 #include "platform/x11/qt_instance.h"
 #include "platform/x11/qt_timers.h"
 #include "platform/x11/termination_signals.h"
@@ -92,6 +95,9 @@ class QtPlatform : public portable::PortableFilesPlatform {
   bool AnotherInstanceRunning(const std::string& app_name) override;
   void ActivateOtherInstance(const std::string& app_name) override;
 
+ protected:
+  portable::FileSteps& Files() override { return files_; }
+
  private:
   // Reads the X connection and delivers the hot-key presses, one at a time.
   void OnXEvents();
@@ -103,6 +109,7 @@ class QtPlatform : public portable::PortableFilesPlatform {
   // then on only our own connection reaches the server.
   static void OnExit();
 
+  posix::PosixFileSteps files_;
   LoopTimers timers_;
   TickPriority tick_priority_;
   x11::Session x11_;
