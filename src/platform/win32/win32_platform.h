@@ -14,8 +14,10 @@
 //  [X] hot keys by RegisterHotKey on a message-only window of the back end:
 //      they work whatever window has the focus (Linux: not while another
 //      client holds a keyboard grab)
-//  [X] a held hot key counts once (MOD_NOREPEAT, Windows 7 and later; Wine
-//      ignores the flag and repeats)
+//  [X] a held hot key counts once: MOD_NOREPEAT (Windows 7 and later), and
+//      a repeated WM_HOTKEY is dropped until the key is seen released
+//      (GetAsyncKeyState, polled only while a hot key is held), as Wine
+//      repeats whatever the flag says
 //  [X] Taken for any failed registration (another program holds the
 //      combination, or another id of ours); NotAvailable is never reported:
 //      the system registers any key code, present on the keyboard or not
@@ -93,6 +95,9 @@ class Win32Platform : public Platform {
   HWND HotKeyWindow() const { return message_window_; }
   // The message the deadline waker posts to that window when a tick is due.
   static constexpr UINT kTickMessage = WM_APP + 1;
+  // The hot key's key was down at its press and has not been seen released:
+  // its repeats are no presses.
+  bool HotKeyHeld(int id) const { return held_hot_keys_.count(id) != 0; }
   // The system timer is set to 1 ms for our timers right now.
   bool HoldsTimerResolution() const { return period_raised_; }
   // The input the idle loop wakes for (MsgWaitForMultipleObjectsEx's mask).
@@ -133,6 +138,11 @@ class Win32Platform : public Platform {
   // The message-only window (message_window.cpp).
   static LRESULT CALLBACK MessageProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
   void CreateMessageWindow();
+  // Held hot keys: watched until their keys are up again.
+  static constexpr UINT_PTR kHeldKeyTimer = 0x484B;
+  static constexpr UINT kHeldKeyPollMs = 10;
+  void WatchHeldKey(int id, UINT key);
+  void CheckHeldKeys();
   // The loop (message_loop.cpp).
   void SetUpTimers(TimerChoice choice);
   Nanos Now() const;
@@ -164,6 +174,7 @@ class Win32Platform : public Platform {
   std::function<void()> on_quit_;
   bool ending_ = false;
   std::set<int> hot_key_ids_;  // registered on the message window
+  std::map<int, UINT> held_hot_keys_;  // id -> its virtual key, while held
   Clock clock_;
   DeadlineScheduler scheduler_;
   LARGE_INTEGER frequency_{};
