@@ -10,6 +10,7 @@ packages=(
 if [ "${1:-}" != "--desktop" ]; then
   packages+=(
     libgtest-dev libbenchmark-dev                          # unit tests
+    clang libclang-rt-14-dev                               # sanitizer build and fuzz targets
     xvfb xdotool x11-utils x11-xkb-utils                   # Linux end-to-end tests
     dbus-daemon util-linux                                 # a private bus for the real-time broker test
     g++-mingw-w64-x86-64-posix                             # Windows build

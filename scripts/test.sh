@@ -7,6 +7,7 @@ scripts/install_deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPULSATOR_TESTS=ON -DPULSATOR_X11=ON
 cmake --build build -j2
 (cd build && ctest --output-on-failure -j2)
+scripts/test_checked.sh  # the suite under ASan/UBSan, and the fuzz targets
 if [ -x scripts/test_windows.sh ]; then
   scripts/test_windows.sh
 fi
