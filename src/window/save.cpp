@@ -1,6 +1,9 @@
 // The Save command: checks that the two hot keys differ, writes the settings
 // (or says why they could not be written) and, when a hot key changed,
 // reloads so that the new keys are registered.
+#include <cctype>
+#include <string>
+
 #include "core/product.h"
 #include "hotkeys/key_table.h"
 #include "settings/settings_file.h"
@@ -23,9 +26,12 @@ void MainWindow::Save() {
   // A write that failed changes nothing else: the window keeps the user's
   // changes (and the Save button) for another try.
   if (std::error_code failed = WriteSettings()) {
-    platform_.ShowMessage(
-        "The settings were not saved:\r" + failed.message() + "\r" + settings_path, kAppTitle,
-        MessageIcon::Error);
+    // System texts may end in a line break of their own.
+    std::string reason = failed.message();
+    while (!reason.empty() && std::isspace(static_cast<unsigned char>(reason.back())))
+      reason.pop_back();
+    platform_.ShowMessage("The settings were not saved:\r" + reason + "\r" + settings_path,
+                          kAppTitle, MessageIcon::Error);
     return;
   }
 
