@@ -116,6 +116,12 @@ TEST_F(ProfileFileTest, WritesInPlaceAndKeepsEverythingElse) {
        "[Settings]\nA=1\nB=2\n"},
       {"UTF-8 mark kept", "\xEF\xBB\xBF[Settings]\nA=1\n", "A", "2",
        "\xEF\xBB\xBF[Settings]\nA=2\n"},
+      // Found by fuzzing (tests/fuzz): a last line that is a lone carriage
+      // return keeps it, and gets the file's line end when lines follow.
+      {"a lone CR as the last line, the section before it", "[Settings]\nA=1\n\r", "B", "2",
+       "[Settings]\nA=1\nB=2\n\r"},
+      {"a lone CR as the last line of a CRLF file, the section after it",
+       "; x\r\n\r", "B", "2", "; x\r\n\r\r\n[Settings]\r\nB=2\r\n"},
   };
   for (const auto& c : cases) {
     std::filesystem::remove(path);
