@@ -56,9 +56,10 @@ QtPlatform::QtPlatform() {
     });
   }
   // The session manager ends the session by quitting the main loop.
-  QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [this] {
-    if (on_quit_) EndOnRequest();
-  });
+  about_to_quit_ = QObject::connect(QCoreApplication::instance(),
+                                    &QCoreApplication::aboutToQuit, [this] {
+                                      if (on_quit_) EndOnRequest();
+                                    });
   g_platform = this;
   g_ui_thread = std::this_thread::get_id();
   static bool hooked = std::atexit(&QtPlatform::OnExit) == 0;
@@ -66,6 +67,7 @@ QtPlatform::QtPlatform() {
 }
 
 QtPlatform::~QtPlatform() {
+  QObject::disconnect(about_to_quit_);
   g_platform = nullptr;
   signal_notifier_.reset();
   notifier_.reset();

@@ -41,6 +41,7 @@
 //      and the session manager's end of the session (Qt's main loop quits)
 #pragma once
 
+#include <QMetaObject>
 #include <deque>
 #include <functional>
 #include <map>
@@ -117,6 +118,7 @@ class QtPlatform : public portable::PortableFilesPlatform {
   posix::TerminationSignals signals_;
   std::unique_ptr<QSocketNotifier> signal_notifier_;
   std::function<void()> on_quit_;
+  QMetaObject::Connection about_to_quit_;
   bool ending_ = false;
   std::map<Form*, std::unique_ptr<FormView>> views_;
   std::function<void(int id)> on_hot_key_;
