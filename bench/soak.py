@@ -30,6 +30,7 @@ Not a test: the figures depend on the machine and its load.
 """
 import argparse
 import array
+import collections
 import datetime
 import os
 import subprocess
@@ -109,29 +110,58 @@ def stalls_of(times, interval):
     return [(a, b) for a, b in zip(times, times[1:]) if b - a > 1.5 * interval]
 
 
-def losses(runs, interval, stalls):
+def deadlines_of(times, interval):
+    """The deadline (counted from the run's first press) each press belongs
+    to. The presses sit on a grid of the interval, shifted by the way through
+    the X server: the grid's phase is the presses' median offset, so that
+    ordinary jitter never moves a press to the next deadline."""
+    first = times[0]
+    offsets = [(t - first) % interval for t in times]
+    centre = collections.Counter(offsets).most_common(1)[0][0]
+    spread = sorted((o - centre + interval / 2) % interval - interval / 2 for o in offsets)
+    phase = centre + spread[len(spread) // 2]
+    return [round((t - first - phase) / interval) for t in times]
+
+
+def losses(runs, interval, stalls, outside):
     """Lost ticks over the runs: (lost, lost inside a reference stall, ticks
-    expected, the longest gap). Each press is put on the deadline it is
-    nearest to, counted from the run's first press; the run expected a tick on
-    every deadline up to its last press, and a tick that came late came once,
-    so what is missing from the count was lost."""
+    expected, the longest gap). The run expected a tick on every deadline from
+    its first press to its last; a tick that came late came once (the next
+    press then shares its deadline), so what is missing from the count was
+    lost. Each loss is put at its gap; those outside the reference's stalls
+    are added to `outside` as (time, gap)."""
     lost = lost_in_stall = expected = 0
     longest = 0
     for times in runs:
         if len(times) < 2:
             continue
-        first = times[0]
-        deadlines = [round((t - first) / interval) for t in times]
-        run_expected = deadlines[-1] + 1
+        deadlines = deadlines_of(times, interval)
+        run_expected = deadlines[-1] - deadlines[0] + 1
         run_lost = max(0, run_expected - len(times))
         expected += run_expected
         lost += run_lost
         longest = max(longest, max(b - a for a, b in zip(times, times[1:])))
-        present = set(deadlines)
-        in_stall = sum(1 for k in range(run_expected) if k not in present and
-                       any(s - interval <= first + k * interval <= e + interval for s, e in stalls))
+        in_stall = 0
+        for i in range(len(times) - 1):
+            skipped = deadlines[i + 1] - deadlines[i] - 1
+            # A late press followed by one on the same deadline lost nothing.
+            if i + 2 < len(times) and deadlines[i + 2] == deadlines[i + 1]:
+                skipped -= 1
+            if skipped <= 0:
+                continue
+            a, b = times[i], times[i + 1]
+            if any(s - interval <= b and a <= e + interval for s, e in stalls):
+                in_stall += skipped
+            else:
+                outside.append((a, b - a))
         lost_in_stall += min(run_lost, in_stall)
     return lost, lost_in_stall, expected, longest
+
+
+def nearby(times, at, span=100):
+    """The gaps (ms) between the presses around a moment, for a report."""
+    around = [t for t in times if at - span <= t <= at + span]
+    return [b - a for a, b in zip(around, around[1:])]
 
 
 def main():
@@ -216,11 +246,17 @@ def main():
         down_after_end = s.buttons_down()
 
         stalls = stalls_of(counter.times(REFERENCE_BUTTON), interval)
+        ref_times = counter.times(REFERENCE_BUTTON)
         results = {}
+        examples = []
         for c in CHANNELS:
             times = counter.times(c["button"])
-            results[c["name"]] = losses([times[a:b] for a, b in runs[c["name"]]], interval, stalls)
-        ref_times = counter.times(REFERENCE_BUTTON)
+            outside = []
+            results[c["name"]] = losses([times[a:b] for a, b in runs[c["name"]]], interval, stalls,
+                                        outside)
+            for at, gap in outside[:5]:
+                examples.append(f"{c['name']}, a gap of {gap} ms at {at} ms: its gaps around "
+                                f"{nearby(times, at)}, the reference's {nearby(ref_times, at)}")
         ref_longest = max((b - a for a, b in zip(ref_times, ref_times[1:])), default=0)
 
     stamp = datetime.datetime.now().strftime("%Y-%m-%d %H:%M")
@@ -260,6 +296,10 @@ def main():
         f"Buttons down after the last stop: {'none' if down_after_stop == 0 else down_after_stop}; "
         f"after the program ended: {'none' if down_after_end == 0 else down_after_end}.",
     ]
+    if examples:
+        lines += ["", "Ticks lost outside the reference's stalls (the first few, gaps in ms "
+                  "within 100 ms of the lost deadline):", ""]
+        lines += [f"- {e}" for e in examples]
     report = "\n".join(lines) + "\n"
     print(report)
     os.makedirs(os.path.dirname(args.out), exist_ok=True)
