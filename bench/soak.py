@@ -203,6 +203,7 @@ def main():
         runs = {c["name"]: [] for c in CHANNELS}
         run_start = {}
         samples = []
+        presses = []  # when each hot key was pressed
         started = time.monotonic()
         next_sample = started + 60
         step = 0
@@ -215,6 +216,8 @@ def main():
                 step += 1
                 continue
             before = counter.count(channel["button"])
+            # In the X server's time (milliseconds of the monotonic clock).
+            presses.append(int(time.monotonic() * 1000) & 0xFFFFFFFF)
             s.key(channel["key"])
             # The title names the running channels' hot keys.
             want = not running[name]
@@ -255,7 +258,9 @@ def main():
             results[c["name"]] = losses([times[a:b] for a, b in runs[c["name"]]], interval, stalls,
                                         outside)
             for at, gap in outside[:5]:
-                examples.append(f"{c['name']}, a gap of {gap} ms at {at} ms: its gaps around "
+                press = min(presses, key=lambda p: abs(p - at), default=at)
+                examples.append(f"{c['name']}, a gap of {gap} ms at {at} ms, {at - press:+d} ms "
+                                f"from the nearest hot-key press: its gaps around "
                                 f"{nearby(times, at)}, the reference's {nearby(ref_times, at)}")
         ref_longest = max((b - a for a, b in zip(ref_times, ref_times[1:])), default=0)
 
