@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(
   cmake g++ make pkg-config                                # build
-  qt6-base-dev libx11-dev libxtst-dev libcurl4-openssl-dev # Linux desktop back end
+  qt6-base-dev libx11-dev libxtst-dev libxi-dev libcurl4-openssl-dev # Linux desktop back end
   fonts-liberation                                         # Arial-metric fonts
 )
 if [ "${1:-}" != "--desktop" ]; then

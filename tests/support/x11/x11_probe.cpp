@@ -3,18 +3,29 @@
 //                    button press and release it gets ("press 1 <ms>")
 //   bell             logs every bell rung on the display ("bell <ms>")
 //   grab KEY         holds a passive grab of KEY (an X key name) on the root
+//   grabkeyboard     holds an active keyboard grab, as a full-screen game
+//                    does, and logs every key it gets ("key <code> <ms>")
+//   swapbuttons      swaps pointer buttons 1 and 3 (left-handed use)
+//   group N          locks the keyboard's layout group N
+//   time             prints the server's time ("time <ms>")
+//   tap CODE         presses and releases the key with that key code, as the
+//                    keyboard would, leaving the layout group alone
+//   startup          logs every startup-notification message ("startup <text>")
 //   stack            prints the top-level windows, bottom to top
 //   close WINDOW     asks a window to close, as a window manager would
 //   buttons          prints the pointer's button mask ("mask N")
 // Long-running modes print "ready" once set up and run until killed.
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -106,6 +117,89 @@ int Grab(Display* d, const char* key_name) {
   }
 }
 
+int GrabKeyboard(Display* d) {
+  Window root = DefaultRootWindow(d);
+  if (XGrabKeyboard(d, root, False, GrabModeAsync, GrabModeAsync, CurrentTime) != GrabSuccess)
+    return Fail("keyboard grab refused");
+  XSync(d, False);
+  std::printf("ready\n");
+  std::fflush(stdout);
+  for (;;) {
+    XEvent e;
+    XNextEvent(d, &e);
+    if (e.type == KeyPress) {
+      std::printf("key %u %lu\n", e.xkey.keycode, e.xkey.time);
+      std::fflush(stdout);
+    }
+  }
+}
+
+int SwapButtons(Display* d) {
+  unsigned char map[256];
+  int count = XGetPointerMapping(d, map, sizeof map);
+  if (count < 3) return Fail("fewer than three buttons");
+  std::swap(map[0], map[2]);
+  if (XSetPointerMapping(d, map, count) != MappingSuccess) return Fail("mapping refused");
+  XSync(d, False);
+  return 0;
+}
+
+int LockGroup(Display* d, unsigned group) {
+  if (!XkbLockGroup(d, XkbUseCoreKbd, group)) return Fail("no XKB");
+  XSync(d, False);
+  return 0;
+}
+
+int Tap(Display* d, unsigned code) {
+  if (!XTestFakeKeyEvent(d, code, True, CurrentTime) || !XTestFakeKeyEvent(d, code, False, CurrentTime))
+    return Fail("no XTest");
+  XSync(d, False);
+  return 0;
+}
+
+Bool IsPropertyNotify(Display*, XEvent* e, XPointer) { return e->type == PropertyNotify; }
+
+int ServerTime(Display* d) {
+  XSetWindowAttributes attrs{};
+  attrs.event_mask = PropertyChangeMask;
+  Window w = XCreateWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, CopyFromParent, InputOnly,
+                           CopyFromParent, CWEventMask, &attrs);
+  Atom a = XInternAtom(d, "_X11_PROBE_TIME", False);
+  XChangeProperty(d, w, a, XA_STRING, 8, PropModeAppend, nullptr, 0);
+  XEvent e;
+  XIfEvent(d, &e, IsPropertyNotify, nullptr);
+  std::printf("time %lu\n", e.xproperty.time);
+  return 0;
+}
+
+int StartupMessages(Display* d) {
+  Window root = DefaultRootWindow(d);
+  XSelectInput(d, root, PropertyChangeMask);
+  Atom begin = XInternAtom(d, "_NET_STARTUP_INFO_BEGIN", False);
+  Atom more = XInternAtom(d, "_NET_STARTUP_INFO", False);
+  XSync(d, False);
+  std::printf("ready\n");
+  std::fflush(stdout);
+  std::string message;
+  for (;;) {
+    XEvent e;
+    XNextEvent(d, &e);
+    if (e.type != ClientMessage || e.xclient.format != 8) continue;
+    if (e.xclient.message_type == begin) message.clear();
+    else if (e.xclient.message_type != more) continue;
+    for (int i = 0; i < 20; ++i) {
+      char c = e.xclient.data.b[i];
+      if (c == '\0') {
+        std::printf("startup %s\n", message.c_str());
+        std::fflush(stdout);
+        message.clear();
+        break;
+      }
+      message += c;
+    }
+  }
+}
+
 int Stack(Display* d) {
   Window root, parent, *children = nullptr;
   unsigned count = 0;
@@ -145,7 +239,7 @@ int Buttons(Display* d) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return Fail("usage: x11_probe window|bell|grab|stack|close|buttons ...");
+  if (argc < 2) return Fail("usage: x11_probe window|bell|grab|grabkeyboard|swapbuttons|group|time|tap|startup|stack|close|buttons ...");
   Display* d = XOpenDisplay(nullptr);
   if (!d) return Fail("cannot open display");
   std::string mode = argv[1];
@@ -153,6 +247,12 @@ int main(int argc, char** argv) {
     return ProbeWindow(d, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
   if (mode == "bell") return Bell(d);
   if (mode == "grab" && argc == 3) return Grab(d, argv[2]);
+  if (mode == "grabkeyboard") return GrabKeyboard(d);
+  if (mode == "swapbuttons") return SwapButtons(d);
+  if (mode == "group" && argc == 3) return LockGroup(d, static_cast<unsigned>(std::atoi(argv[2])));
+  if (mode == "time") return ServerTime(d);
+  if (mode == "tap" && argc == 3) return Tap(d, static_cast<unsigned>(std::atoi(argv[2])));
+  if (mode == "startup") return StartupMessages(d);
   if (mode == "stack") return Stack(d);
   if (mode == "close" && argc == 3) return Close(d, std::strtoul(argv[2], nullptr, 0));
   if (mode == "buttons") return Buttons(d);

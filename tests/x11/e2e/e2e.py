@@ -14,7 +14,8 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support", "x11"))
 from harness import BellProbe, ClickProbe, LineReader, Session, TestFailure, check, wait_for  # noqa: E402
 
-F8, F9 = 89, 90  # rows of the key table
+F8, F9, Y = 89, 90, 62  # rows of the key table
+CTRL = 2  # modifier flags
 
 # Points in the main window's client area (pixels), from its layout.
 ENABLE_LEFT = (170, 66)
@@ -277,6 +278,146 @@ def case_held_hotkey(s):
     s.key("F8")
     wait_quiet(probe)
     wait_for(lambda: bells.count() == 1, 5, "the stop's bell")
+
+
+def two_hot_keys(s):
+    """Left on F8, right on Ctrl+F9, both clicking every 50 ms; a probe under
+    the pointer, a bell counter (a left stop always rings, a start without
+    sound does not)."""
+    s.write_settings(settings(DisabledLeft=0, ButtonNr=F8, IntervalLeft=50, LeftButtonHold=0,
+                              DisabledRight=0, RightButtonNr=F9, IntervalRight=50, RightButtonHold=0,
+                              RightButtonSpecialKey=CTRL, RightButtonSpecialKeyDesc="CTRL + "))
+    bells = BellProbe(s)
+    s.start_program()
+    main = s.main_window()
+    probe = ClickProbe(s)
+    s.move_pointer(*probe.center)
+    return main, probe, bells
+
+
+def toggle(s, main, probe, keys, button, running, mark=None, press=None):
+    """Presses `keys` and waits for the channel of `button` to click or to
+    fall quiet; the title (its hot key in brackets) then tells whether that
+    channel runs."""
+    before = len(probe.presses(button))
+    (press or s.key)(keys)
+    if running:
+        wait_for(lambda: len(probe.presses(button)) >= before + 3, 10, f"clicks after {keys}")
+    else:
+        wait_quiet(probe)
+    mark = mark or ("[F8]" if button == 1 else "F9]")
+    title = s.title(main)
+    check((mark in title) == running, f"after {keys}: title {title!r}")
+
+
+def case_each_press_toggles_once(s):
+    """Without and with another client grabbing the keyboard, every press of a
+    hot key toggles its channel exactly once: four quick presses end stopped
+    after two stops."""
+    main, probe, bells = two_hot_keys(s)
+    for grabbed in (False, True):
+        if grabbed:
+            game, game_keys, _ = s.probe("grabkeyboard")
+        stops = bells.count()
+        s.key("F8", "F8", "F8", "F8")
+        wait_for(lambda: bells.count() >= stops + 2, 10, "two stops of the left channel")
+        wait_quiet(probe)
+        check(bells.count() == stops + 2, f"grab {grabbed}: {bells.count() - stops} left stops for 4 presses")
+        check(s.title(main) == "Pulsator 1.04 (Stopped)", f"grab {grabbed}: title {s.title(main)!r}")
+        before = len(probe.presses(3))
+        s.key("ctrl+F9", "ctrl+F9", "ctrl+F9")
+        wait_for(lambda: len(probe.presses(3)) >= before + 3, 10, "the right channel running")
+        toggle(s, main, probe, "ctrl+F9", 3, running=False)
+    check(s.buttons_down() == 0, "a button is still down")
+    f8 = [l for l in game_keys.snapshot() if l.startswith("key 74 ")]
+    check(len(f8) >= 4, f"the grabbing client saw {len(f8)} presses of F8")
+    game.terminate()
+
+
+def case_hotkeys_under_keyboard_grab(s):
+    """While another client holds an active keyboard grab (a full-screen game),
+    F8 and Ctrl+F9 start and stop their channels; a key held down, a key-down
+    sent again, or a hot key with the wrong modifiers does not toggle; the
+    game sees the keys as well."""
+    main, probe, bells = two_hot_keys(s)
+    game, game_keys, _ = s.probe("grabkeyboard")
+    toggle(s, main, probe, "F8", 1, running=True)
+    toggle(s, main, probe, "F8", 1, running=False)
+    toggle(s, main, probe, "ctrl+F9", 3, running=True)
+    toggle(s, main, probe, "ctrl+F9", 3, running=False)
+    # A wrong press before each right one: had it toggled, the right one
+    # would undo it.
+    for wrong in ("F9", "shift+ctrl+F9", "alt+F9", "ctrl+F8"):
+        s.key(wrong)
+        toggle(s, main, probe, "ctrl+F9", 3, running=True)
+        toggle(s, main, probe, "ctrl+F9", 3, running=False)
+
+    # Held past the repeat delay: the game gets the repeats, we toggle once.
+    repeats_before = len(game_keys.snapshot())
+    s.run(["xdotool", "keydown", "F8"])
+    time.sleep(1.5)  # long past the keyboard's repeat delay
+    s.run(["xdotool", "keyup", "F8"])
+    check(len(game_keys.snapshot()) - repeats_before >= 5, "the key did not repeat")
+    wait_for(lambda: "[F8]" in s.title(main), 10, "the left channel running")
+    toggle(s, main, probe, "F8", 1, running=False)
+    # Key-downs sent again while the key is down.
+    s.run(["xdotool", "keydown", "F8", "keydown", "F8", "keydown", "F8", "keyup", "F8"])
+    wait_for(lambda: "[F8]" in s.title(main), 10, "the left channel running")
+    toggle(s, main, probe, "F8", 1, running=False)
+    wait_for(lambda: bells.count() >= 3, 5, "the stops' bells")
+    time.sleep(0.3)
+    check(bells.count() == 3, f"{bells.count()} left stops, 3 expected")
+    check(s.buttons_down() == 0, "a button is still down")
+    f8 = [l for l in game_keys.snapshot() if l.startswith("key 74 ")]
+    check(len(f8) >= 8, f"the game saw only {len(f8)} presses of F8")
+
+
+def case_hotkey_follows_layout(s):
+    """The hot key "Y" is the key that types y in the current layout: after a
+    change to German, or a switch to a German layout group, the key that
+    typed z."""
+    s.write_settings(settings(DisabledLeft=0, ButtonNr=Y, IntervalLeft=50, LeftButtonHold=0))
+    s.start_program()
+    main = s.main_window()
+    probe = ClickProbe(s)
+    s.move_pointer(*probe.center)
+    y_key, z_key = 29, 52  # the keys that type y and z in the US layout
+    steps = (("setxkbmap", "-layout", "us"), y_key), (("setxkbmap", "-layout", "de"), z_key), \
+            (("setxkbmap", "-layout", "us,de"), y_key), ((s.probe_exe, "group", "1"), z_key), \
+            ((s.probe_exe, "group", "0"), y_key)
+    def tap(code):  # xdotool would switch to the first group for the key
+        check(s.run([s.probe_exe, "tap", str(code)])[0] == 0, f"tap {code} failed")
+
+    for command, key in steps:
+        code, _ = s.run(list(command))
+        check(code == 0, f"{command} failed")
+        other = z_key if key == y_key else y_key
+        # The other key first: had it started the channel, the right one stops it.
+        tap(other)
+        try:
+            toggle(s, main, probe, key, 1, running=True, mark="[Y]", press=tap)
+            toggle(s, main, probe, key, 1, running=False, mark="[Y]", press=tap)
+        except TestFailure as failure:
+            raise TestFailure(f"after {' '.join(command[-2:])}: {failure}")
+
+
+def case_swapped_buttons(s):
+    """With the buttons swapped for left-handed use, the left channel presses
+    the physical left button, which the server then reports as button 3."""
+    s.write_settings(settings(DisabledLeft=0, ButtonNr=F8, IntervalLeft=50, LeftButtonHold=0))
+    s.start_program()
+    main = s.main_window()
+    probe = ClickProbe(s)
+    s.move_pointer(*probe.center)
+    code, _ = s.run([s.probe_exe, "swapbuttons"])
+    check(code == 0, "the button map was refused")
+    before = len(probe.presses(3))
+    s.key("F8")
+    wait_for(lambda: len(probe.presses(3)) >= before + 3, 10, "clicks reported as button 3")
+    s.key("F8")
+    wait_quiet(probe)
+    check(not probe.presses(1), "a click reported as button 1")
+    check(s.buttons_down() == 0, "a button is still down")
 
 
 def updater_script(path, log):
