@@ -10,7 +10,7 @@ packages=(
 if [ "${1:-}" != "--desktop" ]; then
   packages+=(
     libgtest-dev libbenchmark-dev                          # unit tests
-    xvfb xdotool x11-utils x11-xkb-utils                   # Linux end-to-end tests
+    xvfb xdotool x11-utils x11-xkb-utils openbox           # Linux end-to-end tests (openbox: a window manager)
     dbus-daemon util-linux                                 # a private bus for the real-time broker test
     g++-mingw-w64-x86-64-posix                             # Windows build
     wine wine64 fonts-wine                                 # Windows tests under Wine

@@ -3,6 +3,7 @@
 #include <QPalette>
 #include <QStyleFactory>
 #include <cstdlib>
+#include <string>
 
 #include "platform/x11/qt_platform.h"
 #include "window/main_window.h"
@@ -11,6 +12,9 @@ int main(int argc, char** argv) {
   // Global hot keys and synthetic clicks go through the X server; on a
   // Wayland desktop that is XWayland.
   if (!std::getenv("QT_QPA_PLATFORM") && std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "xcb", 1);
+  // The toolkit takes the launcher's id from the environment as it starts.
+  const char* startup_id = std::getenv("DESKTOP_STARTUP_ID");
+  std::string launch_id = startup_id ? startup_id : "";
   QApplication app(argc, argv);
   app.setStyle(QStyleFactory::create("Fusion"));
   QPalette palette = app.palette();
@@ -20,7 +24,7 @@ int main(int argc, char** argv) {
   // The window's unload ends the process; Qt must not end it on its own.
   app.setQuitOnLastWindowClosed(false);
 
-  pulsator::qt::QtPlatform platform;
+  pulsator::qt::QtPlatform platform(launch_id);
   pulsator::MainWindow program(platform);
   program.Start();
   return app.exec();

@@ -12,8 +12,6 @@
 //      release/press pairs dropped)
 //  [X] Taken when another client holds a combination (BadAccess);
 //      NotAvailable when the keyboard map has no key for it
-//  [ ] hot keys while another client holds an active keyboard grab (an open
-//      menu, a game that grabs the keyboard): the presses go to that client
 //  [ ] hot keys on Wayland: through XWayland, so only while an X11 program
 //      has the focus
 //  [X] clicks by XTest at the pointer's position
@@ -31,7 +29,12 @@
 //      manager's decision
 //  [X] download: libcurl
 //  [X] single instance: a lock file and a local socket in $XDG_RUNTIME_DIR
-//      (or /tmp), per user rather than per desktop session
+//      (or a private folder in /tmp), per user rather than per desktop
+//      session; a second start hands the running copy its launch time stamp
+//      and ends its launcher's startup notification
+//  [X] hot keys while another client holds an active keyboard grab: the X
+//      Input Extension's raw key events (the grabbing client sees the key too)
+//  [X] hot keys follow the keyboard layout and its group
 #pragma once
 
 #include <deque>
@@ -53,8 +56,10 @@ class FormView;
 
 class QtPlatform : public portable::PortableFilesPlatform {
  public:
-  // Needs the QApplication to exist.
-  QtPlatform();
+  // Needs the QApplication to exist. `startup_id`: the launcher's
+  // startup-notification id this process was started with (read before the
+  // toolkit takes it from the environment), empty when none.
+  explicit QtPlatform(std::string startup_id = {});
   ~QtPlatform() override;
 
   void Arm(Timer& timer, int interval_ms) override { timers_.Arm(timer, interval_ms); }
@@ -87,6 +92,8 @@ class QtPlatform : public portable::PortableFilesPlatform {
   // Reads the X connection and delivers the hot-key presses, one at a time.
   void OnXEvents();
   void ReadLaterIfQueued();
+  // A second start's request: the window to the front, as the user's action.
+  void Activate(const ActivationRequest& request);
   FormView* ShownView();
 
   LoopTimers timers_;
@@ -97,6 +104,7 @@ class QtPlatform : public portable::PortableFilesPlatform {
   std::function<void(int id)> on_hot_key_;
   std::deque<int> presses_;
   InstanceGuard instance_;
+  std::string startup_id_;
 };
 
 }  // namespace pulsator::qt

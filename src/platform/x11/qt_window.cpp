@@ -292,10 +292,15 @@ void FormView::ParkFocusIfInside(QWidget* widget) {
   syncing_focus_ = false;
 }
 
-void FormView::Restore() {
+void FormView::ShowNormal() {
   QWidget& w = *window_;
   if (!w.isVisible()) w.show();
   if (w.isMinimized()) w.showNormal();
+}
+
+void FormView::Restore() {
+  ShowNormal();
+  QWidget& w = *window_;
   w.raise();
   w.activateWindow();
 }

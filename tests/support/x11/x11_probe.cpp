@@ -11,6 +11,8 @@
 //   tap CODE         presses and releases the key with that key code, as the
 //                    keyboard would, leaving the layout group alone
 //   startup          logs every startup-notification message ("startup <text>")
+//   activations      logs every request to activate a window sent to the
+//                    window manager ("activate <window> <source> <time>")
 //   stack            prints the top-level windows, bottom to top
 //   close WINDOW     asks a window to close, as a window manager would
 //   buttons          prints the pointer's button mask ("mask N")
@@ -200,6 +202,23 @@ int StartupMessages(Display* d) {
   }
 }
 
+int Activations(Display* d) {
+  XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
+  Atom active = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
+  XSync(d, False);
+  std::printf("ready\n");
+  std::fflush(stdout);
+  for (;;) {
+    XEvent e;
+    XNextEvent(d, &e);
+    if (e.type == ClientMessage && e.xclient.message_type == active) {
+      std::printf("activate %lu %ld %lu\n", e.xclient.window, e.xclient.data.l[0],
+                  static_cast<unsigned long>(e.xclient.data.l[1]));
+      std::fflush(stdout);
+    }
+  }
+}
+
 int Stack(Display* d) {
   Window root, parent, *children = nullptr;
   unsigned count = 0;
@@ -239,7 +258,7 @@ int Buttons(Display* d) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return Fail("usage: x11_probe window|bell|grab|grabkeyboard|swapbuttons|group|time|tap|startup|stack|close|buttons ...");
+  if (argc < 2) return Fail("usage: x11_probe window|bell|grab|grabkeyboard|swapbuttons|group|time|tap|startup|activations|stack|close|buttons ...");
   Display* d = XOpenDisplay(nullptr);
   if (!d) return Fail("cannot open display");
   std::string mode = argv[1];
@@ -253,6 +272,7 @@ int main(int argc, char** argv) {
   if (mode == "time") return ServerTime(d);
   if (mode == "tap" && argc == 3) return Tap(d, static_cast<unsigned>(std::atoi(argv[2])));
   if (mode == "startup") return StartupMessages(d);
+  if (mode == "activations") return Activations(d);
   if (mode == "stack") return Stack(d);
   if (mode == "close" && argc == 3) return Close(d, std::strtoul(argv[2], nullptr, 0));
   if (mode == "buttons") return Buttons(d);

@@ -175,6 +175,55 @@ def case_second_instance(s):
     wait_quiet(probe)
 
 
+def case_second_instance_under_window_manager(s):
+    """Under a window manager that prevents focus stealing (openbox), a second
+    start brings the first copy to the front although the user has been
+    working in another window since: started from a shell (a fresh time
+    stamp) and started by a launcher with startup notification (the launch's
+    time stamp, and the launcher's notification ended)."""
+    if not shutil.which("openbox"):
+        raise Skip("openbox missing")
+    s.spawn(["openbox", "--sm-disable"])
+    wait_for(lambda: "window id #" in s.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"])[1], 10,
+             "the window manager")
+    s.write_settings(settings())
+    s.start_program()
+    main = s.main_window()
+    wait_for(lambda: s.active_window() == main, 10, "the window to be active at start")
+    other = ClickProbe(s, 700, 500, 200, 150)
+    startup = s.probe("startup")[1]
+    requests = s.probe("activations")[1]
+
+    for launch in ("shell", "launcher"):
+        # The user clicks the first window, then works in another one.
+        x0, y0 = s.geometry(main)
+        s.click_at(x0 + 10, y0 + 5)
+        wait_for(lambda: s.active_window() == main, 10, f"{launch}: the first window active")
+        s.click_at(*other.center)
+        wait_for(lambda: s.active_window() == other.window, 10, f"{launch}: the other window active")
+        launched = s.server_time()
+        if launch == "launcher":
+            launch_id = f"e2e-launcher/pulsator/1-0-host_TIME{launched}"
+            s.env["DESKTOP_STARTUP_ID"] = launch_id
+        asked = len(requests.snapshot())
+        second = s.start_program()
+        s.env.pop("DESKTOP_STARTUP_ID", None)
+        wait_for(lambda: second.poll() is not None, 15, f"{launch}: the second copy to end")
+        check(second.returncode == 0, f"{launch}: second copy exit code {second.returncode}")
+        wait_for(lambda: s.active_window() == main, 10, f"{launch}: the first copy to come to the front")
+        check(len(s.find_windows(r"^Pulsator 1\.04$")) == 1, "more than one main window")
+        # Asked as an application, with the launch's time stamp (a launcher's,
+        # or one taken by the second copy): never one from before the launch.
+        asks = [l.split() for l in requests.snapshot()[asked:]]
+        check(asks, f"{launch}: no activation request")
+        for _, window, source, stamp in asks:
+            check(int(window) == main and source == "1", f"{launch}: request {window} {source}")
+            check(int(stamp) == launched if launch == "launcher" else int(stamp) >= launched,
+                  f"{launch}: time stamp {stamp}, launched at {launched}")
+    wait_for(lambda: f"startup remove: ID={launch_id}" in startup.snapshot(), 10,
+             "the launcher's startup notification to end")
+
+
 def case_hotkey_taken(s):
     """A hot key held by another client gives the registration error."""
     s.probe("grab", "F8")
