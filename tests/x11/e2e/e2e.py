@@ -9,6 +9,7 @@ import shutil
 import subprocess
 import statistics
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support", "x11"))
@@ -222,6 +223,50 @@ def case_second_instance_under_window_manager(s):
                   f"{launch}: time stamp {stamp}, launched at {launched}")
     wait_for(lambda: f"startup remove: ID={launch_id}" in startup.snapshot(), 10,
              "the launcher's startup notification to end")
+
+
+def case_instance_folder_without_runtime_dir(s):
+    """Without $XDG_RUNTIME_DIR the lock and the socket live in a folder of
+    ours in the temporary folder, made for our user alone; one planted there
+    by another user is not used: the program starts all the same and says why."""
+    if not shutil.which("setpriv") or os.geteuid() == 65534:
+        raise Skip("setpriv missing, or this is the other user")
+    tmp = tempfile.mkdtemp(prefix="pulsator-e2e-tmp-")  # the other user must reach it
+    os.chmod(tmp, 0o1777)  # as /tmp
+    try:
+        instance_folder_cases(s, tmp)
+    finally:
+        shutil.rmtree(tmp, ignore_errors=True)
+
+
+def instance_folder_cases(s, tmp):
+    s.env.pop("XDG_RUNTIME_DIR")
+    s.env["TMPDIR"] = tmp
+    folder = os.path.join(tmp, f"pulsator-{os.getuid()}")
+    s.write_settings(settings())
+
+    first = s.start_program()
+    main = s.main_window()
+    info = os.lstat(folder)
+    check(info.st_uid == os.getuid() and (info.st_mode & 0o7777) == 0o700,
+          f"folder made with mode {info.st_mode & 0o7777:o}, owner {info.st_uid}")
+    second = s.start_program()
+    wait_for(lambda: second.poll() is not None, 15, "the second copy to end")
+    check(second.returncode == 0, f"second copy exit code {second.returncode}")
+    s.run([s.probe_exe, "close", str(main)])
+    wait_for(lambda: first.poll() is not None, 10, "the first copy to end")
+    shutil.rmtree(folder)
+
+    # Another user gets there first.
+    code = subprocess.run(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                           "mkdir", "-m", "0700", folder]).returncode
+    check(code == 0, "the other user could not make the folder")
+    program = s.start_program()
+    s.main_window()
+    check(program.poll() is None, "the program ended")
+    check(os.listdir(folder) == [], f"the program used the planted folder: {os.listdir(folder)}")
+    log = os.path.join(s.dir, f"stderr-{len(s._procs) - 1}.log")
+    wait_for(lambda: "belongs to another user" in open(log).read(), 5, "the reason on stderr")
 
 
 def case_hotkey_taken(s):
