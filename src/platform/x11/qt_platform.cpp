@@ -7,6 +7,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/x11/curl_download.h"
 #include "platform/x11/posix_process.h"
@@ -145,6 +146,13 @@ void QtPlatform::EndProcess() {
 
 bool QtPlatform::DownloadToFile(const std::string& url, const std::string& file) {
   return posix::DownloadToFile(url, Resolve(file));
+}
+
+// --- Look -----------------------------------------------------------------------------------
+
+Contrast QtPlatform::RequestedContrast() {
+  const char* gtk_theme = std::getenv("GTK_THEME");
+  return ContrastOfThemes(gtk_theme ? gtk_theme : "", x11_.XSetting("Net/ThemeName").value_or(""));
 }
 
 // --- Single instance ------------------------------------------------------------------------------

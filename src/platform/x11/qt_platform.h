@@ -17,6 +17,8 @@
 //  [X] clicks by XTest at the pointer's position
 //  [X] beep: the X bell (silent where the server's bell is off)
 //  [ ] the message box's alert sound: Qt's boxes on X11 make none
+//  [X] high contrast: a GTK high-contrast theme ($GTK_THEME or the XSETTINGS
+//      theme name) turns the design's fixed colours into the system palette
 //  [X] timers: the deadline scheduler and one timerfd on the event loop;
 //      no wake-up while no timer is armed
 //  [X] tick priority: round-robin real-time, taken by the thread itself or
@@ -44,6 +46,7 @@
 
 #include "platform/portable/portable_files_platform.h"
 #include "platform/x11/qt_instance.h"
+#include "platform/x11/qt_look.h"
 #include "platform/x11/qt_timers.h"
 #include "platform/x11/tick_priority.h"
 #include "platform/x11/x11_session.h"
@@ -84,6 +87,9 @@ class QtPlatform : public portable::PortableFilesPlatform {
   bool StartProcess(const std::string& command_line) override;
   [[noreturn]] void EndProcess() override;
   bool DownloadToFile(const std::string& url, const std::string& file) override;
+
+  // Whether the desktop asks for high contrast (its GTK theme).
+  Contrast RequestedContrast();
 
   bool AnotherInstanceRunning(const std::string& app_name) override;
   void ActivateOtherInstance(const std::string& app_name) override;

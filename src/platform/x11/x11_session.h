@@ -84,6 +84,9 @@ class Session {
   void RequestActivation(unsigned long window, unsigned long time);
   // Ends a launcher's startup notification ("remove:" message).
   void EndStartupNotification(const std::string& startup_id);
+  // A string of the desktop's XSETTINGS ("Net/ThemeName"); none without a
+  // settings manager or without that setting.
+  std::optional<std::string> XSetting(const std::string& name);
 
  private:
   struct HotKey {

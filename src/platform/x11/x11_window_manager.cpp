@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/x11/x11_xsettings.h"
+
 namespace pulsator::x11 {
 namespace {
 
@@ -102,6 +104,26 @@ void Session::EndStartupNotification(const std::string& startup_id) {
     XSendEvent(display_, root_, False, PropertyChangeMask, &event);
   }
   XFlush(display_);
+}
+
+std::optional<std::string> Session::XSetting(const std::string& name) {
+  if (!display_) return std::nullopt;
+  std::string selection_name = "_XSETTINGS_S" + std::to_string(DefaultScreen(display_));
+  Window owner = XGetSelectionOwner(display_, XInternAtom(display_, selection_name.c_str(), False));
+  if (owner == None) return std::nullopt;
+  Atom property = XInternAtom(display_, "_XSETTINGS_SETTINGS", False);
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  std::vector<unsigned char> bytes;
+  if (XGetWindowProperty(display_, owner, property, 0, 1 << 16, False, property, &type, &format,
+                         &count, &after, &data) == Success && data) {
+    if (format == 8) bytes.assign(data, data + count);
+    XFree(data);
+  }
+  SyncForError();  // the manager may have gone meanwhile (BadWindow)
+  return XSettingsString(bytes, name);
 }
 
 }  // namespace pulsator::x11

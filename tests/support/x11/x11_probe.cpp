@@ -11,6 +11,9 @@
 //   tap CODE         presses and releases the key with that key code, as the
 //                    keyboard would, leaving the layout group alone
 //   startup          logs every startup-notification message ("startup <text>")
+//   xsettings THEME  acts as the desktop's settings manager with the theme
+//                    name THEME (Net/ThemeName)
+//   shot WINDOW FILE writes the window's picture as a binary PPM file
 //   activations      logs every request to activate a window sent to the
 //                    window manager ("activate <window> <source> <time>")
 //   stack            prints the top-level windows, bottom to top
@@ -219,6 +222,67 @@ int Activations(Display* d) {
   }
 }
 
+void Put32(std::string& out, unsigned value) {
+  for (int i = 0; i < 4; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+void PutPadded(std::string& out, const std::string& text) {
+  out += text;
+  out.append((4 - text.size() % 4) % 4, '\0');
+}
+
+int XSettings(Display* d, const char* theme) {
+  Window owner = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+  std::string name = "Net/ThemeName", value = theme;
+  std::string data;
+  data += '\0';  // least significant byte first
+  data.append(3, '\0');
+  Put32(data, 1);  // serial
+  Put32(data, 1);  // one setting
+  data += '\1';   // a string
+  data += '\0';
+  data += static_cast<char>(name.size() & 0xFF);
+  data += static_cast<char>(name.size() >> 8);
+  PutPadded(data, name);
+  Put32(data, 0);  // last change
+  Put32(data, static_cast<unsigned>(value.size()));
+  PutPadded(data, value);
+  Atom settings = XInternAtom(d, "_XSETTINGS_SETTINGS", False);
+  XChangeProperty(d, owner, settings, settings, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
+  std::string selection = "_XSETTINGS_S" + std::to_string(DefaultScreen(d));
+  XSetSelectionOwner(d, XInternAtom(d, selection.c_str(), False), owner, CurrentTime);
+  XSync(d, False);
+  std::printf("ready\n");
+  std::fflush(stdout);
+  for (;;) {
+    XEvent e;
+    XNextEvent(d, &e);
+  }
+}
+
+int Shot(Display* d, unsigned long win, const char* file) {
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(d, win, &a)) return Fail("no such window");
+  XImage* image = XGetImage(d, win, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height),
+                            AllPlanes, ZPixmap);
+  if (!image) return Fail("no picture");
+  FILE* out = std::fopen(file, "wb");
+  if (!out) return Fail("cannot write the file");
+  std::fprintf(out, "P6\n%d %d\n255\n", a.width, a.height);
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) {
+      unsigned long pixel = XGetPixel(image, x, y);
+      unsigned char rgb[3] = {static_cast<unsigned char>((pixel >> 16) & 0xFF),
+                              static_cast<unsigned char>((pixel >> 8) & 0xFF),
+                              static_cast<unsigned char>(pixel & 0xFF)};
+      std::fwrite(rgb, 1, 3, out);
+    }
+  std::fclose(out);
+  XDestroyImage(image);
+  return 0;
+}
+
 int Stack(Display* d) {
   Window root, parent, *children = nullptr;
   unsigned count = 0;
@@ -258,7 +322,7 @@ int Buttons(Display* d) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return Fail("usage: x11_probe window|bell|grab|grabkeyboard|swapbuttons|group|time|tap|startup|activations|stack|close|buttons ...");
+  if (argc < 2) return Fail("usage: x11_probe window|bell|grab|grabkeyboard|swapbuttons|group|time|tap|startup|activations|xsettings|shot|stack|close|buttons ...");
   Display* d = XOpenDisplay(nullptr);
   if (!d) return Fail("cannot open display");
   std::string mode = argv[1];
@@ -273,6 +337,8 @@ int main(int argc, char** argv) {
   if (mode == "tap" && argc == 3) return Tap(d, static_cast<unsigned>(std::atoi(argv[2])));
   if (mode == "startup") return StartupMessages(d);
   if (mode == "activations") return Activations(d);
+  if (mode == "xsettings" && argc == 3) return XSettings(d, argv[2]);
+  if (mode == "shot" && argc == 4) return Shot(d, std::strtoul(argv[2], nullptr, 0), argv[3]);
   if (mode == "stack") return Stack(d);
   if (mode == "close" && argc == 3) return Close(d, std::strtoul(argv[2], nullptr, 0));
   if (mode == "buttons") return Buttons(d);

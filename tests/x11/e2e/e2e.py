@@ -514,6 +514,74 @@ def case_swapped_buttons(s):
     check(s.buttons_down() == 0, "a button is still down")
 
 
+def read_ppm(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    magic, width, height, _, pixels = data.split(maxsplit=4)
+    check(magic == b"P6", "not a PPM picture")
+    width, height = int(width), int(height)
+    return width, height, pixels
+
+
+def luminance(rgb):
+    def channel(v):
+        v /= 255
+        return v / 12.92 if v <= 0.03928 else ((v + 0.055) / 1.055) ** 2.4
+    r, g, b = rgb
+    return 0.2126 * channel(r) + 0.7152 * channel(g) + 0.0722 * channel(b)
+
+
+def contrast(a, b):
+    la, lb = sorted((luminance(a), luminance(b)))
+    return (lb + 0.05) / (la + 0.05)
+
+
+def case_high_contrast(s):
+    """When the desktop asks for high contrast (a GTK high-contrast theme, by
+    $GTK_THEME or the settings manager), the window takes the system's colours
+    instead of the design's: the check box caption (black in the design) reads
+    on the background, the stopped hot key stays red."""
+    cases = (  # how it is asked, the background expected
+        ({}, None, (0xF0, 0xF0, 0xF0)),
+        ({"GTK_THEME": "HighContrastInverse"}, None, (0, 0, 0)),
+        ({"GTK_THEME": "HighContrast"}, None, (255, 255, 255)),
+        ({}, "HighContrastInverse", (0, 0, 0)),
+    )
+    s.write_settings(settings(DisabledLeft=0, ButtonNr=F8))
+    for env, xsettings_theme, background in cases:
+        what = env or xsettings_theme or "no request"
+        manager = s.probe("xsettings", xsettings_theme)[0] if xsettings_theme else None
+        s.env.update(env)
+        program = s.start_program()
+        main = s.main_window()
+        time.sleep(0.5)  # painted
+        shot = os.path.join(s.dir, "shot.ppm")
+        check(s.run([s.probe_exe, "shot", str(main), shot])[0] == 0, "no screenshot")
+        width, _, pixels = read_ppm(shot)
+
+        def at(x, y):
+            i = 3 * (y * width + x)
+            return tuple(pixels[i:i + 3])
+
+        def region(x0, y0, x1, y1):
+            return [at(x, y) for y in range(y0, y1) for x in range(x0, x1)]
+
+        check(at(300, 335) == background, f"{what}: window background {at(300, 335)}")
+        caption = region(ENABLE_LEFT[0] + 10, ENABLE_LEFT[1] - 6, ENABLE_LEFT[0] + 200, ENABLE_LEFT[1] + 6)
+        back = at(ENABLE_LEFT[0] + 220, ENABLE_LEFT[1])
+        check(max(contrast(p, back) for p in caption) >= 7,
+              f"{what}: the check box caption does not read on {back}")
+        label = region(LEFT_HOTKEY_LABEL[0] - 30, LEFT_HOTKEY_LABEL[1] - 12, LEFT_HOTKEY_LABEL[0], LEFT_HOTKEY_LABEL[1] + 8)
+        check(any(r > 200 and g < 60 and b < 60 for r, g, b in label), f"{what}: the stopped hot key is not red")
+        s.run([s.probe_exe, "close", str(main)])
+        wait_for(lambda: program.poll() is not None, 10, "the program to end")
+        for key in env:
+            s.env.pop(key)
+        if manager:
+            manager.terminate()
+            manager.wait(timeout=5)
+
+
 def updater_script(path, log):
     with open(path, "w") as f:
         f.write(f"#!/bin/sh\necho \"$@\" > '{log}'\n")
