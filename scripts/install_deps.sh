@@ -4,13 +4,13 @@
 set -euo pipefail
 packages=(
   cmake g++ make pkg-config                                # build
-  qt6-base-dev libx11-dev libxtst-dev libcurl4-openssl-dev # Linux desktop back end
+  qt6-base-dev libx11-dev libxtst-dev libxi-dev libcurl4-openssl-dev # Linux desktop back end
   fonts-liberation                                         # Arial-metric fonts
 )
 if [ "${1:-}" != "--desktop" ]; then
   packages+=(
     libgtest-dev libbenchmark-dev                          # unit tests
-    xvfb xdotool x11-utils x11-xkb-utils                   # Linux end-to-end tests
+    xvfb xdotool x11-utils x11-xkb-utils openbox           # Linux end-to-end tests (openbox: a window manager)
     dbus-daemon util-linux                                 # a private bus for the real-time broker test
     g++-mingw-w64-x86-64-posix                             # Windows build
     wine wine64 fonts-wine                                 # Windows tests under Wine

@@ -7,6 +7,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/x11/curl_download.h"
 #include "platform/x11/posix_process.h"
@@ -35,14 +36,12 @@ QMessageBox::Icon BoxIcon(MessageIcon icon) {
 
 }  // namespace
 
-QtPlatform::QtPlatform() {
+QtPlatform::QtPlatform(std::string startup_id) : startup_id_(std::move(startup_id)) {
   if (x11_.Open()) {
     notifier_ = std::make_unique<QSocketNotifier>(x11_.Fd(), QSocketNotifier::Read);
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { OnXEvents(); });
   }
-  instance_.on_activate = [this] {
-    if (FormView* view = ShownView()) view->Restore();
-  };
+  instance_.on_activate = [this](const ActivationRequest& request) { Activate(request); };
 }
 
 QtPlatform::~QtPlatform() {
@@ -149,6 +148,13 @@ bool QtPlatform::DownloadToFile(const std::string& url, const std::string& file)
   return posix::DownloadToFile(url, Resolve(file));
 }
 
+// --- Look -----------------------------------------------------------------------------------
+
+Contrast QtPlatform::RequestedContrast() {
+  const char* gtk_theme = std::getenv("GTK_THEME");
+  return ContrastOfThemes(gtk_theme ? gtk_theme : "", x11_.XSetting("Net/ThemeName").value_or(""));
+}
+
 // --- Single instance ------------------------------------------------------------------------------
 
 bool QtPlatform::AnotherInstanceRunning(const std::string& app_name) {
@@ -156,7 +162,27 @@ bool QtPlatform::AnotherInstanceRunning(const std::string& app_name) {
 }
 
 void QtPlatform::ActivateOtherInstance(const std::string& app_name) {
-  instance_.ActivateOther(app_name);
+  // The launch is the user's action; without a launcher's time stamp, now is.
+  ActivationRequest request{LaunchTimeOf(startup_id_), startup_id_};
+  if (!request.time) request.time = x11_.ServerTime();
+  instance_.ActivateOther(app_name, request);
+  // The launcher waits for a window from this start, which will not come.
+  x11_.EndStartupNotification(startup_id_);
+  x11_.Sync();
+}
+
+void QtPlatform::Activate(const ActivationRequest& request) {
+  FormView* view = ShownView();
+  if (!view) return;
+  if (!x11_.WindowManagerActivates()) {
+    view->Restore();
+    return;
+  }
+  // The toolkit would ask with the time of the last event it saw, which a
+  // window manager preventing focus stealing refuses (a flashing task-bar
+  // entry); the second start's time stamp is the user's launch.
+  view->ShowNormal();
+  x11_.RequestActivation(view->Window()->winId(), request.time ? request.time : x11_.ServerTime());
 }
 
 }  // namespace pulsator::qt

@@ -12,14 +12,14 @@
 //      release/press pairs dropped)
 //  [X] Taken when another client holds a combination (BadAccess);
 //      NotAvailable when the keyboard map has no key for it
-//  [ ] hot keys while another client holds an active keyboard grab (an open
-//      menu, a game that grabs the keyboard): the presses go to that client
 //  [ ] hot keys on Wayland: through XWayland, so only while an X11 program
 //      has the focus
 //  [X] clicks by XTest at the pointer's position; they reach every client,
 //      so the foreground is always reachable
 //  [X] beep: the X bell (silent where the server's bell is off)
 //  [ ] the message box's alert sound: Qt's boxes on X11 make none
+//  [X] high contrast: a GTK high-contrast theme ($GTK_THEME or the XSETTINGS
+//      theme name) turns the design's fixed colours into the system palette
 //  [X] timers: the deadline scheduler and one timerfd on the event loop;
 //      no wake-up while no timer is armed
 //  [X] tick priority: round-robin real-time, taken by the thread itself or
@@ -32,7 +32,12 @@
 //      manager's decision
 //  [X] download: libcurl
 //  [X] single instance: a lock file and a local socket in $XDG_RUNTIME_DIR
-//      (or /tmp), per user rather than per desktop session
+//      (or a private folder in /tmp), per user rather than per desktop
+//      session; a second start hands the running copy its launch time stamp
+//      and ends its launcher's startup notification
+//  [X] hot keys while another client holds an active keyboard grab: the X
+//      Input Extension's raw key events (the grabbing client sees the key too)
+//  [X] hot keys follow the keyboard layout and its group
 #pragma once
 
 #include <deque>
@@ -42,6 +47,7 @@
 
 #include "platform/portable/portable_files_platform.h"
 #include "platform/x11/qt_instance.h"
+#include "platform/x11/qt_look.h"
 #include "platform/x11/qt_timers.h"
 #include "platform/x11/tick_priority.h"
 #include "platform/x11/x11_session.h"
@@ -54,8 +60,10 @@ class FormView;
 
 class QtPlatform : public portable::PortableFilesPlatform {
  public:
-  // Needs the QApplication to exist.
-  QtPlatform();
+  // Needs the QApplication to exist. `startup_id`: the launcher's
+  // startup-notification id this process was started with (read before the
+  // toolkit takes it from the environment), empty when none.
+  explicit QtPlatform(std::string startup_id = {});
   ~QtPlatform() override;
 
   void Arm(Timer& timer, int interval_ms) override { timers_.Arm(timer, interval_ms); }
@@ -83,6 +91,9 @@ class QtPlatform : public portable::PortableFilesPlatform {
   [[noreturn]] void EndProcess() override;
   bool DownloadToFile(const std::string& url, const std::string& file) override;
 
+  // Whether the desktop asks for high contrast (its GTK theme).
+  Contrast RequestedContrast();
+
   bool AnotherInstanceRunning(const std::string& app_name) override;
   void ActivateOtherInstance(const std::string& app_name) override;
 
@@ -90,6 +101,8 @@ class QtPlatform : public portable::PortableFilesPlatform {
   // Reads the X connection and delivers the hot-key presses, one at a time.
   void OnXEvents();
   void ReadLaterIfQueued();
+  // A second start's request: the window to the front, as the user's action.
+  void Activate(const ActivationRequest& request);
   FormView* ShownView();
 
   LoopTimers timers_;
@@ -100,6 +113,7 @@ class QtPlatform : public portable::PortableFilesPlatform {
   std::function<void(int id)> on_hot_key_;
   std::deque<int> presses_;
   InstanceGuard instance_;
+  std::string startup_id_;
 };
 
 }  // namespace pulsator::qt

@@ -191,6 +191,16 @@ class Session:
     def focus(self, window):
         self.run(["xdotool", "windowfocus", "--sync", str(window)])
 
+    def active_window(self):
+        """The window the window manager says is active (_NET_ACTIVE_WINDOW)."""
+        _, out = self.run(["xprop", "-root", "_NET_ACTIVE_WINDOW"])
+        match = re.search(r"window id # (0x[0-9a-fA-F]+)", out)
+        return int(match.group(1), 16) if match else 0
+
+    def server_time(self):
+        _, out = self.run([self.probe_exe, "time"])
+        return int(out.split()[1])
+
     def focused_window(self):
         _, out = self.run(["xdotool", "getwindowfocus"])
         return int(out.strip() or 0)
