@@ -116,6 +116,8 @@ class Win32Platform : public Platform {
                                       const std::string& path) override;
   std::string ExecutableDirectory() override;
   std::string ExecutableName() override;
+  // Beside the program, wherever it was copied to.
+  std::string SettingsDirectory() override { return ExecutableDirectory(); }
   std::string CurrentDirectory() override;
   bool FileExists(const std::string& path) override;
   bool CreateEmptyFile(const std::string& path) override;

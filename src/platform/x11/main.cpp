@@ -1,13 +1,19 @@
 // The tool on a Linux desktop.
 #include <QApplication>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
+#include "core/product.h"
+#include "platform/x11/command_line.h"
 #include "platform/x11/qt_look.h"
 #include "platform/x11/qt_platform.h"
 #include "window/main_window.h"
 
 int main(int argc, char** argv) {
+  // --help and --version answer without a display; anything else is refused.
+  if (std::optional<int> exit_code = pulsator::posix::HandleCommandLine(argc, argv, pulsator::kWindowTitle))
+    return *exit_code;
   // Global hot keys and synthetic clicks go through the X server; on a
   // Wayland desktop that is XWayland.
   if (!std::getenv("QT_QPA_PLATFORM") && std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "xcb", 1);

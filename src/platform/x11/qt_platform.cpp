@@ -13,6 +13,7 @@
 #include "platform/x11/posix_process.h"
 #include "platform/x11/qt_convert.h"
 #include "platform/x11/qt_window.h"
+#include "platform/x11/settings_location.h"
 
 namespace pulsator::qt {
 namespace {
@@ -132,6 +133,7 @@ void QtPlatform::OnXEvents() {
 std::string QtPlatform::ExecutableDirectory() { return posix::ExecutableDirectory(); }
 std::string QtPlatform::ExecutableName() { return posix::ExecutableName(); }
 std::string QtPlatform::CurrentDirectory() { return posix::CurrentDirectory(); }
+std::string QtPlatform::SettingsDirectory() { return posix::SettingsDirectory(); }
 
 bool QtPlatform::StartProcess(const std::string& command_line) {
   return posix::StartProcess(command_line);

@@ -26,7 +26,9 @@
 //      granted by RealtimeKit, its CPU time capped (Windows: time-critical
 //      thread priority, no privilege needed)
 //  [X] settings file and files: the portable ones (a write goes through a
-//      temporary file renamed over the old one)
+//      temporary file renamed over the old one); beside the executable, except
+//      for a copy installed in the build's install prefix, whose settings
+//      live in $XDG_CONFIG_HOME/pulsator (Windows: always beside the program)
 //  [X] starting a program: posix_spawn; a name without a slash is looked for
 //      in the current directory, then along PATH; focus is the window
 //      manager's decision
@@ -86,6 +88,7 @@ class QtPlatform : public portable::PortableFilesPlatform {
 
   std::string ExecutableDirectory() override;
   std::string ExecutableName() override;
+  std::string SettingsDirectory() override;
   std::string CurrentDirectory() override;
   bool StartProcess(const std::string& command_line) override;
   [[noreturn]] void EndProcess() override;
