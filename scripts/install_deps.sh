@@ -5,12 +5,15 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config                                # build
   qt6-base-dev libx11-dev libxtst-dev libxi-dev libcurl4-openssl-dev # Linux desktop back end
+  libcanberra-dev libcanberra-pulse sound-theme-freedesktop # beeps through the sound server
   fonts-liberation                                         # Arial-metric fonts
 )
 if [ "${1:-}" != "--desktop" ]; then
   packages+=(
     libgtest-dev libbenchmark-dev                          # unit tests
     xvfb xdotool x11-utils x11-xkb-utils openbox           # Linux end-to-end tests (openbox: a window manager)
+    pulseaudio pulseaudio-utils                            # a private sound server that records the beeps
+    dpkg-dev lintian desktop-file-utils appstream          # the Debian package and its checks
     dbus-daemon util-linux                                 # a private bus for the real-time broker test
     g++-mingw-w64-x86-64-posix                             # Windows build
     wine wine64 fonts-wine                                 # Windows tests under Wine

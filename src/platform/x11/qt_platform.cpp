@@ -43,9 +43,17 @@ QtPlatform::QtPlatform(std::string startup_id) : startup_id_(std::move(startup_i
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { OnXEvents(); });
   }
   instance_.on_activate = [this](const ActivationRequest& request) { Activate(request); };
+  // A sound that could not be played after all is made up for by the bell,
+  // rung from the loop's thread, which owns the X connection.
+  sound_context_ = std::make_unique<QObject>();
+  sound_ = std::make_unique<x11::EventSound>(
+      x11_.XSetting("Net/SoundThemeName").value_or(""), [this] {
+        QMetaObject::invokeMethod(sound_context_.get(), [this] { x11_.Bell(); }, Qt::QueuedConnection);
+      });
 }
 
 QtPlatform::~QtPlatform() {
+  sound_.reset();
   notifier_.reset();
   views_.clear();
 }
@@ -56,7 +64,9 @@ void QtPlatform::SendButton(MouseButton button, bool down) {
   x11_.FakeButton(button == MouseButton::Left ? 1 : 3, down);
 }
 
-void QtPlatform::Beep() { x11_.Bell(); }
+void QtPlatform::Beep() {
+  if (!sound_->Play()) x11_.Bell();
+}
 
 void QtPlatform::ShowMessage(const std::string& text, const std::string& title, MessageIcon icon) {
   FormView* owner = ShownView();

@@ -16,7 +16,9 @@
 //      has the focus
 //  [X] clicks by XTest at the pointer's position; they reach every client,
 //      so the foreground is always reachable
-//  [X] beep: the X bell (silent where the server's bell is off)
+//  [X] beep: the desktop's "bell" event sound through the user's sound server
+//      (libcanberra, PulseAudio protocol, on a thread of its own); the X bell
+//      where no sound server answers (silent where the server's bell is off)
 //  [ ] the message box's alert sound: Qt's boxes on X11 make none
 //  [X] high contrast: a GTK high-contrast theme ($GTK_THEME or the XSETTINGS
 //      theme name) turns the design's fixed colours into the system palette
@@ -48,12 +50,14 @@
 #include <memory>
 
 #include "platform/portable/portable_files_platform.h"
+#include "platform/x11/event_sound.h"
 #include "platform/x11/qt_instance.h"
 #include "platform/x11/qt_look.h"
 #include "platform/x11/qt_timers.h"
 #include "platform/x11/tick_priority.h"
 #include "platform/x11/x11_session.h"
 
+class QObject;
 class QSocketNotifier;
 
 namespace pulsator::qt {
@@ -117,6 +121,9 @@ class QtPlatform : public portable::PortableFilesPlatform {
   std::deque<int> presses_;
   InstanceGuard instance_;
   std::string startup_id_;
+  // Made last and gone first: its thread may post to the loop until then.
+  std::unique_ptr<QObject> sound_context_;
+  std::unique_ptr<x11::EventSound> sound_;
 };
 
 }  // namespace pulsator::qt

@@ -68,6 +68,9 @@ class Session:
         os.mkdir(runtime, 0o700)
         self._procs = []
         self.env = dict(os.environ, XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM="xcb")
+        # No sound server unless a test brings its own: the beeps are then the
+        # X bell, which the bell probe counts.
+        self.env["PULSE_SERVER"] = "unix:" + os.path.join(self.dir, "no-sound-server")
         for var in ("WAYLAND_DISPLAY", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS"):
             self.env.pop(var, None)
         self._start_x()
@@ -100,10 +103,10 @@ class Session:
             time.sleep(0.5)
         raise TestFailure("no X server could be started")
 
-    def spawn(self, args, cwd=None, capture=False):
+    def spawn(self, args, cwd=None, capture=False, env=None):
         log = open(os.path.join(self.dir, f"stderr-{len(self._procs)}.log"), "wb")
         proc = subprocess.Popen(
-            args, cwd=cwd or self.dir, env=self.env,
+            args, cwd=cwd or self.dir, env=env or self.env,
             stdout=subprocess.PIPE if capture else subprocess.DEVNULL, stderr=log)
         log.close()
         self._procs.append(proc)
