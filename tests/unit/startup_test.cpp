@@ -94,9 +94,10 @@ TEST_F(StartupTest, TheSettingsFileLivesInTheFolderThePlatformGivesForIt) {
   platform.settings_directory = config;
   Start();
   MainWindow& f = win();
-  const std::string path = config + "/Pulsator.ini";
+  const std::string separator(1, static_cast<char>(std::filesystem::path::preferred_separator));
+  const std::string path = config + separator + "Pulsator.ini";
   EXPECT_EQ(f.settings_path, path);
-  EXPECT_EQ(f.program_folder, dir.Path().string() + "/") << "the program's folder stays its own";
+  EXPECT_EQ(f.program_folder, dir.Path().string() + separator) << "the program's folder stays its own";
   EXPECT_FALSE(IniExists()) << "nothing beside the executable";
   EXPECT_NE(fixture::ReadFile(path).find("IntervalLeft=200\n"), std::string::npos) << "defaults written there";
   f.left.interval_slider.SetValue(750);
