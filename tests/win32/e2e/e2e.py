@@ -211,9 +211,15 @@ class Run(Desktop):
         return ini_values(self.ini) or {}
 
 
-def xdotool(*args):
+def xdotool(*args, window_may_close=False):
+    """window_may_close: the key closes the window it is sent to, so the key's
+    release may find the window gone (X error BadWindow); whether it worked is
+    for the caller's next wait to tell."""
     out = subprocess.run(["xdotool", *args], capture_output=True, timeout=30)
-    check(out.returncode == 0, f"xdotool {' '.join(args)} failed: {out.stderr.decode(errors='replace')}")
+    error = out.stderr.decode(errors="replace")
+    if out.returncode != 0 and window_may_close and "BadWindow" in error:
+        return
+    check(out.returncode == 0, f"xdotool {' '.join(args)} failed: {error}")
 
 
 class ClickLog:
@@ -400,10 +406,22 @@ def case_registration_error(args):
     with Run(args, ["DisabledLeft=0", "DisabledRight=0", f"ButtonNr={F8}", f"RightButtonNr={F8}", "Beep=0"]) as run:
         app = run.start_app()
         run.wait_title(BOX, START)
-        box = run.window(BOX, "#32770")
-        check(box is not None, f"the registration error is no message box: {run.windows()}")
-        xdotool("key", "--window", str(box["xid"]), "Return")
-        run.wait_gone(BOX)
+        check(run.window(BOX, "#32770") is not None,
+              f"the registration error is no message box: {run.windows()}")
+
+        returns = []
+
+        def closed_by_return():
+            # Wine may give the box a new X window while it comes up: the key
+            # goes to the one it has now.
+            box = run.window(BOX, "#32770")
+            check(box is not None or returns, "the box closed before any key reached it")
+            if box is None:
+                return True
+            xdotool("key", "--window", str(box["xid"]), "Return", window_may_close=True)
+            returns.append(box["xid"])
+            return run.probe("gone", BOX, "3000")[0] == 0
+        wait_for(closed_by_return, REACT, "the Return key to close the box")
         run.wait_title(TITLE)
         code, _ = run.probe("close", TITLE)
         check(code == 0, "the probe could not close the window")
