@@ -97,6 +97,24 @@ def start_xvfb(screen="1024x768x24", extra_args=(), prefix=(), attempts=8):
     raise TestFailure(f"no X server could be started ({why})")
 
 
+def pointer_position(env=None):
+    """(x, y) of the pointer on the display of `env` (default: ours)."""
+    out = subprocess.run(["xdotool", "getmouselocation", "--shell"], env=env, capture_output=True,
+                         text=True, timeout=20).stdout
+    values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+    check("X" in values and "Y" in values, f"xdotool getmouselocation said {out!r}")
+    return int(values["X"]), int(values["Y"])
+
+
+def move_pointer(x, y, env=None):
+    """Moves the pointer and waits until it is there. (xdotool's --sync waits
+    for the pointer to leave where it was, up to 15 s when it is there already.)"""
+    if pointer_position(env) != (x, y):
+        subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y)], env=env,
+                       capture_output=True, timeout=30)
+    check(pointer_position(env) == (x, y), f"the pointer did not move to {x},{y}")
+
+
 class LineReader:
     """Collects a child's output lines as they come."""
 
@@ -250,11 +268,11 @@ class Session:
         return int(out.strip() or 0)
 
     def click_at(self, x, y, button=1):
-        self.run(["xdotool", "mousemove", "--sync", str(x), str(y)])
+        move_pointer(x, y, self.env)
         self.run(["xdotool", "click", str(button)])
 
     def move_pointer(self, x, y):
-        self.run(["xdotool", "mousemove", "--sync", str(x), str(y)])
+        move_pointer(x, y, self.env)
 
     # --- probes -----------------------------------------------------------------------
     def probe(self, *args, prefix=()):

@@ -29,7 +29,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support", "x11"))
-from harness import TestFailure, check, wait_for  # noqa: E402
+from harness import TestFailure, check, move_pointer, wait_for  # noqa: E402
 
 TITLE = "Pulsator 1.04"
 RUNNING_F8 = "[F8] AutoFire: ON! Pulsator 1.04"
@@ -205,7 +205,8 @@ class Run(Desktop):
         rect = self.design[name]
         x = win["x"] + rect["x"] + rect["width"] // 2
         y = win["y"] + rect["y"] + rect["height"] // 2
-        xdotool("mousemove", "--sync", str(x), str(y), "click", "1")
+        move_pointer(x, y)
+        xdotool("click", "1")
 
     def settings(self):
         return ini_values(self.ini) or {}
@@ -257,7 +258,7 @@ class ClickLog:
 
         def moved():
             step[0] += 1
-            xdotool("mousemove", "--sync", str(100 + step[0] % 2), "100")
+            move_pointer(100 + step[0] % 2, 100)
             return ("pointer-here" in self.kinds() and
                     " over ProbeClicks " in " ".join(run.probe("input")[1]))
         wait_for(moved, REACT, "Wine's cursor over the probe")
@@ -494,7 +495,7 @@ def main():
             desktop.close()
             shutil.rmtree(scratch, ignore_errors=True)
         # The pointer starts away from every window (see case_hotkey_clicks).
-        xdotool("mousemove", "--sync", "1010", "10")
+        move_pointer(1010, 10)
         CASES[args.case](args)
     except TestFailure as failure:
         print(f"FAIL {args.case}: {failure}")
