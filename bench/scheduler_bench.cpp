@@ -118,8 +118,10 @@ class SettingsFile {
 // Start-up reads every key like this, one at a time.
 void BM_ProfileRead(benchmark::State& state) {
   SettingsFile file;
-  for (auto _ : state)
-    benchmark::DoNotOptimize(pulsator::portable::ReadProfileString("Settings", "RightButtonSpecialKeyDesc", file.Path()));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        pulsator::portable::ReadProfileString("Settings", "RightButtonSpecialKeyDesc", file.Path()));
+  }
 }
 BENCHMARK(BM_ProfileRead);
 
@@ -135,7 +137,8 @@ void BM_ProfileSave(benchmark::State& state) {
       {"RightButtonHold", "1"},      {"LeftButtonHold", "0"},
       {"DisabledLeft", "0"},         {"DisabledRight", "1"}};
   for (auto _ : state) {
-    std::error_code failed = pulsator::portable::WriteProfileStrings("Settings", entries, file.Path());
+    std::error_code failed =
+        pulsator::portable::WriteProfileStrings("Settings", entries, file.Path());
     if (failed) {
       state.SkipWithError(("the write failed: " + failed.message()).c_str());
       break;

@@ -13,7 +13,6 @@
 // it (to the nearest pixel within its container).
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <string>
 

@@ -37,6 +37,8 @@ STOPPED = "Pulsator 1.04 (Stopped)"
 BOX = "Pulsator Autofire"
 F8 = 89  # row of the key table
 UNICODE_FOLDER = "Ünïcødé 测试"
+# The left channel on F8 every 50 ms, whole clicks, no sound.
+LEFT_ON_F8 = ["DisabledLeft=0", f"ButtonNr={F8}", "IntervalLeft=50", "LeftButtonHold=0", "Beep=0"]
 
 # Deadlines in seconds. A wait ends as soon as its condition holds; the
 # deadlines are long because Wine starts slowly on a busy machine.
@@ -282,7 +284,7 @@ def case_hotkey_clicks(args):
     """F8, sent to a Wine window, starts the left channel: the title says so
     and the window under the pointer gets left clicks at the slider's interval;
     F8 again stops it, the title says so, and the button is left up."""
-    with Run(args, [f"DisabledLeft=0", f"ButtonNr={F8}", "IntervalLeft=50", "LeftButtonHold=0", "Beep=0"]) as run:
+    with Run(args, LEFT_ON_F8) as run:
         probe = ClickLog(run)
         # The pointer goes there before the program's window shows: a window
         # mapped under the pointer may later move Wine's cursor back to where
@@ -315,7 +317,7 @@ def case_hotkey_clicks(args):
         check(len(ups) == len(downs) + 1, f"{len(ups)} ups for {len(downs)} downs: each down "
               "is followed by its up and the stop adds one")
         check(not any(k.startswith("right-") for k in kinds), "right-button messages")
-        check(30 <= statistics.median(gaps) <= 120,
+        check(35 <= statistics.median(gaps) <= 120,
               f"clicks every {statistics.median(gaps):.1f} ms with an interval of 50 ms")
         check(kinds[-1] == "left-up", f"the button is not left up after the stop ({kinds[-1]})")
 
@@ -355,7 +357,7 @@ def tick_start_minimized_and_save(run, title):
 def case_save(args):
     """Save writes the changed setting and keeps the others (values compared,
     not the file's layout)."""
-    with Run(args, ["DisabledLeft=0", f"ButtonNr={F8}", "IntervalLeft=50", "LeftButtonHold=0", "Beep=0"]) as run:
+    with Run(args, LEFT_ON_F8) as run:
         run.start_app()
         run.wait_title(TITLE, START)
         tick_start_minimized_and_save(run, TITLE)
@@ -366,7 +368,8 @@ def case_save(args):
             check(key in saved, f"{key} is not in the file")
 
 
-UPDATER_LINE = re.compile(r"^Update\.exe \[URL\]https?://[^ ]+/Pulsatron/Pulsatron\.exe \[PATH\]Pulsator\.exe$")
+UPDATER_LINE = re.compile(
+    r"^Update\.exe \[URL\]https?://[^ ]+/Pulsatron/Pulsatron\.exe \[PATH\]Pulsator\.exe$")
 
 
 def click_web_address_and_read_updater(run, app, title):
@@ -404,7 +407,8 @@ def case_registration_error(args):
     """Both channels on the same key: the second registration fails, its box is
     closed with the Return key, then the window shows and closing it ends the
     program."""
-    with Run(args, ["DisabledLeft=0", "DisabledRight=0", f"ButtonNr={F8}", f"RightButtonNr={F8}", "Beep=0"]) as run:
+    both_on_f8 = ["DisabledLeft=0", "DisabledRight=0", f"ButtonNr={F8}", f"RightButtonNr={F8}", "Beep=0"]
+    with Run(args, both_on_f8) as run:
         app = run.start_app()
         run.wait_title(BOX, START)
         check(run.window(BOX, "#32770") is not None,
@@ -441,7 +445,7 @@ def case_unicode_folder_settings(args):
         check((first.get("IntervalLeft"), first.get("Minimized")) == ("200", "0"),
               f"defaults written: {first}")
         tick_start_minimized_and_save(run, TITLE)
-        run.probe("close", TITLE)
+        check(run.probe("close", TITLE)[0] == 0, "the probe could not close the window")
         run.ended(app, REACT, "closing the window to end the program")
 
         run.start_app()
@@ -476,7 +480,8 @@ def main():
     parser.add_argument("--probe", required=True, help="e2e_probe.exe")
     parser.add_argument("--rects", required=True, help="main_window_rects.json")
     parser.add_argument("case", choices=sorted(CASES))
-    parser.add_argument("--emulator", nargs="+", required=True, help="the command that runs a Windows program")
+    parser.add_argument("--emulator", nargs="+", required=True,
+                        help="the command that runs a Windows program (wine)")
     args = parser.parse_args()
     for var in ("WINEPREFIX", "DISPLAY"):
         if not os.environ.get(var):
