@@ -24,7 +24,8 @@ Reports:
 
     bench/soak.py [--minutes 30] [--interval 10] [--toggle-seconds 5]
                   [--program build/src/platform/x11/pulsator]
-                  [--probe build/tests/x11/x11_probe] [--out bench/results/soak.md]
+                  [--probe build/tests/support/x11/x11_probe]
+                  [--reference build/bench/reference_clicker] [--out bench/results/soak.md]
 
 Not a test: the figures depend on the machine and its load.
 """
@@ -33,9 +34,7 @@ import array
 import collections
 import datetime
 import os
-import subprocess
 import sys
-import tempfile
 import threading
 import time
 
@@ -75,7 +74,7 @@ class PressCounter:
                 continue
             if parts[0] == b"ready":
                 self.ready = int(parts[1])
-            elif parts[0] in (b"press", b"release") and len(parts) == 3:
+            elif parts[0] in (b"press", b"release") and len(parts) >= 3:
                 button, stamp = int(parts[1]), int(parts[2])
                 with self.lock:
                     if parts[0] == b"press" and button in self.presses:
@@ -96,13 +95,6 @@ def process_figures(pid):
         rss = next(int(line.split()[1]) for line in f if line.startswith("VmRSS:"))
     fds = len(os.listdir(f"/proc/{pid}/fd"))
     return rss, fds
-
-
-def build_reference(workdir):
-    exe = os.path.join(workdir, "reference_clicker")
-    subprocess.run(["g++", "-O2", "-std=c++17", "-o", exe, os.path.join(HERE, "reference_clicker.cpp"),
-                    "-lX11", "-lXtst"], check=True)
-    return exe
 
 
 def stalls_of(times, interval):
@@ -170,17 +162,17 @@ def main():
     parser.add_argument("--interval", type=int, default=10)
     parser.add_argument("--toggle-seconds", type=float, default=5.0)
     parser.add_argument("--program", default=os.path.join(REPO, "build", "src", "platform", "x11", "pulsator"))
-    parser.add_argument("--probe", default=os.path.join(REPO, "build", "tests", "x11", "x11_probe"))
+    parser.add_argument("--probe", default=os.path.join(REPO, "build", "tests", "support", "x11", "x11_probe"))
+    parser.add_argument("--reference", default=os.path.join(REPO, "build", "bench", "reference_clicker"))
     parser.add_argument("--out", default=os.path.join(HERE, "results", "soak.md"))
     args = parser.parse_args()
-    for path in (args.program, args.probe):
+    for path in (args.program, args.probe, args.reference):
         if not os.access(path, os.X_OK):
             sys.exit(f"{path} not built: cmake --build build -j2")
     interval = args.interval
     seconds = args.minutes * 60
 
-    workdir = tempfile.mkdtemp(prefix="pulsator-soak-")
-    reference_exe = build_reference(workdir)
+    reference_exe = os.path.abspath(args.reference)
     settings = {"DisabledLeft": 0, "DisabledRight": 0, "ButtonNr": F8_ROW, "RightButtonNr": F9_ROW,
                 "IntervalLeft": interval, "IntervalRight": interval,
                 "LeftButtonHold": CHANNELS[0]["hold"], "RightButtonHold": CHANNELS[1]["hold"],
@@ -310,7 +302,6 @@ def main():
     os.makedirs(os.path.dirname(args.out), exist_ok=True)
     with open(args.out, "w") as f:
         f.write(report)
-    subprocess.run(["rm", "-rf", workdir])
 
 
 if __name__ == "__main__":

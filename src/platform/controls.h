@@ -34,6 +34,10 @@ struct Image {
   int width = 0;
   int height = 0;
   std::vector<std::uint32_t> pixels;  // 0xAARRGGBB, row by row
+  // For an image drawn in code: the same image drawn afresh at another size,
+  // so a window scaled for a high-DPI screen shows it sharp. Empty for a
+  // plain bitmap, which can only be stretched.
+  std::function<std::shared_ptr<const Image>(int width, int height)> redraw;
 };
 using Picture = std::shared_ptr<const Image>;
 

@@ -91,6 +91,10 @@ class Platform : public TimerService {
   // Paths are UTF-8 text.
   virtual std::string ExecutableDirectory() = 0;
   virtual std::string ExecutableName() = 0;  // file name without extension
+  // The folder for the settings file, made if missing: the executable's own
+  // folder, except where the system keeps an installed program's files out of
+  // the user's reach (there: the user's configuration folder).
+  virtual std::string SettingsDirectory() = 0;
   virtual std::string CurrentDirectory() = 0;
   // Relative names are taken from the current directory.
   virtual bool FileExists(const std::string& path) = 0;

@@ -1,5 +1,6 @@
 #include "window/pictures.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace pulsator {
@@ -13,11 +14,16 @@ constexpr std::uint32_t kRed = 0xFFE01010;
 constexpr std::uint32_t kDark = 0xFF383838;
 
 // Draws the mouse into a w x h image; left_button/right_button are the fills.
-Picture Draw(int w, int h, std::uint32_t left_button, std::uint32_t right_button) {
+// `scale`: the size against the design's, which the lines' widths follow.
+Picture Draw(int w, int h, std::uint32_t left_button, std::uint32_t right_button, double scale) {
   auto image = std::make_shared<Image>();
   image->width = w;
   image->height = h;
   image->pixels.assign(static_cast<size_t>(w * h), kClear);
+  image->redraw = [w, h, left_button, right_button, scale](int width, int height) {
+    return Draw(width, height, left_button, right_button,
+                scale * std::min(static_cast<double>(width) / w, static_cast<double>(height) / h));
+  };
   double cx = w / 2.0, cy = h * 0.55;
   double rx = std::min(w * 0.32, h * 0.36), ry = h * 0.42;
   double split_y = cy - ry * 0.25;  // buttons above this line
@@ -28,20 +34,20 @@ Picture Draw(int w, int h, std::uint32_t left_button, std::uint32_t right_button
       std::uint32_t& px = image->pixels[static_cast<size_t>(y * w + x)];
       if (d > 1.0) {
         // The cable, from the top of the body to the top edge.
-        if (std::abs(x + 0.5 - cx) < std::max(1.0, w / 80.0) && y < cy - ry) px = kOutline;
+        if (std::abs(x + 0.5 - cx) < std::max(scale, w / 80.0) && y < cy - ry) px = kOutline;
         continue;
       }
-      double edge = 1.0 - 2.5 / std::min(rx, ry);
+      double edge = 1.0 - 2.5 * scale / std::min(rx, ry);
       if (d > edge * edge) {
         px = kOutline;
       } else if (y + 0.5 < split_y) {
-        if (std::abs(x + 0.5 - cx) < std::max(1.0, w / 90.0) ||
-            std::abs(y + 0.5 - split_y) < std::max(1.0, h / 90.0))
+        if (std::abs(x + 0.5 - cx) < std::max(scale, w / 90.0) ||
+            std::abs(y + 0.5 - split_y) < std::max(scale, h / 90.0))
           px = kOutline;
         else
           px = x + 0.5 < cx ? left_button : right_button;
       } else {
-        px = std::abs(y + 0.5 - split_y) < std::max(1.0, h / 90.0) ? kOutline : kBody;
+        px = std::abs(y + 0.5 - split_y) < std::max(scale, h / 90.0) ? kOutline : kBody;
       }
     }
   }
@@ -52,10 +58,10 @@ Picture Draw(int w, int h, std::uint32_t left_button, std::uint32_t right_button
 
 Picture MousePicture(MouseSide side, ButtonLook look) {
   std::uint32_t fill = look == ButtonLook::Red ? kRed : kDark;
-  if (side == MouseSide::Left) return Draw(155, 117, fill, kButtonGrey);
-  return Draw(154, 117, kButtonGrey, fill);
+  if (side == MouseSide::Left) return Draw(155, 117, fill, kButtonGrey, 1.0);
+  return Draw(154, 117, kButtonGrey, fill, 1.0);
 }
 
-Picture AppIcon() { return Draw(32, 32, kRed, kRed); }
+Picture AppIcon(int size) { return Draw(size, size, kRed, kRed, size / 32.0); }
 
 }  // namespace pulsator

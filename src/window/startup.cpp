@@ -10,6 +10,15 @@
 #include "window/setting_bindings.h"
 
 namespace pulsator {
+namespace {
+
+std::string WithSeparator(std::string folder) {
+  if (folder.empty() || (folder.back() != '\\' && folder.back() != '/'))
+    folder += static_cast<char>(std::filesystem::path::preferred_separator);
+  return folder;
+}
+
+}  // namespace
 
 void MainWindow::Load() {
   auto_fire.ShowPlainTitle();
@@ -57,10 +66,8 @@ void MainWindow::FirstLoadSteps() {
     c->enabled_image.SetPicture(c->indicator.GetPicture());
     c->indicator.SetPicture(c->disabled_image.GetPicture());
   }
-  program_folder = platform_.ExecutableDirectory();
-  if (program_folder.empty() || (program_folder.back() != '\\' && program_folder.back() != '/'))
-    program_folder += static_cast<char>(std::filesystem::path::preferred_separator);
-  settings_path = program_folder + platform_.ExecutableName() + ".ini";
+  program_folder = WithSeparator(platform_.ExecutableDirectory());
+  settings_path = WithSeparator(platform_.SettingsDirectory()) + platform_.ExecutableName() + ".ini";
 }
 
 void MainWindow::ApplySettings() {

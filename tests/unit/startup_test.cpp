@@ -87,6 +87,25 @@ TEST_F(StartupTest, AProgramFolderEndingInASeparatorGetsNoSecondOne) {
   EXPECT_TRUE(IniExists());
 }
 
+TEST_F(StartupTest, TheSettingsFileLivesInTheFolderThePlatformGivesForIt) {
+  // An installed copy: the program in one folder, its settings in another.
+  const std::string config = dir.File("config");
+  std::filesystem::create_directory(config);
+  platform.settings_directory = config;
+  Start();
+  MainWindow& f = win();
+  const std::string separator(1, static_cast<char>(std::filesystem::path::preferred_separator));
+  const std::string path = config + separator + "Pulsator.ini";
+  EXPECT_EQ(f.settings_path, path);
+  EXPECT_EQ(f.program_folder, dir.Path().string() + separator) << "the program's folder stays its own";
+  EXPECT_FALSE(IniExists()) << "nothing beside the executable";
+  EXPECT_NE(fixture::ReadFile(path).find("IntervalLeft=200\n"), std::string::npos) << "defaults written there";
+  f.left.interval_slider.SetValue(750);
+  f.save_button.RaiseClick();
+  EXPECT_NE(fixture::ReadFile(path).find("IntervalLeft=750\n"), std::string::npos) << "Save writes there";
+  EXPECT_FALSE(IniExists());
+}
+
 // A complete file as Save leaves it, both channels on.
 const char* const kSavedFile =
     "[Settings]\n"

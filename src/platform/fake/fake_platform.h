@@ -96,6 +96,7 @@ class FakePlatform : public portable::PortableFilesPlatform {
   // Process facts; the files themselves are real, under these folders.
   std::string executable_directory;
   std::string executable_name = "Pulsator";
+  std::string settings_directory;  // empty: the executable's folder
   std::string current_directory;
 
   // --- Platform ----------------------------------------------------------------------
@@ -117,6 +118,9 @@ class FakePlatform : public portable::PortableFilesPlatform {
   void UnregisterHotKey(int id) override;
   std::string ExecutableDirectory() override { return executable_directory; }
   std::string ExecutableName() override { return executable_name; }
+  std::string SettingsDirectory() override {
+    return settings_directory.empty() ? executable_directory : settings_directory;
+  }
   std::string CurrentDirectory() override { return current_directory; }
   bool StartProcess(const std::string& command_line) override;
   [[noreturn]] void EndProcess() override;

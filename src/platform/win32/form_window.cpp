@@ -3,7 +3,9 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <tuple>
 
+#include "platform/win32/dpi.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/text.h"
 #include "platform/win32/window_classes.h"
@@ -13,14 +15,21 @@ namespace {
 
 constexpr DWORD kTopLevelStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX |
                                  WS_CLIPCHILDREN;
-// A drop-down combo box's window includes its list.
+// A drop-down combo box's window includes its list (pixels at 96 DPI).
 constexpr int kDropListPixels = 240;
 
-int ScreenDpi() {
-  HDC screen = GetDC(nullptr);
-  int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
-  return dpi > 0 ? dpi : 96;
+// A plain bitmap at another size, pixel by pixel.
+Picture Stretched(const Image& image, int width, int height) {
+  auto out = std::make_shared<Image>();
+  out->width = width;
+  out->height = height;
+  out->pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      out->pixels[static_cast<size_t>(y * width + x)] =
+          image.pixels[static_cast<size_t>(y * image.height / height * image.width +
+                                           x * image.width / width)];
+  return out;
 }
 
 std::wstring WindowText(HWND hwnd) {
@@ -52,7 +61,7 @@ void FormWindow::RegisterClasses() {
 
 FormWindow::FormWindow(Form& form) : form_(form) {
   RegisterClasses();
-  dpi_ = ScreenDpi();
+  dpi_ = SystemDpi();
   high_contrast_ = DesktopHighContrast();
   auto form_node = std::make_unique<Node>();
   form_node->owner = this;
@@ -79,6 +88,8 @@ FormWindow::FormWindow(Form& form) : form_(form) {
     if (node.get() != form_node_) SyncAll(*node);
     node->control->SetView(this);
   }
+  // Made on a monitor whose DPI is not the system's: laid out for it.
+  if (int dpi = DpiOfWindow(form_node_->hwnd); dpi != dpi_) ApplyDpi(dpi, nullptr);
   if (form_.Visible()) ShowTopLevel();
 }
 
@@ -88,7 +99,8 @@ FormWindow::~FormWindow() {
     SetWindowLongPtrW(form_node_->hwnd, GWLP_USERDATA, 0);
     DestroyWindow(form_node_->hwnd);
   }
-  if (icon_) DestroyIcon(icon_);
+  for (HICON icon : {big_icon_, small_icon_})
+    if (icon) DestroyIcon(icon);
 }
 
 Node& FormWindow::NodeOf(Control& control) { return *by_control_.at(&control); }
@@ -108,8 +120,8 @@ RECT FormWindow::PixelRect(const Control& control) const {
 }
 
 void FormWindow::CreateTopLevel() {
-  RECT frame{0, 0, TwipsToPixels(form_.Width(), dpi_), TwipsToPixels(form_.Height(), dpi_)};
-  AdjustWindowRectEx(&frame, kTopLevelStyle, FALSE, 0);
+  RECT frame = FrameAroundClient(TwipsToPixels(form_.Width(), dpi_),
+                                 TwipsToPixels(form_.Height(), dpi_), kTopLevelStyle, 0, dpi_);
   int width = frame.right - frame.left, height = frame.bottom - frame.top;
   RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
@@ -118,11 +130,57 @@ void FormWindow::CreateTopLevel() {
   form_node_->hwnd = CreateWindowExW(0, kFormClass, Widen(form_.Caption()).c_str(), kTopLevelStyle,
                                      x, y, width, height, nullptr, nullptr,
                                      GetModuleHandleW(nullptr), form_node_);
-  if (form_.Icon()) {
-    icon_ = IconFromImage(*form_.Icon());
-    SendMessageW(form_node_->hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
-    SendMessageW(form_node_->hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
+  MakeIcons();
+}
+
+void FormWindow::MakeIcons() {
+  const Picture& icon = form_.Icon();
+  if (!icon || !form_node_->hwnd) return;
+  // Each drawn at the size the system shows it at this DPI.
+  for (auto [which, metric, handle] : {std::tuple{ICON_BIG, SM_CXICON, &big_icon_},
+                                       std::tuple{ICON_SMALL, SM_CXSMICON, &small_icon_}}) {
+    int size = SystemMetricAt(metric, dpi_);
+    Picture drawn = icon->redraw ? icon->redraw(size, size) : Stretched(*icon, size, size);
+    HICON made = IconFromImage(*drawn);
+    SendMessageW(form_node_->hwnd, WM_SETICON, static_cast<WPARAM>(which),
+                 reinterpret_cast<LPARAM>(made));
+    if (*handle) DestroyIcon(*handle);
+    *handle = made;
   }
+}
+
+const Image& FormWindow::AtDpi(const Picture& picture) {
+  if (dpi_ == 96 || picture->width <= 0 || picture->height <= 0) return *picture;
+  auto& [source, drawn] = scaled_[picture.get()];
+  if (!drawn) {
+    source = picture;
+    int width = ScaledPixels(picture->width, dpi_), height = ScaledPixels(picture->height, dpi_);
+    drawn = picture->redraw ? picture->redraw(width, height) : Stretched(*picture, width, height);
+  }
+  return *drawn;
+}
+
+void FormWindow::ApplyDpi(int dpi, const RECT* frame) {
+  if (dpi <= 0) return;
+  dpi_ = dpi;
+  scaled_.clear();
+  for (auto& node : nodes_)
+    if (node.get() != form_node_) {
+      Sync(*node, Property::Font);
+      Sync(*node, Property::Geometry);
+    }
+  HWND hwnd = form_node_->hwnd;
+  if (frame) {
+    SetWindowPos(hwnd, nullptr, frame->left, frame->top, frame->right - frame->left,
+                 frame->bottom - frame->top, SWP_NOZORDER | SWP_NOACTIVATE);
+  } else {
+    RECT size = FrameAroundClient(TwipsToPixels(form_.Width(), dpi_),
+                                  TwipsToPixels(form_.Height(), dpi_), kTopLevelStyle, 0, dpi_);
+    SetWindowPos(hwnd, nullptr, 0, 0, size.right - size.left, size.bottom - size.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+  }
+  MakeIcons();
+  RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void FormWindow::CreateNativeWindow(Node& node) {
@@ -294,7 +352,7 @@ void FormWindow::Sync(Node& node, Property property) {
     case Property::Geometry: {
       node.rect = PixelRect(c);
       int height = node.rect.bottom - node.rect.top;
-      if (c.Kind() == ControlKind::ComboBox) height += kDropListPixels;
+      if (c.Kind() == ControlKind::ComboBox) height += ScaledPixels(kDropListPixels, dpi_);
       MoveWindow(hwnd, node.rect.left, node.rect.top, node.rect.right - node.rect.left, height,
                  TRUE);
       break;

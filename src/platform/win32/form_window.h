@@ -4,7 +4,8 @@
 // windows, so they can be transparent and lie under other controls.
 // Every model change shows at once; every user action reaches the model.
 // In high contrast the desktop's colours replace the design's (palette.h),
-// and a change of the desktop's colours shows at once.
+// and a change of the desktop's colours shows at once. Everything is laid
+// out and drawn at the DPI of the window's monitor, again when it changes.
 #pragma once
 
 #include "platform/win32/windows_api.h"
@@ -67,6 +68,12 @@ class FormWindow : public ControlView {
   void SyncText(Node& node, const std::string& text);
   void MoveFocusAwayFrom(Node& node);
   void ShowTopLevel();
+  // Lays the window out, letters and draws it at `dpi`; the top-level window
+  // takes `frame` (the system's suggestion) or its design size there.
+  void ApplyDpi(int dpi, const RECT* frame);
+  void MakeIcons();
+  // The picture as drawn at the window's DPI.
+  const Image& AtDpi(const Picture& picture);
 
   // Input (form_window_events.cpp).
   LRESULT HandleContainer(Node& node, UINT msg, WPARAM wparam, LPARAM lparam);
@@ -95,7 +102,10 @@ class FormWindow : public ControlView {
   std::map<const Control*, Node*> by_control_;
   Node* form_node_ = nullptr;
   Node* pressed_label_ = nullptr;
-  HICON icon_ = nullptr;
+  HICON big_icon_ = nullptr;
+  HICON small_icon_ = nullptr;
+  // Pictures drawn at the DPI, by the picture they stand for (kept alive).
+  std::map<const Image*, std::pair<Picture, Picture>> scaled_;
   bool shown_once_ = false;
 };
 

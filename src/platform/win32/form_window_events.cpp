@@ -146,6 +146,9 @@ LRESULT FormWindow::HandleContainer(Node& node, UINT msg, WPARAM wparam, LPARAM 
       case WM_SYSCOLORCHANGE:
         OnDesktopColorsChanged();
         break;
+      case 0x02E0:  // WM_DPICHANGED: moved to a monitor of another DPI
+        ApplyDpi(HIWORD(wparam), reinterpret_cast<const RECT*>(lparam));
+        return 0;
       case WM_SETTINGCHANGE:
         if (wparam == SPI_SETHIGHCONTRAST) OnDesktopColorsChanged();
         break;

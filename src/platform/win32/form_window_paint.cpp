@@ -1,5 +1,6 @@
 // Drawing what the standard controls do not draw: the backgrounds of forms,
 // frames and pictures, frame borders and captions, labels, graphical buttons.
+#include "platform/win32/dpi.h"
 #include "platform/win32/form_window.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/text.h"
@@ -28,15 +29,16 @@ void FormWindow::PaintContainer(Node& node) {
     RECT border = client;
     border.top = size.cy / 2;
     DrawEdge(dc, &border, EDGE_ETCHED, BF_RECT);
-    RECT text{6, 0, 6 + size.cx + 4, size.cy};
+    const int indent = ScaledPixels(6, dpi_), gap = ScaledPixels(2, dpi_);
+    RECT text{indent, 0, indent + size.cx + 2 * gap, size.cy};
     FillRect(dc, &text, SolidBrush(colors.back));
     SetTextColor(dc, colors.text);
-    TextOutW(dc, 8, 0, caption.c_str(), static_cast<int>(caption.size()));
+    TextOutW(dc, indent + gap, 0, caption.c_str(), static_cast<int>(caption.size()));
     SelectObject(dc, old_font);
   }
   if (c.Kind() == ControlKind::PictureBox) {
     const Picture& picture = static_cast<PictureBox&>(c).GetPicture();
-    if (picture) DrawImage(dc, *picture, 0, 0, colors.back);
+    if (picture) DrawImage(dc, AtDpi(picture), 0, 0, colors.back);
   }
   // Later-defined labels first, so the earlier ones end up on top.
   for (auto it = nodes_.rbegin(); it != nodes_.rend(); ++it)
@@ -84,7 +86,7 @@ void FormWindow::DrawGraphicalButton(Node& node, const DRAWITEMSTRUCT& item) {
             DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   if (item.itemState & ODS_FOCUS) {
     RECT focus = r;
-    InflateRect(&focus, -3, -3);
+    InflateRect(&focus, -ScaledPixels(3, dpi_), -ScaledPixels(3, dpi_));
     DrawFocusRect(dc, &focus);
   }
   SelectObject(dc, old_font);

@@ -4,13 +4,14 @@
 
 #include <utility>
 
+#include "platform/win32/dpi.h"
 #include "platform/win32/form_window.h"
 #include "platform/win32/text.h"
 
 namespace pulsator::win32 {
 
 Win32Platform::Win32Platform(Clock clock, TimerChoice timers) : clock_(std::move(clock)) {
-  SetProcessDPIAware();
+  DeclareDpiAwareness();
   CreateAppWindow();
   CreateMessageWindow();
   SetUpTimers(timers);

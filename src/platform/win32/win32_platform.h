@@ -7,10 +7,12 @@
 //  [X] windows: one native top-level window per form, standard controls for
 //      buttons, check boxes, combo boxes, text boxes and sliders; labels drawn
 //      by their container
-//  [X] DPI: system DPI aware; the design's twips at the screen's DPI (Linux:
-//      15 twips to a pixel, scaled by Qt)
-//  [ ] per-monitor DPI: a window moved to a screen of another DPI is scaled
-//      by the system (blurred) rather than laid out again
+//  [X] DPI: per-monitor aware (v2, declared in the manifest); the design's
+//      twips, the fonts and the pictures (drawn afresh at the size) at the
+//      DPI of the window's monitor (Linux: 15 twips to a pixel, scaled by Qt)
+//  [X] per-monitor DPI: a window moved to a monitor of another DPI takes the
+//      size Windows suggests and is laid out, lettered and drawn again there
+//      (WM_DPICHANGED); before Windows 10 the system DPI everywhere
 //  [X] hot keys by RegisterHotKey on a message-only window of the back end:
 //      they work whatever window has the focus (Linux: not while another
 //      client holds a keyboard grab)
@@ -124,6 +126,8 @@ class Win32Platform : public Platform {
                                       const std::string& path) override;
   std::string ExecutableDirectory() override;
   std::string ExecutableName() override;
+  // Beside the program, wherever it was copied to.
+  std::string SettingsDirectory() override { return ExecutableDirectory(); }
   std::string CurrentDirectory() override;
   bool FileExists(const std::string& path) override;
   bool CreateEmptyFile(const std::string& path) override;

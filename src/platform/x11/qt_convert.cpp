@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <algorithm>
 #include <cmath>
+
+#include "core/colors.h"
 
 namespace pulsator::qt {
 
@@ -22,6 +25,36 @@ QColor ToQColor(Color color) {
   }
   return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
                 static_cast<int>((color >> 16) & 0xFF));
+}
+
+namespace {
+
+bool g_system_colors = false;
+
+double Luminance(const QColor& c) {
+  auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+  return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+}  // namespace
+
+void UseSystemColors(bool on) { g_system_colors = on; }
+
+double ContrastRatio(const QColor& a, const QColor& b) {
+  double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor BackgroundColor(Color color, QPalette::ColorRole role) {
+  return g_system_colors ? QApplication::palette().color(role) : ToQColor(color);
+}
+
+QColor TextColor(Color color, const QColor& background, QPalette::ColorRole role) {
+  if (!g_system_colors) return ToQColor(color);
+  bool meaning = color == kRunningGreen || color == kStoppedRed || color == kGrey;
+  QColor design = ToQColor(color);
+  if (meaning && ContrastRatio(design, background) >= 3.0) return design;
+  return QApplication::palette().color(role);
 }
 
 QFont ToQFont(const Font& font) {

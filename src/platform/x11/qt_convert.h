@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QPalette>
 #include <QString>
 #include <Qt>
 
@@ -13,6 +14,15 @@ namespace pulsator::qt {
 
 // 0x00BBGGRR, or a system colour (top bit set) taken from the palette.
 QColor ToQColor(Color color);
+// On screen, a control's colours are the design's; with system colours on
+// (high contrast), backgrounds take the palette's `role` and texts the
+// palette's text colour, except a text colour that carries meaning (running
+// green, stopped red, grey) and still reads at 3:1 on the background.
+void UseSystemColors(bool on);
+QColor BackgroundColor(Color color, QPalette::ColorRole role = QPalette::Window);
+QColor TextColor(Color color, const QColor& background, QPalette::ColorRole role = QPalette::WindowText);
+// The WCAG contrast ratio of two colours, 1 to 21.
+double ContrastRatio(const QColor& a, const QColor& b);
 // Point sizes at 96 dots per inch; Arial and MS Sans Serif by a metric match.
 QFont ToQFont(const Font& font);
 QString ToQString(const std::string& text);

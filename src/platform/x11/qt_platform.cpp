@@ -14,6 +14,7 @@
 #include "platform/x11/posix_process.h"
 #include "platform/x11/qt_convert.h"
 #include "platform/x11/qt_window.h"
+#include "platform/x11/settings_location.h"
 
 namespace pulsator::qt {
 namespace {
@@ -41,14 +42,19 @@ std::thread::id g_ui_thread;
 
 }  // namespace
 
-QtPlatform::QtPlatform() {
+QtPlatform::QtPlatform(std::string startup_id) : startup_id_(std::move(startup_id)) {
   if (x11_.Open()) {
     notifier_ = std::make_unique<QSocketNotifier>(x11_.Fd(), QSocketNotifier::Read);
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { OnXEvents(); });
   }
-  instance_.on_activate = [this] {
-    if (FormView* view = ShownView()) view->Restore();
-  };
+  instance_.on_activate = [this](const ActivationRequest& request) { Activate(request); };
+  // A sound that could not be played after all is made up for by the bell,
+  // rung from the loop's thread, which owns the X connection.
+  sound_context_ = std::make_unique<QObject>();
+  sound_ = std::make_unique<x11::EventSound>(
+      x11_.XSetting("Net/SoundThemeName").value_or(""), [this] {
+        QMetaObject::invokeMethod(sound_context_.get(), [this] { x11_.Bell(); }, Qt::QueuedConnection);
+      });
   if (signals_.Installed()) {
     signal_notifier_ = std::make_unique<QSocketNotifier>(signals_.Fd(), QSocketNotifier::Read);
     QObject::connect(signal_notifier_.get(), &QSocketNotifier::activated, [this] {
@@ -70,6 +76,7 @@ QtPlatform::~QtPlatform() {
   QObject::disconnect(about_to_quit_);
   g_platform = nullptr;
   signal_notifier_.reset();
+  sound_.reset();
   notifier_.reset();
   views_.clear();
 }
@@ -98,7 +105,9 @@ void QtPlatform::SendButton(MouseButton button, bool down) {
   x11_.FakeButton(button == MouseButton::Left ? 1 : 3, down);
 }
 
-void QtPlatform::Beep() { x11_.Bell(); }
+void QtPlatform::Beep() {
+  if (!sound_->Play()) x11_.Bell();
+}
 
 void QtPlatform::ShowMessage(const std::string& text, const std::string& title, MessageIcon icon) {
   FormView* owner = ShownView();
@@ -175,6 +184,7 @@ void QtPlatform::OnXEvents() {
 std::string QtPlatform::ExecutableDirectory() { return posix::ExecutableDirectory(); }
 std::string QtPlatform::ExecutableName() { return posix::ExecutableName(); }
 std::string QtPlatform::CurrentDirectory() { return posix::CurrentDirectory(); }
+std::string QtPlatform::SettingsDirectory() { return posix::SettingsDirectory(); }
 
 bool QtPlatform::StartProcess(const std::string& command_line) {
   return posix::StartProcess(command_line);
@@ -191,6 +201,13 @@ bool QtPlatform::DownloadToFile(const std::string& url, const std::string& file)
   return posix::DownloadToFile(url, Resolve(file));
 }
 
+// --- Look -----------------------------------------------------------------------------------
+
+Contrast QtPlatform::RequestedContrast() {
+  const char* gtk_theme = std::getenv("GTK_THEME");
+  return ContrastOfThemes(gtk_theme ? gtk_theme : "", x11_.XSetting("Net/ThemeName").value_or(""));
+}
+
 // --- Single instance ------------------------------------------------------------------------------
 
 bool QtPlatform::AnotherInstanceRunning(const std::string& app_name) {
@@ -198,7 +215,27 @@ bool QtPlatform::AnotherInstanceRunning(const std::string& app_name) {
 }
 
 void QtPlatform::ActivateOtherInstance(const std::string& app_name) {
-  instance_.ActivateOther(app_name);
+  // The launch is the user's action; without a launcher's time stamp, now is.
+  ActivationRequest request{LaunchTimeOf(startup_id_), startup_id_};
+  if (!request.time) request.time = x11_.ServerTime();
+  instance_.ActivateOther(app_name, request);
+  // The launcher waits for a window from this start, which will not come.
+  x11_.EndStartupNotification(startup_id_);
+  x11_.Sync();
+}
+
+void QtPlatform::Activate(const ActivationRequest& request) {
+  FormView* view = ShownView();
+  if (!view) return;
+  if (!x11_.WindowManagerActivates()) {
+    view->Restore();
+    return;
+  }
+  // The toolkit would ask with the time of the last event it saw, which a
+  // window manager preventing focus stealing refuses (a flashing task-bar
+  // entry); the second start's time stamp is the user's launch.
+  view->ShowNormal();
+  x11_.RequestActivation(view->Window()->winId(), request.time ? request.time : x11_.ServerTime());
 }
 
 }  // namespace pulsator::qt

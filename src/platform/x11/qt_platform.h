@@ -12,14 +12,16 @@
 //      release/press pairs dropped)
 //  [X] Taken when another client holds a combination (BadAccess);
 //      NotAvailable when the keyboard map has no key for it
-//  [ ] hot keys while another client holds an active keyboard grab (an open
-//      menu, a game that grabs the keyboard): the presses go to that client
 //  [ ] hot keys on Wayland: through XWayland, so only while an X11 program
 //      has the focus
 //  [X] clicks by XTest at the pointer's position; they reach every client,
 //      so the foreground is always reachable
-//  [X] beep: the X bell (silent where the server's bell is off)
+//  [X] beep: the desktop's "bell" event sound through the user's sound server
+//      (libcanberra, PulseAudio protocol, on a thread of its own); the X bell
+//      where no sound server answers (silent where the server's bell is off)
 //  [ ] the message box's alert sound: Qt's boxes on X11 make none
+//  [X] high contrast: a GTK high-contrast theme ($GTK_THEME or the XSETTINGS
+//      theme name) turns the design's fixed colours into the system palette
 //  [X] timers: the deadline scheduler and one timerfd on the event loop;
 //      no wake-up while no timer is armed
 //  [X] tick priority: round-robin real-time, taken by the thread itself or
@@ -28,13 +30,20 @@
 //  [X] settings file and files: the portable ones; a write goes through a
 //      new file beside the old one, flushed to the disk (fsync) and renamed
 //      over it, or in place with room reserved first where the folder takes
-//      no new file (Windows: the system's profile strings)
+//      no new file; beside the executable, except for a copy installed in the
+//      build's install prefix, whose settings live in $XDG_CONFIG_HOME/pulsator
+//      (Windows: the system's profile strings, always beside the program)
 //  [X] starting a program: posix_spawn; a name without a slash is looked for
 //      in the current directory, then along PATH; focus is the window
 //      manager's decision
 //  [X] download: libcurl
 //  [X] single instance: a lock file and a local socket in $XDG_RUNTIME_DIR
-//      (or /tmp), per user rather than per desktop session
+//      (or a private folder in /tmp), per user rather than per desktop
+//      session; a second start hands the running copy its launch time stamp
+//      and ends its launcher's startup notification
+//  [X] hot keys while another client holds an active keyboard grab: the X
+//      Input Extension's raw key events (the grabbing client sees the key too)
+//  [X] hot keys follow the keyboard layout and its group
 //  [X] the system's request to end: SIGTERM, SIGINT and SIGHUP (through a
 //      pipe into the event loop), the toolkit's loss of its X connection
 //      (xkill on the window; the release goes through our own connection),
@@ -48,13 +57,16 @@
 #include <memory>
 
 #include "platform/portable/portable_files_platform.h"
+#include "platform/x11/event_sound.h"
 #include "platform/x11/posix_file_steps.h"
 #include "platform/x11/qt_instance.h"
+#include "platform/x11/qt_look.h"
 #include "platform/x11/qt_timers.h"
 #include "platform/x11/termination_signals.h"
 #include "platform/x11/tick_priority.h"
 #include "platform/x11/x11_session.h"
 
+class QObject;
 class QSocketNotifier;
 
 namespace pulsator::qt {
@@ -63,8 +75,10 @@ class FormView;
 
 class QtPlatform : public portable::PortableFilesPlatform {
  public:
-  // Needs the QApplication to exist.
-  QtPlatform();
+  // Needs the QApplication to exist. `startup_id`: the launcher's
+  // startup-notification id this process was started with (read before the
+  // toolkit takes it from the environment), empty when none.
+  explicit QtPlatform(std::string startup_id = {});
   ~QtPlatform() override;
 
   void Arm(Timer& timer, int interval_ms) override { timers_.Arm(timer, interval_ms); }
@@ -87,11 +101,15 @@ class QtPlatform : public portable::PortableFilesPlatform {
 
   std::string ExecutableDirectory() override;
   std::string ExecutableName() override;
+  std::string SettingsDirectory() override;
   std::string CurrentDirectory() override;
   bool StartProcess(const std::string& command_line) override;
   [[noreturn]] void EndProcess() override;
   void SetQuitHandler(std::function<void()> on_quit) override { on_quit_ = std::move(on_quit); }
   bool DownloadToFile(const std::string& url, const std::string& file) override;
+
+  // Whether the desktop asks for high contrast (its GTK theme).
+  Contrast RequestedContrast();
 
   bool AnotherInstanceRunning(const std::string& app_name) override;
   void ActivateOtherInstance(const std::string& app_name) override;
@@ -103,6 +121,8 @@ class QtPlatform : public portable::PortableFilesPlatform {
   // Reads the X connection and delivers the hot-key presses, one at a time.
   void OnXEvents();
   void ReadLaterIfQueued();
+  // A second start's request: the window to the front, as the user's action.
+  void Activate(const ActivationRequest& request);
   FormView* ShownView();
   // The system wants the program to end: the quit handler, then the end.
   [[noreturn]] void EndOnRequest();
@@ -124,6 +144,10 @@ class QtPlatform : public portable::PortableFilesPlatform {
   std::function<void(int id)> on_hot_key_;
   std::deque<int> presses_;
   InstanceGuard instance_;
+  std::string startup_id_;
+  // Made last and gone first: its thread may post to the loop until then.
+  std::unique_ptr<QObject> sound_context_;
+  std::unique_ptr<x11::EventSound> sound_;
 };
 
 }  // namespace pulsator::qt

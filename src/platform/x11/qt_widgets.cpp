@@ -11,6 +11,7 @@
 namespace pulsator::qt {
 namespace {
 
+constexpr Color kSystemFace = 0x8000000F;
 constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextShowMnemonic;
 
 // The Windows mouse-button numbers of the model: 1 left, 2 right, 4 middle.
@@ -34,9 +35,12 @@ LabelWidget::LabelWidget(Label& label, WidgetHost& host, QWidget* parent)
 
 void LabelWidget::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  if (!label_.TransparentBackground()) p.fillRect(rect(), ToQColor(label_.BackColor()));
+  // A transparent label shows its container, which has the window's colour
+  // when the system's colours are used.
+  QColor back = BackgroundColor(label_.TransparentBackground() ? kSystemFace : label_.BackColor());
+  if (!label_.TransparentBackground()) p.fillRect(rect(), back);
   // A label inside a disabled frame keeps its colours; only its own Enabled greys it.
-  p.setPen(label_.Enabled() ? ToQColor(label_.ForeColor())
+  p.setPen(label_.Enabled() ? TextColor(label_.ForeColor(), back)
                             : palette().color(QPalette::Disabled, QPalette::WindowText));
   p.setFont(font());
   p.drawText(rect(), kTextFlags, ToQString(label_.Caption()));
@@ -60,7 +64,8 @@ FrameWidget::FrameWidget(Frame& frame, QWidget* parent) : QWidget(parent), frame
 
 void FrameWidget::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.fillRect(rect(), ToQColor(frame_.BackColor()));
+  QColor back = BackgroundColor(frame_.BackColor());
+  p.fillRect(rect(), back);
   p.setFont(font());
   QFontMetrics fm(font());
   QString caption = ToQString(frame_.Caption());
@@ -73,8 +78,8 @@ void FrameWidget::paintEvent(QPaintEvent*) {
   p.drawRect(box.translated(1, 1));
   if (!caption.isEmpty()) {
     QRect text(8, 0, fm.horizontalAdvance(QString(caption).remove('&')) + 4, fm.height());
-    p.fillRect(text, ToQColor(frame_.BackColor()));
-    p.setPen(frame_.Enabled() ? ToQColor(frame_.ForeColor())
+    p.fillRect(text, back);
+    p.setPen(frame_.Enabled() ? TextColor(frame_.ForeColor(), back)
                               : palette().color(QPalette::Disabled, QPalette::WindowText));
     p.drawText(text.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic, caption);
   }
@@ -96,7 +101,7 @@ void PictureWidget::Update(Property property) {
 
 void PictureWidget::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.fillRect(rect(), ToQColor(picture_.BackColor()));
+  p.fillRect(rect(), BackgroundColor(picture_.BackColor()));
   // A sunken two-pixel border; the picture sits inside it, unscaled.
   QRect r = rect();
   p.setPen(QColor(0x80, 0x80, 0x80));

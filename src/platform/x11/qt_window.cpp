@@ -124,22 +124,27 @@ void FormView::SetTabOrder() {
 
 void FormView::ApplyColors(Control& control, QWidget* widget) {
   QPalette palette = widget->palette();
-  QColor fore = ToQColor(control.ForeColor()), back = ToQColor(control.BackColor());
   switch (control.Kind()) {
-    case ControlKind::CheckBox:
+    case ControlKind::CheckBox: {
+      QColor back = BackgroundColor(control.BackColor());
       palette.setColor(QPalette::Window, back);
-      palette.setColor(QPalette::WindowText, fore);
+      palette.setColor(QPalette::WindowText, TextColor(control.ForeColor(), back));
       break;
-    case ControlKind::CommandButton:
+    }
+    case ControlKind::CommandButton: {
       // Only a graphical button shows its own face colour.
+      QColor back = BackgroundColor(control.BackColor(), QPalette::Button);
       if (static_cast<CommandButton&>(control).Graphical()) palette.setColor(QPalette::Button, back);
-      palette.setColor(QPalette::ButtonText, fore);
+      palette.setColor(QPalette::ButtonText, TextColor(control.ForeColor(), back, QPalette::ButtonText));
       break;
+    }
     case ControlKind::TextBox:
-    case ControlKind::ComboBox:
+    case ControlKind::ComboBox: {
+      QColor back = BackgroundColor(control.BackColor(), QPalette::Base);
       palette.setColor(QPalette::Base, back);
-      palette.setColor(QPalette::Text, fore);
+      palette.setColor(QPalette::Text, TextColor(control.ForeColor(), back, QPalette::Text));
       break;
+    }
     default:
       break;
   }
@@ -187,7 +192,7 @@ void FormView::ApplyForm(Property property) {
       break;
     case Property::BackColor: {
       QPalette palette = w.palette();
-      palette.setColor(QPalette::Window, ToQColor(form_.BackColor()));
+      palette.setColor(QPalette::Window, BackgroundColor(form_.BackColor()));
       w.setPalette(palette);
       break;
     }
@@ -292,10 +297,15 @@ void FormView::ParkFocusIfInside(QWidget* widget) {
   syncing_focus_ = false;
 }
 
-void FormView::Restore() {
+void FormView::ShowNormal() {
   QWidget& w = *window_;
   if (!w.isVisible()) w.show();
   if (w.isMinimized()) w.showNormal();
+}
+
+void FormView::Restore() {
+  ShowNormal();
+  QWidget& w = *window_;
   w.raise();
   w.activateWindow();
 }

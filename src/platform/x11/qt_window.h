@@ -38,6 +38,8 @@ class FormView : public ControlView, public WidgetHost {
   QWidget* Window() { return window_.get(); }
   // Brings the window back from the task bar and to the front.
   void Restore();
+  // Brings it back from the task bar, leaving the focus to the window manager.
+  void ShowNormal();
 
   void OnPropertyChanged(Control& control, Property property) override;
   void Dispatch(const std::function<void()>& event) override;

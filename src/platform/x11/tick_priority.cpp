@@ -9,6 +9,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
+#include <algorithm>
 #include <atomic>
 
 namespace pulsator::qt {
@@ -40,6 +41,9 @@ bool SetPolicy(pid_t tid, int policy, int priority) {
   return sched_setscheduler(tid, policy, &param) == 0;
 }
 
+// Set again at every raise: at each SIGXCPU the kernel moves the soft limit
+// a second up, past the hard one, so that the next overrun would meet the
+// hard limit (SIGKILL) first.
 bool CapRealtimeTime() {
   struct sigaction action{};
   action.sa_handler = OnRtTimeExceeded;
@@ -47,9 +51,9 @@ bool CapRealtimeTime() {
   sigaction(SIGXCPU, &action, nullptr);
   rlimit limit{};
   if (getrlimit(RLIMIT_RTTIME, &limit) != 0) return false;
-  if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max <= kRtTimeHardUs) return true;
-  limit.rlim_cur = kRtTimeSoftUs;
-  limit.rlim_max = kRtTimeHardUs;
+  // A hard limit may only be lowered; one set lower than ours stays.
+  if (limit.rlim_max == RLIM_INFINITY || limit.rlim_max > kRtTimeHardUs) limit.rlim_max = kRtTimeHardUs;
+  limit.rlim_cur = std::min(kRtTimeSoftUs, limit.rlim_max / 2);
   return setrlimit(RLIMIT_RTTIME, &limit) == 0;
 }
 

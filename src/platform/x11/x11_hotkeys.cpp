@@ -3,47 +3,33 @@
 
 #include <X11/Xlib.h>
 
-#include <algorithm>
-
 namespace pulsator::x11 {
-namespace {
-
-unsigned XModifiers(std::uint8_t flags) {
-  unsigned mask = 0;
-  if (flags & kModAlt) mask |= Mod1Mask;
-  if (flags & kModControl) mask |= ControlMask;
-  if (flags & kModShift) mask |= ShiftMask;
-  return mask;
-}
-
-}  // namespace
 
 unsigned Session::LockVariantMask() const { return LockMask | num_lock_mask_; }
 
 HotKeyResult Session::GrabHotKey(int id, std::uint8_t modifiers, std::uint32_t virtual_key) {
   if (!display_) return HotKeyResult::NotAvailable;
-  KeyBinding binding = BindingForVirtualKey(virtual_key);
-  unsigned mods = XModifiers(modifiers);
-  std::vector<Grab> wanted;
-  for (KeySymbol symbol : binding.symbols) {
-    KeyCode code = XKeysymToKeycode(display_, symbol);
-    if (!code) continue;
-    bool seen = std::any_of(wanted.begin(), wanted.end(),
-                            [&](const Grab& g) { return g.keycode == code; });
-    if (!seen) wanted.push_back({id, code, mods, binding.needs_num_lock});
-  }
+  HotKey key{modifiers, virtual_key};
+  std::vector<Grab> wanted = GrabsFor(id, key);
   if (wanted.empty()) return HotKeyResult::NotAvailable;
-  for (const Grab& g : grabs_)
-    if (g.id == id) return HotKeyResult::Taken;  // an id holds one key
+  if (hot_keys_.count(id)) return HotKeyResult::Taken;  // an id holds one key
   // Another id of ours on the same combination: the server would let us grab
   // it twice, the window system would not.
+  for (const auto& [other_id, other] : hot_keys_)
+    if (other.virtual_key == virtual_key && other.modifiers == modifiers) return HotKeyResult::Taken;
   for (const Grab& w : wanted)
     for (const Grab& g : grabs_)
       if (g.keycode == w.keycode && g.modifiers == w.modifiers) return HotKeyResult::Taken;
+  if (!TryGrab(wanted)) return HotKeyResult::Taken;
+  hot_keys_[id] = key;
+  grabs_.insert(grabs_.end(), wanted.begin(), wanted.end());
+  return HotKeyResult::Registered;
+}
 
+bool Session::TryGrab(const std::vector<Grab>& grabs) {
   const unsigned all_variants[] = {0, LockMask, num_lock_mask_, LockMask | num_lock_mask_};
   const unsigned num_lock_variants[] = {num_lock_mask_, LockMask | num_lock_mask_};
-  for (const Grab& w : wanted) {
+  for (const Grab& w : grabs) {
     if (w.needs_num_lock) {
       for (unsigned v : num_lock_variants)
         XGrabKey(display_, static_cast<int>(w.keycode), w.modifiers | v, root_, False,
@@ -55,16 +41,13 @@ HotKeyResult Session::GrabHotKey(int id, std::uint8_t modifiers, std::uint32_t v
     }
   }
   // BadAccess: another client holds one of the combinations.
-  if (SyncForError() != 0) {
-    UngrabKeys(wanted);
-    return HotKeyResult::Taken;
-  }
-  grabs_.insert(grabs_.end(), wanted.begin(), wanted.end());
-  return HotKeyResult::Registered;
+  if (SyncForError() == 0) return true;
+  UngrabKeys(grabs);
+  return false;
 }
 
 void Session::UngrabKeys(const std::vector<Grab>& grabs) {
-  if (!display_) return;
+  if (!display_ || grabs.empty()) return;
   const unsigned variants[] = {0, LockMask, num_lock_mask_, LockMask | num_lock_mask_};
   for (const Grab& g : grabs)
     for (unsigned v : variants)
@@ -74,53 +57,23 @@ void Session::UngrabKeys(const std::vector<Grab>& grabs) {
 }
 
 void Session::UngrabHotKey(int id) {
+  hot_keys_.erase(id);
   std::vector<Grab> mine, rest;
   for (const Grab& g : grabs_) (g.id == id ? mine : rest).push_back(g);
   grabs_ = rest;
   UngrabKeys(mine);
 }
 
-std::vector<int> Session::ReadHotKeyPresses() {
-  std::vector<int> ids;
-  if (!display_) return ids;
+std::optional<int> Session::Match(unsigned keycode, unsigned state) const {
   const unsigned relevant = ShiftMask | ControlMask | Mod1Mask | Mod2Mask | Mod3Mask | Mod4Mask |
                             Mod5Mask;
-  while (XPending(display_) > 0) {
-    XEvent event;
-    XNextEvent(display_, &event);
-    if (event.type == MappingNotify) {
-      XRefreshKeyboardMapping(&event.xmapping);
-      continue;
-    }
-    if (event.type == KeyRelease) {
-      unsigned code = event.xkey.keycode;
-      // Without detectable auto-repeat a held key sends release+press pairs
-      // with one time stamp: that is no new press.
-      if (!detectable_repeat_ && XPending(display_) > 0) {
-        XEvent next;
-        XPeekEvent(display_, &next);
-        if (next.type == KeyPress && next.xkey.keycode == code && next.xkey.time == event.xkey.time) {
-          XNextEvent(display_, &next);
-          continue;
-        }
-      }
-      keys_down_.erase(code);
-      continue;
-    }
-    if (event.type != KeyPress) continue;
-    unsigned code = event.xkey.keycode;
-    if (!keys_down_.insert(code).second) continue;  // auto-repeat
-    unsigned state = event.xkey.state & relevant;
-    bool num_lock_on = (state & num_lock_mask_) != 0;
-    unsigned clean = state & ~LockVariantMask();
-    for (const Grab& g : grabs_) {
-      if (g.keycode == code && g.modifiers == clean && (!g.needs_num_lock || num_lock_on)) {
-        ids.push_back(g.id);
-        break;
-      }
-    }
-  }
-  return ids;
+  state &= relevant;
+  bool num_lock_on = (state & num_lock_mask_) != 0;
+  unsigned clean = state & ~LockVariantMask();
+  for (const Grab& g : grabs_)
+    if (g.keycode == keycode && g.modifiers == clean && (!g.needs_num_lock || num_lock_on))
+      return g.id;
+  return std::nullopt;
 }
 
 }  // namespace pulsator::x11

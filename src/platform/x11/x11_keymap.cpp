@@ -120,11 +120,16 @@ std::uint32_t VirtualKeyForSymbol(KeySymbol s) {
 }
 
 std::uint32_t VirtualKeyForKeyEvent(KeySymbol unshifted, KeySymbol produced) {
+  return VirtualKeyForKeyEvent(std::vector<KeySymbol>{unshifted}, produced);
+}
+
+std::uint32_t VirtualKeyForKeyEvent(const std::vector<KeySymbol>& unshifted, KeySymbol produced) {
   bool keypad = produced >= XK_KP_Space && produced <= XK_KP_Equal;
   if (keypad) {
     if (std::uint32_t vk = VirtualKeyForSymbol(produced)) return vk;
   }
-  if (std::uint32_t vk = VirtualKeyForSymbol(unshifted)) return vk;
+  for (KeySymbol symbol : unshifted)
+    if (std::uint32_t vk = VirtualKeyForSymbol(symbol)) return vk;
   return VirtualKeyForSymbol(produced);
 }
 

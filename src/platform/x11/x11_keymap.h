@@ -27,5 +27,10 @@ std::uint32_t VirtualKeyForSymbol(KeySymbol symbol);
 // the symbol the event produced: keypad keys follow NumLock, every other key
 // is named by its unshifted symbol so that Shift+1 still reads as "1".
 std::uint32_t VirtualKeyForKeyEvent(KeySymbol unshifted, KeySymbol produced);
+// The same for a key with several layout groups: `unshifted` holds its
+// unshifted symbol per group, the current group first; the first that names a
+// key of the key table names it (a Cyrillic layout's key still reads as the
+// Latin letter of its other group).
+std::uint32_t VirtualKeyForKeyEvent(const std::vector<KeySymbol>& unshifted, KeySymbol produced);
 
 }  // namespace pulsator::x11

@@ -2,8 +2,9 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
-#include <X11/keysym.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <unistd.h>
 
@@ -39,17 +40,22 @@ int OnXIOError(Display* display) {
   return g_previous_io ? g_previous_io(display) : 0;
 }
 
-unsigned NumLockMask(Display* display) {
-  unsigned mask = 0;
-  KeyCode num_lock = XKeysymToKeycode(display, XK_Num_Lock);
-  XModifierKeymap* map = XGetModifierMapping(display);
-  if (map && num_lock) {
-    for (int mod = 0; mod < 8; ++mod)
-      for (int k = 0; k < map->max_keypermod; ++k)
-        if (map->modifiermap[mod * map->max_keypermod + k] == num_lock) mask |= 1u << mod;
-  }
-  if (map) XFreeModifiermap(map);
-  return mask ? mask : Mod2Mask;
+// Raw key events reach every client that selected them, whatever grab is
+// active, from version 2.1 of the X Input Extension on.
+bool SelectRawKeys(Display* display, Window root, int& opcode) {
+  int event_base, error_base;
+  if (!XQueryExtension(display, "XInputExtension", &opcode, &event_base, &error_base)) return false;
+  int major = 2, minor = 2;
+  if (XIQueryVersion(display, &major, &minor) != Success) return false;
+  if (major < 2 || (major == 2 && minor < 1)) return false;
+  unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+  XISetMask(bits, XI_RawKeyPress);
+  XISetMask(bits, XI_RawKeyRelease);
+  XIEventMask mask{};
+  mask.deviceid = XIAllMasterDevices;
+  mask.mask_len = sizeof bits;
+  mask.mask = bits;
+  return XISelectEvents(display, root, &mask, 1) == Success;
 }
 
 }  // namespace
@@ -57,6 +63,7 @@ unsigned NumLockMask(Display* display) {
 Session::~Session() {
   if (!display_) return;
   UngrabKeys(grabs_);
+  if (keymap_) XkbFreeKeyboard(keymap_, 0, True);
   XCloseDisplay(display_);
   if (g_display == display_) g_display = nullptr;
 }
@@ -72,12 +79,30 @@ bool Session::Open(const char* name) {
     g_previous_io = XSetIOErrorHandler(OnXIOError);
   });
   root_ = DefaultRootWindow(display_);
-  num_lock_mask_ = NumLockMask(display_);
-  Bool supported = False;
-  XkbSetDetectableAutoRepeat(display_, True, &supported);
-  detectable_repeat_ = supported;
-  int event_base, error_base, major, minor;
-  have_xtest_ = XTestQueryExtension(display_, &event_base, &error_base, &major, &minor);
+
+  int opcode, error_base, major = XkbMajorVersion, minor = XkbMinorVersion;
+  if (XkbQueryExtension(display_, &opcode, &xkb_event_base_, &error_base, &major, &minor)) {
+    Bool supported = False;
+    XkbSetDetectableAutoRepeat(display_, True, &supported);
+    detectable_repeat_ = supported;
+    // Only changes: a modifier key, a layout switch, a new map. No event per
+    // ordinary key.
+    XkbSelectEvents(display_, XkbUseCoreKbd, XkbNewKeyboardNotifyMask | XkbMapNotifyMask,
+                    XkbNewKeyboardNotifyMask | XkbMapNotifyMask);
+    const unsigned long state_details = XkbModifierStateMask | XkbGroupStateMask;
+    XkbSelectEventDetails(display_, XkbUseCoreKbd, XkbStateNotify, state_details, state_details);
+    XkbStateRec state{};
+    if (XkbGetState(display_, XkbUseCoreKbd, &state) == Success) {
+      modifier_state_ = state.mods;
+      group_ = state.group;
+    }
+  } else {
+    xkb_event_base_ = -1;
+  }
+  raw_keys_ = xkb_event_base_ >= 0 && SelectRawKeys(display_, root_, xi_opcode_);
+  RefreshKeyboard();
+  int event_base, xtest_error_base;
+  have_xtest_ = XTestQueryExtension(display_, &event_base, &xtest_error_base, &major, &minor);
   return true;
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end cases of the Windows program's ways out and of a held hot key,
-# under Wine, run by scripts/test_windows.sh with DISPLAY (an Xvfb without a
-# window manager) and WINEPREFIX set. Argument: the cross build's directory.
+# under Wine, run by CTest from scripts/test_windows.sh with DISPLAY (an Xvfb
+# without a window manager) and WINEPREFIX set. Argument: the cross build's
+# directory.
 #   - the end of the session (wineboot --end-session sends WM_QUERYENDSESSION
 #     and WM_ENDSESSION to every program, then ends each) while the right
 #     channel holds its button: the probe sees the release before the end;
@@ -42,13 +43,15 @@ start_program() {
   dir=$(mktemp -d "${TMPDIR:-/tmp}/pulsator-wayout.XXXXXX")
   cp "$app_exe" "$dir/Pulsator.exe"
   printf '%s\r\n' "[Settings]" "$@" > "$dir/Pulsator.ini"
-  (cd "$dir" && exec wine Pulsator.exe) &
+  # Its own output goes to a file: a child left holding the test's output
+  # would keep CTest waiting after the script has ended.
+  (cd "$dir" && exec wine Pulsator.exe > "$dir/program.out" 2>&1) &
   app_pid=$!
 }
 # Starts the click probe under the pointer; sets log, probe_pid and probe_xid.
 start_probe() {
   log=$dir/clicks.log
-  probe clicks "$log" 0 0 200 200 &
+  wine "$probe_exe" clicks "$log" 0 0 200 200 > "$dir/probe.out" 2>&1 &
   probe_pid=$!
   for _ in $(seq 50); do grep -q ready "$log" 2>/dev/null && break; sleep 0.1; done
   probe_xid=$(window_field ProbeClicks "probe clicks" 6)
@@ -69,13 +72,14 @@ start_probe
 xdotool key --window "$probe_xid" F9
 check "F9 starts the right channel" probe wait "[F9] AutoFire: ON! Pulsator 1.04" 5000
 check "the right button is pressed and held" lines_reach "$log" 3 5 right-down
-wineboot --end-session
+wineboot --end-session > "$dir/wineboot.out" 2>&1
 check "the program ends with the session" ended_within "$app_pid" 15
 check "the probe heard of the session's end" grep -q end-session "$log"
 check "the held button was released before the end" test "$(last_button_event)" = right-up
 check "the release came before the probe's own end of session" \
   awk '$2 == "right-up" { up = NR } $2 == "query-end-session" { q = NR } END { exit !(up && q && up < q) }' "$log"
-kill "$probe_pid" 2>/dev/null
+# The session's end ends the probe too, once it has waited its while.
+ended_within "$probe_pid" 15 || kill "$probe_pid" 2>/dev/null
 wait "$probe_pid" 2>/dev/null
 rm -rf "$dir"
 
@@ -94,8 +98,8 @@ xdotool key --window "$probe_xid" F8
 check "a new press stops it" probe wait "Pulsator 1.04 (Stopped)" 5000
 probe close "Pulsator 1.04 (Stopped)"
 check "closing the window ends the program" ended_within "$app_pid" 10
-kill "$probe_pid" 2>/dev/null
-wait "$probe_pid" 2>/dev/null
+probe close "probe clicks"
+check "the probe ends" ended_within "$probe_pid" 10
 rm -rf "$dir"
 
 if ((failures)); then

@@ -9,12 +9,14 @@ import shutil
 import subprocess
 import statistics
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support", "x11"))
 from harness import BellProbe, ClickProbe, LineReader, Session, TestFailure, check, wait_for  # noqa: E402
 
-F8, F9 = 89, 90  # rows of the key table
+F8, F9, Y = 89, 90, 62  # rows of the key table
+CTRL = 2  # modifier flags
 
 # Points in the main window's client area (pixels), from its layout.
 ENABLE_LEFT = (170, 66)
@@ -52,15 +54,20 @@ def check_click_order(events, hold, button):
     check(kinds[-1] == "release", f"button {button} left down after the stop")
     for a, b in zip(kinds, kinds[1:]):
         check(a != b, f"button {button}: two {a} events in a row")
-    if hold:
-        # Between ticks the button is down: a release is followed by a press
-        # at the same instant, except for the last one.
-        for (k1, _, t1), (k2, _, t2) in zip(events[1:-1:2], events[2::2]):
-            check(k1 == "release" and k2 == "press" and t2 - t1 <= 5,
-                  f"hold mode: release at {t1} not re-pressed at once ({k2} at {t2})")
-    else:
-        for (k1, _, t1), (k2, _, t2) in zip(events[0::2], events[1::2]):
-            check(t2 - t1 <= 5, f"normal mode: press at {t1} released only at {t2}")
+    # Normal mode: a press and its release come in one tick. Hold mode:
+    # between ticks the button is down, and a release is followed by a press
+    # in the same tick. Events of one tick are closer together than ticks
+    # are; no fixed bound, since on a busy machine the X server may stamp two
+    # events of one tick some milliseconds apart.
+    times = [t for _, _, t in events]
+    gaps = [b - a for a, b in zip(times, times[1:])]
+    same_tick, between_ticks = (gaps[1::2], gaps[0::2]) if hold else (gaps[0::2], gaps[1::2])
+    check(same_tick and between_ticks, f"button {button}: too few clicks to tell the ticks apart")
+    mode = "hold" if hold else "normal"
+    what = "a release and the next press" if hold else "a press and its release"
+    check(statistics.median(same_tick) < statistics.median(between_ticks),
+          f"{mode} mode: {what} {statistics.median(same_tick)} ms apart, not within a tick "
+          f"(ticks {statistics.median(between_ticks)} ms apart)")
 
 
 def median_press_gap(probe, button):
@@ -174,6 +181,99 @@ def case_second_instance(s):
     wait_quiet(probe)
 
 
+def case_second_instance_under_window_manager(s):
+    """Under a window manager that prevents focus stealing (openbox), a second
+    start brings the first copy to the front although the user has been
+    working in another window since: started from a shell (a fresh time
+    stamp) and started by a launcher with startup notification (the launch's
+    time stamp, and the launcher's notification ended)."""
+    if not shutil.which("openbox"):
+        raise Skip("openbox missing")
+    s.spawn(["openbox", "--sm-disable"])
+    wait_for(lambda: "window id #" in s.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"])[1], 10,
+             "the window manager")
+    s.write_settings(settings())
+    s.start_program()
+    main = s.main_window()
+    wait_for(lambda: s.active_window() == main, 10, "the window to be active at start")
+    other = ClickProbe(s, 700, 500, 200, 150)
+    startup = s.probe("startup")[1]
+    requests = s.probe("activations")[1]
+
+    for launch in ("shell", "launcher"):
+        # The user clicks the first window, then works in another one.
+        x0, y0 = s.geometry(main)
+        s.click_at(x0 + 10, y0 + 5)
+        wait_for(lambda: s.active_window() == main, 10, f"{launch}: the first window active")
+        s.click_at(*other.center)
+        wait_for(lambda: s.active_window() == other.window, 10, f"{launch}: the other window active")
+        launched = s.server_time()
+        if launch == "launcher":
+            launch_id = f"e2e-launcher/pulsator/1-0-host_TIME{launched}"
+            s.env["DESKTOP_STARTUP_ID"] = launch_id
+        asked = len(requests.snapshot())
+        second = s.start_program()
+        s.env.pop("DESKTOP_STARTUP_ID", None)
+        wait_for(lambda: second.poll() is not None, 15, f"{launch}: the second copy to end")
+        check(second.returncode == 0, f"{launch}: second copy exit code {second.returncode}")
+        wait_for(lambda: s.active_window() == main, 10, f"{launch}: the first copy to come to the front")
+        check(len(s.find_windows(r"^Pulsator 1\.04$")) == 1, "more than one main window")
+        # Asked as an application, with the launch's time stamp (a launcher's,
+        # or one taken by the second copy): never one from before the launch.
+        asks = [l.split() for l in requests.snapshot()[asked:]]
+        check(asks, f"{launch}: no activation request")
+        for _, window, source, stamp in asks:
+            check(int(window) == main and source == "1", f"{launch}: request {window} {source}")
+            check(int(stamp) == launched if launch == "launcher" else int(stamp) >= launched,
+                  f"{launch}: time stamp {stamp}, launched at {launched}")
+    wait_for(lambda: f"startup remove: ID={launch_id}" in startup.snapshot(), 10,
+             "the launcher's startup notification to end")
+
+
+def case_instance_folder_without_runtime_dir(s):
+    """Without $XDG_RUNTIME_DIR the lock and the socket live in a folder of
+    ours in the temporary folder, made for our user alone; one planted there
+    by another user is not used: the program starts all the same and says why."""
+    if not shutil.which("setpriv") or os.geteuid() == 65534:
+        raise Skip("setpriv missing, or this is the other user")
+    tmp = tempfile.mkdtemp(prefix="pulsator-e2e-tmp-")  # the other user must reach it
+    os.chmod(tmp, 0o1777)  # as /tmp
+    try:
+        instance_folder_cases(s, tmp)
+    finally:
+        shutil.rmtree(tmp, ignore_errors=True)
+
+
+def instance_folder_cases(s, tmp):
+    s.env.pop("XDG_RUNTIME_DIR")
+    s.env["TMPDIR"] = tmp
+    folder = os.path.join(tmp, f"pulsator-{os.getuid()}")
+    s.write_settings(settings())
+
+    first = s.start_program()
+    main = s.main_window()
+    info = os.lstat(folder)
+    check(info.st_uid == os.getuid() and (info.st_mode & 0o7777) == 0o700,
+          f"folder made with mode {info.st_mode & 0o7777:o}, owner {info.st_uid}")
+    second = s.start_program()
+    wait_for(lambda: second.poll() is not None, 15, "the second copy to end")
+    check(second.returncode == 0, f"second copy exit code {second.returncode}")
+    s.run([s.probe_exe, "close", str(main)])
+    wait_for(lambda: first.poll() is not None, 10, "the first copy to end")
+    shutil.rmtree(folder)
+
+    # Another user gets there first.
+    code = subprocess.run(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                           "mkdir", "-m", "0700", folder]).returncode
+    check(code == 0, "the other user could not make the folder")
+    program = s.start_program()
+    s.main_window()
+    check(program.poll() is None, "the program ended")
+    check(os.listdir(folder) == [], f"the program used the planted folder: {os.listdir(folder)}")
+    log = os.path.join(s.dir, f"stderr-{len(s._procs) - 1}.log")
+    wait_for(lambda: "belongs to another user" in open(log).read(), 5, "the reason on stderr")
+
+
 def case_hotkey_taken(s):
     """A hot key held by another client gives the registration error."""
     s.probe("grab", "F8")
@@ -277,6 +377,214 @@ def case_held_hotkey(s):
     s.key("F8")
     wait_quiet(probe)
     wait_for(lambda: bells.count() == 1, 5, "the stop's bell")
+
+
+def two_hot_keys(s):
+    """Left on F8, right on Ctrl+F9, both clicking every 50 ms; a probe under
+    the pointer, a bell counter (a left stop always rings, a start without
+    sound does not)."""
+    s.write_settings(settings(DisabledLeft=0, ButtonNr=F8, IntervalLeft=50, LeftButtonHold=0,
+                              DisabledRight=0, RightButtonNr=F9, IntervalRight=50, RightButtonHold=0,
+                              RightButtonSpecialKey=CTRL, RightButtonSpecialKeyDesc="CTRL + "))
+    bells = BellProbe(s)
+    s.start_program()
+    main = s.main_window()
+    probe = ClickProbe(s)
+    s.move_pointer(*probe.center)
+    return main, probe, bells
+
+
+def toggle(s, main, probe, keys, button, running, mark=None, press=None):
+    """Presses `keys` and waits for the channel of `button` to click or to
+    fall quiet; the title (its hot key in brackets) then tells whether that
+    channel runs."""
+    before = len(probe.presses(button))
+    (press or s.key)(keys)
+    if running:
+        wait_for(lambda: len(probe.presses(button)) >= before + 3, 10, f"clicks after {keys}")
+    else:
+        wait_quiet(probe)
+    mark = mark or ("[F8]" if button == 1 else "F9]")
+    title = s.title(main)
+    check((mark in title) == running, f"after {keys}: title {title!r}")
+
+
+def case_each_press_toggles_once(s):
+    """Without and with another client grabbing the keyboard, every press of a
+    hot key toggles its channel exactly once: four quick presses end stopped
+    after two stops."""
+    main, probe, bells = two_hot_keys(s)
+    for grabbed in (False, True):
+        if grabbed:
+            game, game_keys, _ = s.probe("grabkeyboard")
+        stops = bells.count()
+        s.key("F8", "F8", "F8", "F8")
+        wait_for(lambda: bells.count() >= stops + 2, 10, "two stops of the left channel")
+        wait_quiet(probe)
+        check(bells.count() == stops + 2, f"grab {grabbed}: {bells.count() - stops} left stops for 4 presses")
+        check(s.title(main) == "Pulsator 1.04 (Stopped)", f"grab {grabbed}: title {s.title(main)!r}")
+        before = len(probe.presses(3))
+        s.key("ctrl+F9", "ctrl+F9", "ctrl+F9")
+        wait_for(lambda: len(probe.presses(3)) >= before + 3, 10, "the right channel running")
+        toggle(s, main, probe, "ctrl+F9", 3, running=False)
+    check(s.buttons_down() == 0, "a button is still down")
+    f8 = [l for l in game_keys.snapshot() if l.startswith("key 74 ")]
+    check(len(f8) >= 4, f"the grabbing client saw {len(f8)} presses of F8")
+    game.terminate()
+
+
+def case_hotkeys_under_keyboard_grab(s):
+    """While another client holds an active keyboard grab (a full-screen game),
+    F8 and Ctrl+F9 start and stop their channels; a key held down, a key-down
+    sent again, or a hot key with the wrong modifiers does not toggle; the
+    game sees the keys as well."""
+    main, probe, bells = two_hot_keys(s)
+    game, game_keys, _ = s.probe("grabkeyboard")
+    toggle(s, main, probe, "F8", 1, running=True)
+    toggle(s, main, probe, "F8", 1, running=False)
+    toggle(s, main, probe, "ctrl+F9", 3, running=True)
+    toggle(s, main, probe, "ctrl+F9", 3, running=False)
+    # A wrong press before each right one: had it toggled, the right one
+    # would undo it.
+    for wrong in ("F9", "shift+ctrl+F9", "alt+F9", "ctrl+F8"):
+        s.key(wrong)
+        toggle(s, main, probe, "ctrl+F9", 3, running=True)
+        toggle(s, main, probe, "ctrl+F9", 3, running=False)
+
+    # Held past the repeat delay: the game gets the repeats, we toggle once.
+    repeats_before = len(game_keys.snapshot())
+    s.run(["xdotool", "keydown", "F8"])
+    time.sleep(1.5)  # long past the keyboard's repeat delay
+    s.run(["xdotool", "keyup", "F8"])
+    check(len(game_keys.snapshot()) - repeats_before >= 5, "the key did not repeat")
+    wait_for(lambda: "[F8]" in s.title(main), 10, "the left channel running")
+    toggle(s, main, probe, "F8", 1, running=False)
+    # Key-downs sent again while the key is down.
+    s.run(["xdotool", "keydown", "F8", "keydown", "F8", "keydown", "F8", "keyup", "F8"])
+    wait_for(lambda: "[F8]" in s.title(main), 10, "the left channel running")
+    toggle(s, main, probe, "F8", 1, running=False)
+    wait_for(lambda: bells.count() >= 3, 5, "the stops' bells")
+    time.sleep(0.3)
+    check(bells.count() == 3, f"{bells.count()} left stops, 3 expected")
+    check(s.buttons_down() == 0, "a button is still down")
+    f8 = [l for l in game_keys.snapshot() if l.startswith("key 74 ")]
+    check(len(f8) >= 8, f"the game saw only {len(f8)} presses of F8")
+
+
+def case_hotkey_follows_layout(s):
+    """The hot key "Y" is the key that types y in the current layout: after a
+    change to German, or a switch to a German layout group, the key that
+    typed z."""
+    s.write_settings(settings(DisabledLeft=0, ButtonNr=Y, IntervalLeft=50, LeftButtonHold=0))
+    s.start_program()
+    main = s.main_window()
+    probe = ClickProbe(s)
+    s.move_pointer(*probe.center)
+    y_key, z_key = 29, 52  # the keys that type y and z in the US layout
+    steps = (("setxkbmap", "-layout", "us"), y_key), (("setxkbmap", "-layout", "de"), z_key), \
+            (("setxkbmap", "-layout", "us,de"), y_key), ((s.probe_exe, "group", "1"), z_key), \
+            ((s.probe_exe, "group", "0"), y_key)
+    def tap(code):  # xdotool would switch to the first group for the key
+        check(s.run([s.probe_exe, "tap", str(code)])[0] == 0, f"tap {code} failed")
+
+    for command, key in steps:
+        code, _ = s.run(list(command))
+        check(code == 0, f"{command} failed")
+        other = z_key if key == y_key else y_key
+        # The other key first: had it started the channel, the right one stops it.
+        tap(other)
+        try:
+            toggle(s, main, probe, key, 1, running=True, mark="[Y]", press=tap)
+            toggle(s, main, probe, key, 1, running=False, mark="[Y]", press=tap)
+        except TestFailure as failure:
+            raise TestFailure(f"after {' '.join(command[-2:])}: {failure}")
+
+
+def case_swapped_buttons(s):
+    """With the buttons swapped for left-handed use, the left channel presses
+    the physical left button, which the server then reports as button 3."""
+    s.write_settings(settings(DisabledLeft=0, ButtonNr=F8, IntervalLeft=50, LeftButtonHold=0))
+    s.start_program()
+    main = s.main_window()
+    probe = ClickProbe(s)
+    s.move_pointer(*probe.center)
+    code, _ = s.run([s.probe_exe, "swapbuttons"])
+    check(code == 0, "the button map was refused")
+    before = len(probe.presses(3))
+    s.key("F8")
+    wait_for(lambda: len(probe.presses(3)) >= before + 3, 10, "clicks reported as button 3")
+    s.key("F8")
+    wait_quiet(probe)
+    check(not probe.presses(1), "a click reported as button 1")
+    check(s.buttons_down() == 0, "a button is still down")
+
+
+def read_ppm(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    magic, width, height, _, pixels = data.split(maxsplit=4)
+    check(magic == b"P6", "not a PPM picture")
+    width, height = int(width), int(height)
+    return width, height, pixels
+
+
+def luminance(rgb):
+    def channel(v):
+        v /= 255
+        return v / 12.92 if v <= 0.03928 else ((v + 0.055) / 1.055) ** 2.4
+    r, g, b = rgb
+    return 0.2126 * channel(r) + 0.7152 * channel(g) + 0.0722 * channel(b)
+
+
+def contrast(a, b):
+    la, lb = sorted((luminance(a), luminance(b)))
+    return (lb + 0.05) / (la + 0.05)
+
+
+def case_high_contrast(s):
+    """When the desktop asks for high contrast (a GTK high-contrast theme, by
+    $GTK_THEME or the settings manager), the window takes the system's colours
+    instead of the design's: the check box caption (black in the design) reads
+    on the background, the stopped hot key stays red."""
+    cases = (  # how it is asked, the background expected
+        ({}, None, (0xF0, 0xF0, 0xF0)),
+        ({"GTK_THEME": "HighContrastInverse"}, None, (0, 0, 0)),
+        ({"GTK_THEME": "HighContrast"}, None, (255, 255, 255)),
+        ({}, "HighContrastInverse", (0, 0, 0)),
+    )
+    s.write_settings(settings(DisabledLeft=0, ButtonNr=F8))
+    for env, xsettings_theme, background in cases:
+        what = env or xsettings_theme or "no request"
+        manager = s.probe("xsettings", xsettings_theme)[0] if xsettings_theme else None
+        s.env.update(env)
+        program = s.start_program()
+        main = s.main_window()
+        time.sleep(0.5)  # painted
+        shot = os.path.join(s.dir, "shot.ppm")
+        check(s.run([s.probe_exe, "shot", str(main), shot])[0] == 0, "no screenshot")
+        width, _, pixels = read_ppm(shot)
+
+        def at(x, y):
+            i = 3 * (y * width + x)
+            return tuple(pixels[i:i + 3])
+
+        def region(x0, y0, x1, y1):
+            return [at(x, y) for y in range(y0, y1) for x in range(x0, x1)]
+
+        check(at(300, 335) == background, f"{what}: window background {at(300, 335)}")
+        caption = region(ENABLE_LEFT[0] + 10, ENABLE_LEFT[1] - 6, ENABLE_LEFT[0] + 200, ENABLE_LEFT[1] + 6)
+        back = at(ENABLE_LEFT[0] + 220, ENABLE_LEFT[1])
+        check(max(contrast(p, back) for p in caption) >= 7,
+              f"{what}: the check box caption does not read on {back}")
+        label = region(LEFT_HOTKEY_LABEL[0] - 30, LEFT_HOTKEY_LABEL[1] - 12, LEFT_HOTKEY_LABEL[0], LEFT_HOTKEY_LABEL[1] + 8)
+        check(any(r > 200 and g < 60 and b < 60 for r, g, b in label), f"{what}: the stopped hot key is not red")
+        s.run([s.probe_exe, "close", str(main)])
+        wait_for(lambda: program.poll() is not None, 10, "the program to end")
+        for key in env:
+            s.env.pop(key)
+        if manager:
+            manager.terminate()
+            manager.wait(timeout=5)
 
 
 def updater_script(path, log):

@@ -52,5 +52,24 @@ TEST(TickPriorityTest, AThreadThatStopsSleepingFallsBackToNormalAndLives) {
   EXPECT_EQ(Policy(), SCHED_OTHER);
 }
 
+TEST(TickPriorityTest, EveryOverrunFallsBackToNormalAndThePlatformLives) {
+  if (!MayTakeRealtime()) GTEST_SKIP() << "this user may not take real-time scheduling";
+  // The kernel raises the soft limit at each overrun; each raise must cap it
+  // again or the next overrun meets the hard limit and the process is killed.
+  for (int round = 1; round <= 3; ++round) {
+    TickPriority priority;
+    priority.Set(true);
+    ASSERT_EQ(Policy(), SCHED_RR) << "round " << round;
+    rlimit limit{};
+    getrlimit(RLIMIT_RTTIME, &limit);
+    EXPECT_EQ(limit.rlim_cur, 100'000u) << "round " << round;
+    auto start = std::chrono::steady_clock::now();
+    while (Policy() == SCHED_RR && std::chrono::steady_clock::now() - start < std::chrono::seconds(3)) {
+    }
+    EXPECT_EQ(Policy(), SCHED_OTHER) << "round " << round << ": still real-time after 3 s";
+    priority.Set(false);
+  }
+}
+
 }  // namespace
 }  // namespace pulsator::qt

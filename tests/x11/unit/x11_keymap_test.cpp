@@ -3,6 +3,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "hotkeys/key_table.h"
 #include "platform/x11/x11_keymap.h"
@@ -83,6 +84,25 @@ TEST(X11Keymap, KeyEventsCarryTheWindowsCodes) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(VirtualKeyForKeyEvent(c.unshifted, c.produced), c.vk) << std::hex << c.unshifted;
+}
+
+TEST(X11Keymap, AKeyOfSeveralLayoutGroupsReadsAsTheFirstGroupThatNamesATableKey) {
+  struct Case {
+    const char* what;
+    std::vector<KeySymbol> unshifted;  // per group, the current one first
+    KeySymbol produced;
+    std::uint32_t vk;
+  };
+  const Case cases[] = {
+      {"Russian current, US second", {XK_Cyrillic_ef, XK_a}, XK_Cyrillic_ef, 'A'},
+      {"US current, Russian second", {XK_a, XK_Cyrillic_ef}, XK_a, 'A'},
+      {"German current: the key that types y", {XK_y, XK_z}, XK_y, 'Y'},
+      {"the current group wins over the first", {XK_z, XK_y}, XK_z, 'Z'},
+      {"keypad with NumLock on", {XK_KP_End, XK_KP_End}, XK_KP_1, 0x61},
+      {"no group names a table key", {XK_Cyrillic_ef, XK_ssharp}, XK_Cyrillic_ef, 0},
+      {"no symbols: the one produced", {}, XK_F8, 0x77},
+  };
+  for (const Case& c : cases) EXPECT_EQ(VirtualKeyForKeyEvent(c.unshifted, c.produced), c.vk) << c.what;
 }
 
 TEST(X11Keymap, CodesOutsideTheKeyboardHaveNoBinding) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -53,9 +54,23 @@ class X11HotKeyGrabs : public ::testing::Test {
     other_ = XOpenDisplay(display_->Name().c_str());
     ASSERT_NE(other_, nullptr);
   }
-  // Each case leaves the keyboard as it found it: locks off, no key down.
+  // Each case leaves the keyboard as it found it: locks off, no key down,
+  // the US layout, no grab.
   void TearDown() override {
+    if (layout_changed_) SetLayout("-layout us");
     if (other_) XCloseDisplay(other_);
+  }
+
+  // A new keyboard layout, as the desktop's layout settings load one.
+  void SetLayout(const std::string& arguments) {
+    layout_changed_ = true;
+    std::string command = "setxkbmap -display " + display_->Name() + " " + arguments;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  }
+  // A layout-group switch, as the desktop's layout indicator makes it.
+  void LockGroup(unsigned group) {
+    ASSERT_TRUE(XkbLockGroup(other_, XkbUseCoreKbd, group));
+    XSync(other_, False);
   }
 
   unsigned Code(KeySym symbol) { return XKeysymToKeycode(other_, symbol); }
@@ -67,6 +82,17 @@ class X11HotKeyGrabs : public ::testing::Test {
              GrabModeAsync, GrabModeAsync);
     XSync(other_, False);
     return g_other_error;
+  }
+  int OtherGrabCode(unsigned code, unsigned modifiers) {
+    g_other_error = 0;
+    XGrabKey(other_, static_cast<int>(code), modifiers, DefaultRootWindow(other_), False,
+             GrabModeAsync, GrabModeAsync);
+    XSync(other_, False);
+    return g_other_error;
+  }
+  void OtherUngrabCode(unsigned code, unsigned modifiers) {
+    XUngrabKey(other_, static_cast<int>(code), modifiers, DefaultRootWindow(other_));
+    XSync(other_, False);
   }
   void OtherUngrab(KeySym symbol, unsigned modifiers) {
     XUngrabKey(other_, static_cast<int>(Code(symbol)), modifiers, DefaultRootWindow(other_));
@@ -91,6 +117,7 @@ class X11HotKeyGrabs : public ::testing::Test {
   static PrivateDisplay* display_;
   Session session_;
   Display* other_ = nullptr;
+  bool layout_changed_ = false;
 };
 
 PrivateDisplay* X11HotKeyGrabs::display_ = nullptr;
@@ -204,6 +231,150 @@ TEST_F(X11HotKeyGrabs, AKeyHeldPastTheRepeatDelayCountsOnce) {
   EXPECT_EQ(Presses(), std::vector<int>{7});
   Tap(XK_F8);
   EXPECT_EQ(Presses(), std::vector<int>{7}) << "the next press after the release";
+}
+
+TEST_F(X11HotKeyGrabs, PressesCountWhileAnotherClientGrabsTheKeyboard) {
+  ASSERT_TRUE(session_.SeesKeysUnderActiveGrabs()) << "the server has no raw key events";
+  ASSERT_EQ(session_.GrabHotKey(7, 0, kF8), HotKeyResult::Registered);
+  ASSERT_EQ(session_.GrabHotKey(8, kModControl, kF9), HotKeyResult::Registered);
+  // A full-screen game's grab: every key goes to the other client.
+  ASSERT_EQ(XGrabKeyboard(other_, DefaultRootWindow(other_), False, GrabModeAsync, GrabModeAsync,
+                          CurrentTime),
+            GrabSuccess);
+  XSync(other_, False);
+
+  struct Case {
+    const char* what;
+    std::vector<std::pair<KeySym, bool>> keys;  // symbol, down
+    std::vector<int> ids;
+  };
+  const Case cases[] = {
+      {"a tap", {{XK_F8, true}, {XK_F8, false}}, {7}},
+      {"two taps", {{XK_F8, true}, {XK_F8, false}, {XK_F8, true}, {XK_F8, false}}, {7, 7}},
+      {"with its modifier",
+       {{XK_Control_L, true}, {XK_F9, true}, {XK_F9, false}, {XK_Control_L, false}}, {8}},
+      {"with the right-hand modifier",
+       {{XK_Control_R, true}, {XK_F9, true}, {XK_F9, false}, {XK_Control_R, false}}, {8}},
+      {"without its modifier", {{XK_F9, true}, {XK_F9, false}}, {}},
+      {"with one modifier too many",
+       {{XK_Shift_L, true}, {XK_Control_L, true}, {XK_F9, true}, {XK_F9, false},
+        {XK_Control_L, false}, {XK_Shift_L, false}}, {}},
+      {"a modifier on a key that has none",
+       {{XK_Alt_L, true}, {XK_F8, true}, {XK_F8, false}, {XK_Alt_L, false}}, {}},
+      {"a key-down sent again while the key is down",
+       {{XK_F8, true}, {XK_F8, true}, {XK_F8, true}, {XK_F8, false}}, {7}},
+  };
+  for (const Case& c : cases) {
+    for (auto [symbol, down] : c.keys) (down ? Press(symbol) : Release(symbol));
+    EXPECT_EQ(Presses(), c.ids) << c.what;
+  }
+  // CapsLock does not matter.
+  Tap(XK_Caps_Lock);
+  Tap(XK_F8);
+  Tap(XK_Caps_Lock);
+  EXPECT_EQ(Presses(), std::vector<int>{7}) << "with CapsLock on";
+
+  // Held past the repeat delay: the server repeats it to the grabbing client.
+  XkbSetAutoRepeatRate(other_, XkbUseCoreKbd, 50, 10);
+  XAutoRepeatOn(other_);
+  Press(XK_F8);
+  XSync(other_, False);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  Release(XK_F8);
+  EXPECT_EQ(Presses(), std::vector<int>{7}) << "a held key";
+
+  // The grabbing client had every one of those keys: nothing was taken from it.
+  int f8_presses = 0;
+  while (XPending(other_) > 0) {
+    XEvent event;
+    XNextEvent(other_, &event);
+    if (event.type == KeyPress && event.xkey.keycode == Code(XK_F8)) ++f8_presses;
+  }
+  EXPECT_GE(f8_presses, 10) << "the grabbing client missed presses";
+  XUngrabKeyboard(other_, CurrentTime);
+  XSync(other_, False);
+  EXPECT_EQ(Presses(), std::vector<int>{});
+}
+
+TEST_F(X11HotKeyGrabs, AHotKeyPressedWhileOurGrabIsActiveCountsOnce) {
+  // While a hot key is held, our own grab is active: the server sends us
+  // every key as a grabbed event and keeps the raw ones from us.
+  ASSERT_EQ(session_.GrabHotKey(7, 0, kF8), HotKeyResult::Registered);
+  ASSERT_EQ(session_.GrabHotKey(8, kModControl, kF9), HotKeyResult::Registered);
+  Press(XK_F8);
+  Press(XK_Control_L);
+  Tap(XK_F9);
+  Release(XK_Control_L);
+  Tap(XK_F9);
+  Release(XK_F8);
+  Tap(XK_F8);
+  EXPECT_EQ(Presses(), (std::vector<int>{7, 8, 7}));
+}
+
+TEST_F(X11HotKeyGrabs, AHotKeyIsTheKeyThatProducesItsSymbolInTheCurrentLayout) {
+  const unsigned y_key = Code(XK_y), z_key = Code(XK_z);  // in the US layout
+  auto tap_code = [&](unsigned code) {
+    XTestFakeKeyEvent(other_, code, True, CurrentTime);
+    XTestFakeKeyEvent(other_, code, False, CurrentTime);
+  };
+  ASSERT_EQ(session_.GrabHotKey(5, 0, 'Y'), HotKeyResult::Registered);
+  tap_code(y_key);
+  EXPECT_EQ(Presses(), std::vector<int>{5}) << "US layout";
+
+  struct Step {
+    const char* what;
+    std::string layout;  // setxkbmap arguments; empty: a group switch
+    unsigned group;
+    unsigned y_now;      // the key that types y after the step
+  };
+  const Step steps[] = {
+      {"German layout: y and z change places", "-layout de", 0, z_key},
+      {"back to US", "-layout us", 0, y_key},
+      {"US and German, first group", "-layout us,de", 0, y_key},
+      {"switched to the German group", "", 1, z_key},
+      {"switched back to the US group", "", 0, y_key},
+  };
+  for (const Step& step : steps) {
+    if (step.layout.empty())
+      LockGroup(step.group);
+    else
+      SetLayout(step.layout);
+    unsigned other_key = step.y_now == y_key ? z_key : y_key;
+    tap_code(other_key);
+    tap_code(step.y_now);
+    EXPECT_EQ(Presses(), std::vector<int>{5}) << step.what;
+    // Still held against other clients on the new key, and only there.
+    EXPECT_EQ(OtherGrabCode(step.y_now, 0), BadAccess) << step.what;
+    EXPECT_EQ(OtherGrabCode(other_key, 0), 0) << step.what;
+    OtherUngrabCode(other_key, 0);
+  }
+}
+
+TEST_F(X11HotKeyGrabs, ACapturedKeyIsNamedThroughAnyLayoutGroup) {
+  const unsigned a_key = Code(XK_a), y_key = Code(XK_y);  // in the US layout
+  struct Case {
+    const char* layout;
+    unsigned group;
+    unsigned keycode;
+    KeySymbol produced;
+    std::uint32_t vk;
+  };
+  const Case cases[] = {
+      {"-layout us", 0, a_key, XK_a, 'A'},
+      {"-layout ru,us", 0, a_key, XK_Cyrillic_ef, 'A'},
+      {"-layout us,ru", 0, a_key, XK_a, 'A'},
+      {"-layout us,ru", 1, a_key, XK_Cyrillic_ef, 'A'},
+      {"-layout us,de", 1, y_key, XK_z, 'Z'},
+      {"-layout de", 0, y_key, XK_z, 'Z'},
+  };
+  for (const Case& c : cases) {
+    SetLayout(c.layout);
+    LockGroup(c.group);
+    Presses();  // the session reads the change
+    EXPECT_EQ(session_.VirtualKeyForKeycode(c.keycode, c.produced), c.vk)
+        << c.layout << " group " << c.group;
+  }
+  LockGroup(0);
 }
 
 }  // namespace

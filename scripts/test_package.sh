@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The Debian package end to end: builds and checks it (scripts/package.sh),
+# installs it, checks what it put where, starts the installed program under a
+# private Xvfb with a scratch home (settings in the user's configuration
+# folder, Save, a second start), and removes the package again.
+#   scripts/test_package.sh [BUILD]   (BUILD: the test build with x11_probe, default build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+probe=$build/tests/support/x11/x11_probe
+[ -x "$probe" ] || { echo "no $probe: build the tests first" >&2; exit 1; }
+
+PULSATOR_SKIP_DEPS=1 scripts/package.sh
+deb=$(ls "${PULSATOR_DEB_BUILD:-build-deb}"/pulsator_*.deb)
+
+sudo_cmd=""
+[ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+if dpkg-query -W -f='${Status}' pulsator 2>/dev/null | grep -q 'install ok installed'; then
+  echo "pulsator is installed on this machine already; not replacing it for the test" >&2
+  exit 1
+fi
+remove() { $sudo_cmd env DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq pulsator >/dev/null; }
+trap remove EXIT
+# apt resolves the declared dependencies as a user's install would.
+$sudo_cmd env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "./$deb" >/dev/null
+
+echo "Installed files:"
+for f in /usr/bin/pulsator \
+         /usr/share/applications/example.pulsator.Pulsator.desktop \
+         /usr/share/metainfo/example.pulsator.Pulsator.metainfo.xml \
+         /usr/share/icons/hicolor/{16x16,24x24,32x32,48x48,64x64,128x128,256x256}/apps/example.pulsator.Pulsator.png \
+         /usr/share/man/man1/pulsator.1.gz /usr/share/doc/pulsator/copyright; do
+  [ -f "$f" ] || { echo "missing: $f" >&2; exit 1; }
+  echo "  $f"
+done
+# The menu starts the program without options, by the name on PATH.
+grep -qx 'Exec=pulsator' /usr/share/applications/example.pulsator.Pulsator.desktop ||
+  { echo "the desktop entry's Exec is not the bare program" >&2; exit 1; }
+[ "$(command -v pulsator)" = /usr/bin/pulsator ]
+[ "$(env -u DISPLAY pulsator --version)" = "Pulsator 1.04" ]
+appstreamcli validate --no-net /usr/share/metainfo/example.pulsator.Pulsator.metainfo.xml >/dev/null
+
+python3 tests/x11/e2e/desktop_cases.py --program /usr/bin/pulsator --probe "$probe" \
+  --installed /usr/bin/pulsator installed_settings
