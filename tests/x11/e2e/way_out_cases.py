@@ -100,8 +100,9 @@ def case_save_refused(s):
     """A Save the user may not write (neither the file nor its folder) keeps
     the file as it was and says so in an error box."""
     user = nobody()
-    if os.geteuid() != 0 or not shutil.which("setpriv") or user is None:
-        raise Skip("needs root to run the program as the unprivileged user nobody")
+    check(shutil.which("setpriv"), "setpriv is not installed (package util-linux)")
+    if os.geteuid() != 0 or user is None:
+        raise Skip("needs root and the user nobody to run the program as an unprivileged user")
     s.write_settings(settings())
     before = open(s.ini, "rb").read()
     # Everyone may read and run; only root may write.

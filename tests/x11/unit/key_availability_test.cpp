@@ -40,7 +40,8 @@ TEST_P(KeyAvailability, EveryRowRegistersOrIsNotAvailableAsListed) {
   if (!layout.empty()) {
     std::string command = "setxkbmap -display " + display.Name() + " -model pc105 -layout " +
                           layout + " 2>/dev/null";
-    if (std::system(command.c_str()) != 0) GTEST_SKIP() << "setxkbmap could not set " << layout;
+    // setxkbmap comes with x11-xkb-utils, which the test command installs.
+    ASSERT_EQ(std::system(command.c_str()), 0) << "setxkbmap could not set " << layout;
   }
   std::set<int> not_available = kNotAvailable;
   if (layout == "de") {
