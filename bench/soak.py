@@ -34,6 +34,7 @@ import array
 import collections
 import datetime
 import os
+import shutil
 import sys
 import threading
 import time
@@ -164,6 +165,8 @@ def main():
     parser.add_argument("--program", default=os.path.join(REPO, "build", "src", "platform", "x11", "pulsator"))
     parser.add_argument("--probe", default=os.path.join(REPO, "build", "tests", "support", "x11", "x11_probe"))
     parser.add_argument("--reference", default=os.path.join(REPO, "build", "bench", "reference_clicker"))
+    parser.add_argument("--reference-normal", action="store_true",
+                        help="run the reference at normal priority even as root")
     parser.add_argument("--out", default=os.path.join(HERE, "results", "soak.md"))
     args = parser.parse_args()
     for path in (args.program, args.probe, args.reference):
@@ -187,7 +190,12 @@ def main():
         wait_for(lambda: counter.ready, 10, "the probe window")
         s.move_pointer(200, 200)
         reference_count = int(seconds * 1000 / interval) + 1000
-        reference = s.spawn([reference_exe, str(REFERENCE_BUTTON), str(reference_count), str(interval)])
+        # The reference runs at the program's tick priority where the program
+        # gets it (root: SCHED_RR 1), so that it shares whatever the kernel
+        # does to real-time threads (throttling, higher real-time tasks).
+        realtime = os.geteuid() == 0 and shutil.which("chrt") and not args.reference_normal
+        reference = s.spawn((["chrt", "--rr", "1"] if realtime else [])
+                            + [reference_exe, str(REFERENCE_BUTTON), str(reference_count), str(interval)])
 
         # Each channel runs for two toggle periods and rests for two, the
         # right one half a cycle behind: both, one, none in turn.
@@ -263,7 +271,8 @@ def main():
         f"{elapsed / 60:.1f} minutes under Xvfb; both channels at {interval} ms (left clicking, "
         f"right in hold mode), a hot key pressed every {args.toggle_seconds:g} s (each channel "
         f"{2 * args.toggle_seconds:g} s on, {2 * args.toggle_seconds:g} s off); the reference "
-        f"clicker at {interval} ms beside it all the time.",
+        f"clicker at {interval} ms beside it all the time "
+        f"({'real-time, SCHED_RR 1, as the program' if realtime else 'normal priority'}).",
         "",
         "| channel | runs | ticks expected | lost | lost in a reference stall | longest gap |",
         "|---|---:|---:|---:|---:|---:|",
