@@ -5,12 +5,13 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config                                # build
   qt6-base-dev libx11-dev libxtst-dev libxi-dev libcurl4-openssl-dev # Linux desktop back end
+  libssl-dev openssl                                       # release signatures (libcrypto; the key at build time)
   libcanberra-dev libcanberra-pulse sound-theme-freedesktop # beeps through the sound server
   fonts-liberation                                         # Arial-metric fonts
 )
 if [ "${1:-}" != "--desktop" ]; then
   packages+=(
-    libgtest-dev libbenchmark-dev                          # unit tests
+    libgtest-dev libbenchmark-dev python3                  # unit tests (python3: signed test files)
     xvfb xdotool x11-utils x11-xkb-utils openbox           # Linux end-to-end tests (openbox: a window manager)
     pulseaudio pulseaudio-utils                            # a private sound server that records the beeps
     dpkg-dev lintian desktop-file-utils appstream          # the Debian package and its checks
