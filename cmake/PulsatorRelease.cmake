@@ -4,7 +4,7 @@
 #   cmake -DPULSATOR_UPDATE_BASE_URL=https://updates.example.org \
 #         -DPULSATOR_RELEASE_PUBLIC_KEY=/path/to/release_public_key.pem ...
 #
-# pulsator_release_identity(<target> VERSION v PUBLIC_KEY pem BASE_URL url
+# pulsator_add_release_identity(<target> VERSION v PUBLIC_KEY pem BASE_URL url
 #                           SOURCES ...) makes an object library with one
 # identity (src/release/release_identity.cpp.in and the given sources, which
 # define ThisRelease()); every executable of the tool or the updater links one.
@@ -56,7 +56,7 @@ else()
   set(PULSATOR_UPDATER_FILE "pulsator-update")
 endif()
 
-function(pulsator_release_identity name)
+function(pulsator_add_release_identity name)
   cmake_parse_arguments(ARG "" "VERSION;PUBLIC_KEY;BASE_URL" "SOURCES" ${ARGN})
   if(NOT ARG_VERSION MATCHES "^[0-9]+(\\.[0-9]+)*$")
     message(FATAL_ERROR "Release version \"${ARG_VERSION}\": numbers and dots only")

@@ -137,6 +137,8 @@ bool QtUpdaterSystem::StartProgram(const std::string& file, const std::string& w
 std::string QtUpdaterSystem::CurrentDirectory() { return posix::CurrentDirectory(); }
 
 void QtUpdaterSystem::ShowMessage(const std::string& text, updater::Severity severity) {
+  // Also for a terminal it was started from.
+  std::fprintf(stderr, "pulsator-update: %s\n", text.c_str());
   QMessageBox box(severity == updater::Severity::Error ? QMessageBox::Critical : QMessageBox::Information,
                   updater::kUpdaterTitle, QString::fromStdString(text), QMessageBox::Ok);
   box.setTextFormat(Qt::PlainText);
