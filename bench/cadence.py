@@ -6,13 +6,15 @@ fires each channel through its hot key at 10, 16, 50 and 200 ms, and records
 the arrival of every button press in a probe window under the pointer. The
 same run measures `xdotool click --repeat N --delay T` as the peer, and a bare
 sleep-to-deadline XTest loop (bench/reference_clicker.cpp) as the reference for
-what the machine and the measuring chain allow. Prints,
+what the machine and the measuring chain allow. The X server, the probe window
+and the waits are the X test harness's (tests/support/x11); the probe and the
+reference are built with the program (`cmake --build build`). Prints,
 per interval, clicks, mean period, rate error, |period - interval| at
 p50/p99/max, clicks lost against the nominal rate and CPU use; also the idle
 CPU with both channels stopped. Writes bench/results/cadence.md (median of
 the runs) and bench/results/cadence.png (periods over time, last run).
 
-    bench/cadence.py [--program PATH] [--runs 3] [--seconds 6] [--out DIR]
+    bench/cadence.py [--build DIR] [--program PATH] [--runs 3] [--seconds 6] [--out DIR]
                      [--intervals 10,16,50,200] [--without-realtime]
 
 Not a test: the figures depend on the machine and its load.
@@ -23,7 +25,6 @@ import datetime
 import glob
 import json
 import os
-import select
 import shutil
 import signal
 import statistics
@@ -35,6 +36,8 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(HERE)
 RESULTS = os.path.join(HERE, "results")
+sys.path.insert(0, os.path.join(REPO, "tests", "support", "x11"))
+from harness import ClickProbe, Session, TestFailure, wait_for  # noqa: E402
 
 INTERVALS = [10, 16, 50, 200]
 # Hot keys as rows of the key table, the keys xdotool presses, the X buttons.
@@ -51,78 +54,13 @@ def log(msg):
     print(msg, file=sys.stderr, flush=True)
 
 
-# --- processes ---------------------------------------------------------------
-
-class Processes:
-    """Every process the bench starts, each ended by its own id."""
-
-    def __init__(self):
-        self.procs = []
-
-    def start(self, args, **kw):
-        p = subprocess.Popen(args, **kw)
-        self.procs.append(p)
-        return p
-
-    def end(self, p, grace=2.0):
-        if p.poll() is None:
-            p.terminate()
-            try:
-                p.wait(grace)
-            except subprocess.TimeoutExpired:
-                p.kill()
-                p.wait()
-        if p in self.procs:
-            self.procs.remove(p)
-
-    def end_all(self):
-        for p in reversed(list(self.procs)):
-            self.end(p)
-
-
-def find_program():
-    candidates = glob.glob(os.path.join(REPO, "build*", "src", "platform", "x11", "pulsator"))
-    candidates = [c for c in candidates if os.access(c, os.X_OK)]
-    if not candidates:
-        sys.exit("no built program found (build*/src/platform/x11/pulsator); pass --program")
-    return max(candidates, key=os.path.getmtime)
-
-
-def build_tool(workdir, name, *libs):
-    exe = os.path.join(workdir, name)
-    subprocess.run(["g++", "-O2", "-std=c++17", "-o", exe, os.path.join(HERE, name + ".cpp"), *libs],
-                   check=True)
-    return exe
-
-
-def start_xvfb(procs, workdir, prefix):
-    r, w = os.pipe()
-    xvfb = procs.start([*prefix, "Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24",
-                        "-nolisten", "tcp", "-noreset"], pass_fds=(w,),
-                       stdout=subprocess.DEVNULL, stderr=open(os.path.join(workdir, "xvfb.log"), "w"))
-    os.close(w)
-    # Xvfb writes the number and the newline separately, and ends when the pipe
-    # is gone before it has written both: read up to the newline.
-    text = b""
-    deadline = time.monotonic() + 15
-    while not text.endswith(b"\n"):
-        ready, _, _ = select.select([r], [], [], max(0.0, deadline - time.monotonic()))
-        chunk = os.read(r, 64) if ready else b""
-        if not chunk:
-            sys.exit("Xvfb did not start (see xvfb.log)")
-        text += chunk
-    os.close(r)
-    display = text.decode().strip()
-    return xvfb, ":" + display
-
-
 def rt_allowed():
     return shutil.which("chrt") is not None and subprocess.run(
         ["chrt", "-f", "10", "true"], stderr=subprocess.DEVNULL).returncode == 0
 
 
-def xdotool(env, *args, check=True):
-    return subprocess.run(["xdotool", *args], env=env, check=check,
+def xdotool(session, *args, check=True):
+    return subprocess.run(["xdotool", *args], env=session.env, check=check,
                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
 
 
@@ -174,16 +112,10 @@ def cpu_between(a, b):
 
 # --- probe log -------------------------------------------------------------------
 
-def read_presses(path, button, since_ns):
-    out = []
-    with open(path) as f:
-        for line in f:
-            parts = line.split()
-            if len(parts) == 4 and parts[0] == "press" and int(parts[1]) == button:
-                mono, server = int(parts[2]), int(parts[3])
-                if mono >= since_ns:
-                    out.append((mono, server))
-    return out
+def read_presses(probe, button, since_ns):
+    """(monotonic ns at receipt, X server ms) of the presses since `since_ns`."""
+    return [(mono, server) for kind, _, server, mono in probe.timed_events(button)
+            if kind == "press" and mono >= since_ns]
 
 
 def percentile(sorted_values, q):
@@ -234,67 +166,54 @@ def cadence(presses, interval_ms, stop_sent_ns=None):
 
 # --- one run -----------------------------------------------------------------------
 
-def write_settings(folder, interval):
-    lines = [
-        "[Settings]",
-        "DisabledLeft=0",
-        "DisabledRight=0",
-        f"ButtonNr={CHANNELS[0]['row']}",
-        f"RightButtonNr={CHANNELS[1]['row']}",
-        "LeftButtonHold=0",
-        "RightButtonHold=0",
-        "KeyBoardButtonNr=0",
-        f"IntervalLeft={interval}",
-        f"IntervalRight={interval}",
-        "Beep=0",
-        "Minimized=0",
-        "LeftButtonSpecialKey=0",
-        "RightButtonSpecialKey=0",
-    ]
-    with open(os.path.join(folder, "pulsator.ini"), "w") as f:
-        f.write("\n".join(lines) + "\n")
+def settings(interval):
+    return {
+        "DisabledLeft": 0,
+        "DisabledRight": 0,
+        "ButtonNr": CHANNELS[0]["row"],
+        "RightButtonNr": CHANNELS[1]["row"],
+        "LeftButtonHold": 0,
+        "RightButtonHold": 0,
+        "KeyBoardButtonNr": 0,
+        "IntervalLeft": interval,
+        "IntervalRight": interval,
+        "Beep": 0,
+        "Minimized": 0,
+        "LeftButtonSpecialKey": 0,
+        "RightButtonSpecialKey": 0,
+    }
 
 
-def wait_for_window(env, proc, timeout=20.0):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        if proc.poll() is not None:
-            return None
-        for how in (["--pid", str(proc.pid)], ["--name", "Pulsator"]):
-            out = subprocess.run(["xdotool", "search", "--onlyvisible", *how], env=env,
-                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                                 text=True).stdout.split()
-            if out:
-                return out[0]
-        time.sleep(0.2)
-    return None
+def start_program(session, launcher):
+    """Starts the program with the settings written last; returns it once its
+    window shows."""
+    app = session.spawn([*launcher, session.program], cwd=session.app_dir)
+    try:
+        wait_for(lambda: app.poll() is not None or session.find_window(r"^Pulsator 1\.04$"), 20,
+                 "the program's window")
+    except TestFailure:
+        pass
+    if app.poll() is not None or not session.find_window(r"^Pulsator 1\.04$"):
+        sys.exit("the program did not show its window:\n" + session.diagnostics())
+    return app
 
 
-def point_at_probe(env, probe_wid):
-    x, y, w, h = PROBE_GEOMETRY
-    xdotool(env, "mousemove", str(x + w // 2), str(y + h // 2))
-    loc = xdotool(env, "getmouselocation", "--shell")
+def point_at_probe(session, probe):
+    session.move_pointer(*probe.center)
+    loc = xdotool(session, "getmouselocation", "--shell")
     wid = dict(l.split("=", 1) for l in loc.split() if "=" in l).get("WINDOW")
-    if wid != str(probe_wid):
-        log(f"warning: pointer is over window {wid}, not the probe {probe_wid}")
+    if wid != str(probe.window):
+        log(f"warning: pointer is over window {wid}, not the probe {probe.window}")
 
 
-def run_once(procs, env, program, probe_log, probe_wid, workdir, seconds, run_no, launcher,
-             reference_exe):
+def run_once(session, probe, seconds, run_no, launcher, reference_exe):
     result = {"ours": {}, "peer": {}, "reference": {}, "idle": None}
     for interval in INTERVALS:
-        folder = os.path.join(workdir, f"run{run_no}_{interval}ms")
-        os.makedirs(folder)
-        exe = os.path.join(folder, "pulsator")
-        shutil.copy2(program, exe)
-        write_settings(folder, interval)
-        with open(os.path.join(folder, "program.log"), "w") as plog:
-            app = procs.start([*launcher, exe], cwd=folder, env=env, stdout=plog, stderr=subprocess.STDOUT)
+        session.write_settings(settings(interval))
+        app = start_program(session, launcher)
         try:
-            if wait_for_window(env, app) is None:
-                sys.exit(f"the program did not show its window (see {folder}/program.log)")
             time.sleep(1.0)  # start-up ends with the hot-key registration
-            point_at_probe(env, probe_wid)
+            point_at_probe(session, probe)
             if result["idle"] is None:
                 log(f"run {run_no}: idle {IDLE_SECONDS:.0f} s")
                 a = cpu_sample(app.pid)
@@ -304,33 +223,31 @@ def run_once(procs, env, program, probe_log, probe_wid, workdir, seconds, run_no
                 log(f"run {run_no}: ours {ch['name']} {interval} ms")
                 since = time.monotonic_ns()
                 a = cpu_sample(app.pid)
-                xdotool(env, "key", ch["key"])
+                xdotool(session, "key", ch["key"])
                 time.sleep(seconds)
                 stop_sent = time.monotonic_ns()
-                xdotool(env, "key", ch["key"])
+                xdotool(session, "key", ch["key"])
                 b = cpu_sample(app.pid)
                 time.sleep(0.3 + 2 * interval / 1000)
-                presses = read_presses(probe_log, ch["button"], since)
+                presses = read_presses(probe, ch["button"], since)
                 presses = [p for p in presses if p[0] <= stop_sent + 200_000_000]
                 fig = cadence(presses, interval, stop_sent)
                 fig.update(cpu_between(a, b))
                 fig["first_latency_ms"] = (presses[0][0] - since) / 1e6 if presses else None
                 result["ours"][f"{ch['name']}/{interval}"] = fig
         finally:
-            procs.end(app)
+            session.end(app)
         # The peer: xdotool's own repeat loop, for the same stretch of time.
         log(f"run {run_no}: peer {interval} ms")
         repeat = int(seconds * 1000 // interval) + 1
         since = time.monotonic_ns()
         m0 = machine_sample()
-        peer = procs.start(["xdotool", "click", "--repeat", str(repeat), "--delay", str(interval), "1"],
-                           env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        peer = session.spawn(["xdotool", "click", "--repeat", str(repeat), "--delay", str(interval), "1"])
         _, status, usage = os.wait4(peer.pid, 0)
         peer.returncode = os.waitstatus_to_exitcode(status)
-        procs.procs.remove(peer)
         wall = (time.monotonic_ns() - since) / 1e9
         time.sleep(0.3)
-        presses = read_presses(probe_log, 1, since)
+        presses = read_presses(probe, 1, since)
         fig = cadence(presses, interval)
         fig.update(cpu_stat_pct=100.0 * (usage.ru_utime + usage.ru_stime) / wall,
                    cpu_sched_pct=float("nan"), wall_s=wall, sent=repeat,
@@ -339,9 +256,9 @@ def run_once(procs, env, program, probe_log, probe_wid, workdir, seconds, run_no
         # The reference: a bare sleep-to-deadline loop, for what the machine allows.
         log(f"run {run_no}: reference {interval} ms")
         since = time.monotonic_ns()
-        subprocess.run([reference_exe, "1", str(repeat), str(interval)], env=env, check=True)
+        subprocess.run([reference_exe, "1", str(repeat), str(interval)], env=session.env, check=True)
         time.sleep(0.3)
-        result["reference"][str(interval)] = cadence(read_presses(probe_log, 1, since), interval)
+        result["reference"][str(interval)] = cadence(read_presses(probe, 1, since), interval)
     return result
 
 
@@ -440,7 +357,10 @@ def plot(run, path, workdir):
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    ap.add_argument("--program", help="the built program (default: newest build*/src/platform/x11/pulsator)")
+    ap.add_argument("--build", default=os.path.join(REPO, "build"),
+                    help="the native build with the program, the probe and the reference "
+                         "(default: %(default)s)")
+    ap.add_argument("--program", help="the program to measure (default: the build's)")
     ap.add_argument("--runs", type=int, default=3)
     ap.add_argument("--seconds", type=float, default=6.0, help="run time of each channel (>= 5)")
     ap.add_argument("--no-rt-probe", dest="rt_probe", action="store_false",
@@ -458,42 +378,33 @@ def main():
     # with no system bus in the bench's environment there is no broker to ask.
     launcher = ["setpriv", "--bounding-set", "-sys_nice"] if args.without_realtime else []
     program_rt = not args.without_realtime and rt_allowed()
-    program = os.path.abspath(args.program) if args.program else find_program()
+    build = os.path.abspath(args.build)
+    program = os.path.abspath(args.program or os.path.join(build, "src", "platform", "x11", "pulsator"))
+    probe_exe = os.path.join(build, "tests", "support", "x11", "x11_probe")
+    reference_exe = os.path.join(build, "bench", "reference_clicker")
+    for exe in (program, probe_exe, reference_exe):
+        if not os.access(exe, os.X_OK):
+            sys.exit(f"{exe} is missing: build first (cmake -S . -B {args.build} && "
+                     f"cmake --build {args.build} -j2)")
     log(f"program: {program}")
 
     workdir = tempfile.mkdtemp(prefix="cadence-")
-    procs = Processes()
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    # The measuring chain (X server and probe) may run at real-time priority, so
+    # that its own scheduling delays stay out of the figures; the program and
+    # the peer run as usual.
+    rt = ["chrt", "-f", "10"] if args.rt_probe and rt_allowed() else []
+    if args.rt_probe and not rt:
+        log("warning: no real-time priority for the X server and the probe")
     try:
-        probe_exe = build_tool(workdir, "probe", "-lX11")
-        reference_exe = build_tool(workdir, "reference_clicker", "-lX11", "-lXtst")
-        # The measuring chain (X server and probe) may run at real-time priority, so
-        # that its own scheduling delays stay out of the figures; the program and
-        # the peer run as usual.
-        rt = ["chrt", "-f", "10"] if args.rt_probe and rt_allowed() else []
-        if args.rt_probe and not rt:
-            log("warning: no real-time priority for the X server and the probe")
-        xvfb, display = start_xvfb(procs, workdir, rt)
-        runtime = os.path.join(workdir, "xdg")
-        os.makedirs(runtime, mode=0o700)
-        home = os.path.join(workdir, "home")
-        os.makedirs(home)
-        env = dict(os.environ, DISPLAY=display, XDG_RUNTIME_DIR=runtime, HOME=home,
-                   QT_QPA_PLATFORM="xcb")
-        env.pop("WAYLAND_DISPLAY", None)
-        probe_log = os.path.join(workdir, "probe.log")
-        probe = procs.start([*rt, probe_exe, probe_log, *map(str, PROBE_GEOMETRY)], env=env,
-                            stdout=subprocess.PIPE, text=True)
-        line = probe.stdout.readline().split()
-        if len(line) != 2 or line[0] != "ready":
-            sys.exit("the probe did not start")
-        probe_wid = line[1]
-
-        runs = []
-        for i in range(1, args.runs + 1):
-            runs.append(run_once(procs, env, program, probe_log, probe_wid, workdir, args.seconds, i,
-                                launcher, reference_exe))
-        procs.end_all()
+        with Session(program, probe_exe, screen="1280x1024x24", x_prefix=rt) as session:
+            home = os.path.join(session.dir, "home")
+            os.makedirs(home)
+            session.env["HOME"] = home
+            probe = ClickProbe(session, *PROBE_GEOMETRY, keep_above=True, prefix=rt)
+            runs = []
+            for i in range(1, args.runs + 1):
+                runs.append(run_once(session, probe, args.seconds, i, launcher, reference_exe))
 
         os.makedirs(args.out, exist_ok=True)
         stamp = datetime.datetime.now().strftime("%Y-%m-%d %H:%M")
@@ -534,7 +445,6 @@ def main():
         print(md)
         log(f"raw data: {workdir}/runs.json" if args.keep else "")
     finally:
-        procs.end_all()
         if not args.keep:
             shutil.rmtree(workdir, ignore_errors=True)
 

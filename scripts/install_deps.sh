@@ -1,26 +1,36 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build and the tests need, when missing.
-# With --desktop: only what building and running the Linux tool needs.
+# Installs the Debian 12 packages the build and the tests use, when missing.
+#   (none)     everything scripts/test.sh builds and runs
+#   --desktop  only what building and running the Linux tool needs
+#   --bench    also what bench/cadence.py needs beyond the build (its plot)
 set -euo pipefail
 packages=(
-  cmake g++ make pkg-config                                # build
+  cmake g++ make pkg-config                                # build (pkg-config: CMake's curl and font look-ups)
   qt6-base-dev libx11-dev libxtst-dev libxi-dev libcurl4-openssl-dev # Linux desktop back end
   libssl-dev openssl                                       # release signatures (libcrypto; the key at build time)
   libcanberra-dev libcanberra-pulse sound-theme-freedesktop # beeps through the sound server
   fonts-liberation                                         # Arial-metric fonts
 )
-if [ "${1:-}" != "--desktop" ]; then
-  packages+=(
-    libgtest-dev libbenchmark-dev python3                  # unit tests (python3: signed test files)
-    xvfb xdotool x11-utils x11-xkb-utils openbox           # Linux end-to-end tests (openbox: a window manager)
-    pulseaudio pulseaudio-utils                            # a private sound server that records the beeps
-    dpkg-dev lintian desktop-file-utils appstream          # the Debian package and its checks
-    dbus-daemon util-linux                                 # a private bus for the real-time broker test
-    g++-mingw-w64-x86-64-posix                             # Windows build
-    wine wine64 fonts-wine                                 # Windows tests under Wine
-    gnuplot-nox                                            # cadence plot
-  )
-fi
+case "${1:-}" in
+  --desktop) ;;
+  ""|--bench)
+    packages+=(
+      libgtest-dev googletest                              # unit tests (googletest: sources for the cross build)
+      libbenchmark-dev                                     # bench/scheduler_bench.cpp
+      python3                                              # end-to-end tests, their X harness and https server, signed test files
+      xvfb xdotool x11-utils x11-xkb-utils openbox         # private X servers (xdpyinfo, xprop, xkbcomp), key and pointer input, a window manager
+      pulseaudio pulseaudio-utils                          # a private sound server that records the beeps
+      dpkg-dev lintian desktop-file-utils appstream        # the Debian package and its checks
+      dbus-daemon util-linux                               # a private bus for the real-time broker test; setpriv
+      g++-mingw-w64-x86-64-posix                           # Windows build
+      wine wine64 fonts-wine                               # Windows tests under Wine
+    )
+    if [ "${1:-}" = --bench ]; then
+      packages+=(gnuplot-nox)                              # the cadence plot
+    fi
+    ;;
+  *) echo "usage: $0 [--desktop|--bench]" >&2; exit 2 ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -7,6 +7,6 @@ if [ -z "${DISPLAY:-}" ]; then
   exit 1
 fi
 scripts/install_deps.sh --desktop
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPULSATOR_TESTS=OFF
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPULSATOR_TESTS=OFF -DPULSATOR_BENCH=OFF
 cmake --build build -j2 --target pulsator
 exec build/src/platform/x11/pulsator

@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
-probe=$build/tests/x11/x11_probe
+probe=$build/tests/support/x11/x11_probe
 [ -x "$probe" ] || { echo "no $probe: build the tests first" >&2; exit 1; }
 
 PULSATOR_SKIP_DEPS=1 scripts/package.sh

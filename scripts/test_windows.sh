@@ -1,50 +1,52 @@
 #!/usr/bin/env bash
-# The Windows build: cross-compiles Pulsator.exe and the test suite with
-# MinGW-w64, then runs the whole unit suite and the end-to-end tests under
-# Wine, in a private Wine prefix and a private X server made for this run.
+# Runs the tests of the Windows cross build (build-win, or $PULSATOR_WIN_BUILD;
+# scripts/test.sh builds it) with CTest under Wine: prepares a Wine prefix and
+# a private X display (Xvfb, no window manager) for this run, exports them
+# (WINEPREFIX, DISPLAY) and runs ctest there. Arguments go to ctest, e.g.
+# `scripts/test_windows.sh -L e2e`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${PULSATOR_WIN_BUILD:-build-win}
+build=$(realpath -m "${PULSATOR_WIN_BUILD:-build-win}")
 
-cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build" -j2
+if [ "${1:-}" != --on-private-display ]; then
+  if [ ! -f "$build/CTestTestfile.cmake" ]; then
+    echo "No Windows build with tests in $build: build it first, e.g." >&2
+    echo "  cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake && cmake --build build-win -j2" >&2
+    exit 1
+  fi
+  # The rest runs again on an X server of its own, without key auto-repeat.
+  exec python3 tests/support/x11/with_xvfb.py --no-repeat -- "$0" --on-private-display "$@"
+fi
+shift
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/pulsator-wine.XXXXXX")
-xvfb_pid=
+# Wine's own errors about its start-up stay visible in the tests' output.
+export WINEPREFIX=$work/prefix WINEDEBUG=-all,err+environ WINEDLLOVERRIDES="mscoree,mshtml="
 cleanup() {
+  # Only this run's prefix: its wine server and whatever still runs in it.
   wineserver -k 2>/dev/null || true
   wineserver -w 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-# An X server of our own (no key auto-repeat); it reports its display number.
-Xvfb -displayfd 3 -r -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=":$(head -1 "$work/display")"
-
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # Wine names the Unix files in the locale's character set, and the tests use
 # folder names in several scripts.
 [ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LC_ALL=C.UTF-8
-echo "Setting up a Wine prefix..."
-wineboot -i >/dev/null 2>&1
+echo "Setting up a Wine prefix on display $DISPLAY..."
+if ! wineboot -i > "$work/wineboot.log" 2>&1; then
+  cat "$work/wineboot.log"
+  exit 1
+fi
 wineserver -w
 # Without a window manager, every hide or destroy of a managed window stalls.
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null
 wineserver -w
+# One Wine session for the whole run: the server stays up between the tests,
+# and the first program, here, boots the session (Wine's services and desktop)
+# before any test starts, so no test waits on or races with that boot.
+wineserver -p
+wine reg query 'HKCU\Software\Wine\X11 Driver' /v Managed >/dev/null
 
-echo "Unit and behaviour tests under Wine:"
-wine "$build/pulsator_tests.exe" --gtest_brief=1
-echo "Windows back-end tests under Wine:"
-wine "$build/tests/win32/win32_tests.exe" --gtest_brief=1
-echo "End-to-end tests under Wine:"
-tests/win32/e2e/e2e.sh "$build"
-echo "End-to-end cases of the desktop around the program under Wine:"
-tests/win32/e2e/desktop_cases.sh "$build"
-echo "The exe's version, manifest and DPI scaling under Wine:"
-tests/win32/e2e/exe_cases.py "$build"
+cd "$build"
+ctest --output-on-failure -j2 "$@"

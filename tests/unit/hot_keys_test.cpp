@@ -196,8 +196,13 @@ TEST_F(HotKeysTest, UnknownIdsDoNothing) {
 TEST_F(HotKeysTest, WithNoOneToTellAPressIsDropped) {
   Register(true, kPause, 0, true, kEnd, 0);
   hot_keys->on_press = nullptr;
-  EXPECT_TRUE(platform.PressHotKey(0, kPause));
-  EXPECT_TRUE(presses.empty());
+  bool delivered = false;
+  EXPECT_NO_THROW(delivered = platform.PressHotKey(0, kPause));
+  EXPECT_TRUE(delivered) << "the press reaches the hot keys and is dropped there";
+  // The dropped press undid nothing: told again, the hot keys pass the next one on.
+  hot_keys->on_press = [this](Channel& channel) { presses.push_back(channel.traits.side); };
+  platform.PressHotKey(0, kPause);
+  EXPECT_EQ(presses, std::vector<Side>{Side::Left});
 }
 
 TEST_F(HotKeysTest, WhileReleasedTheKeysDoNothing) {

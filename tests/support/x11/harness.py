@@ -1,4 +1,7 @@
-"""A private X server with the program and the tests' own probes on it.
+"""The X test harness: a private X server (start_xvfb), the program and the
+tests' own probe (x11_probe.cpp) on it, and bounded waits on conditions.
+Used by the Linux end-to-end tests, the Windows end-to-end tests under Wine
+(their display) and the cadence bench.
 
 Every process started here is ended by its id when the session closes; every
 wait is bounded.
@@ -34,6 +37,84 @@ def wait_for(predicate, timeout, what):
         time.sleep(0.05)
 
 
+def _read_display_number(read_fd, timeout):
+    """The display number Xvfb writes to its -displayfd pipe, or None. Xvfb
+    writes the number and the newline separately and dies of a broken pipe
+    when the pipe closes in between: read up to the newline."""
+    text = b""
+    deadline = time.monotonic() + timeout
+    while not text.endswith(b"\n"):
+        ready, _, _ = select.select([read_fd], [], [], max(0.0, deadline - time.monotonic()))
+        chunk = os.read(read_fd, 64) if ready else b""
+        if not chunk:
+            return None
+        text += chunk
+    number = text.decode(errors="replace").strip()
+    return number if number.isdigit() else None
+
+
+def _accepts_clients(display):
+    try:
+        return subprocess.run(["xdpyinfo", "-display", display], stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL, timeout=20).returncode == 0
+    except subprocess.TimeoutExpired:
+        return False
+
+
+def start_xvfb(screen="1024x768x24", extra_args=(), prefix=(), attempts=8):
+    """Starts an X server of our own on a free display (-displayfd) and waits
+    until it takes clients; returns (process, ":N"). A server that reports a
+    number and then dies (another took the display at the same moment) is
+    replaced by a new one."""
+    why = "no attempt"
+    for _ in range(attempts):
+        read_fd, write_fd = os.pipe()
+        with tempfile.TemporaryFile() as log:
+            xvfb = subprocess.Popen(
+                [*prefix, "Xvfb", "-displayfd", str(write_fd), "-screen", "0", screen,
+                 "-nolisten", "tcp", "-noreset", *extra_args],
+                pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=log)
+            os.close(write_fd)
+            number = _read_display_number(read_fd, 30)
+            os.close(read_fd)
+            if number is not None:
+                display = ":" + number
+                deadline = time.monotonic() + 30
+                while xvfb.poll() is None and time.monotonic() < deadline:
+                    if _accepts_clients(display):
+                        return xvfb, display
+                    time.sleep(0.1)
+            if xvfb.poll() is None:
+                xvfb.terminate()
+                try:
+                    xvfb.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    xvfb.kill()
+                    xvfb.wait(timeout=10)
+            log.seek(0)
+            lines = log.read().decode(errors="replace").strip().splitlines()
+            why = lines[-1] if lines else f"exit status {xvfb.returncode}"
+    raise TestFailure(f"no X server could be started ({why})")
+
+
+def pointer_position(env=None):
+    """(x, y) of the pointer on the display of `env` (default: ours)."""
+    out = subprocess.run(["xdotool", "getmouselocation", "--shell"], env=env, capture_output=True,
+                         text=True, timeout=20).stdout
+    values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+    check("X" in values and "Y" in values, f"xdotool getmouselocation said {out!r}")
+    return int(values["X"]), int(values["Y"])
+
+
+def move_pointer(x, y, env=None):
+    """Moves the pointer and waits until it is there. (xdotool's --sync waits
+    for the pointer to leave where it was, up to 15 s when it is there already.)"""
+    if pointer_position(env) != (x, y):
+        subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y)], env=env,
+                       capture_output=True, timeout=30)
+    check(pointer_position(env) == (x, y), f"the pointer did not move to {x},{y}")
+
+
 class LineReader:
     """Collects a child's output lines as they come."""
 
@@ -54,8 +135,11 @@ class LineReader:
 
 
 class Session:
-    def __init__(self, program, probe, settings=None):
+    def __init__(self, program, probe, settings=None, screen="1024x768x24", x_prefix=()):
+        """x_prefix: a command the X server runs under (e.g. chrt for the bench)."""
         self.probe_exe = probe
+        self.screen = screen
+        self.x_prefix = list(x_prefix)
         self.dir = tempfile.mkdtemp(prefix="pulsator-e2e-")
         self.app_dir = os.path.join(self.dir, "app")
         os.mkdir(self.app_dir)
@@ -77,31 +161,9 @@ class Session:
 
     # --- processes -------------------------------------------------------------
     def _start_x(self):
-        # Xvfb may report a display number and then die when another server
-        # starts at the same moment; such a start is retried.
-        for _ in range(8):
-            read_fd, write_fd = os.pipe()
-            xvfb = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24",
-                 "-nolisten", "tcp", "-noreset"],
-                pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            os.close(write_fd)
-            ready, _, _ = select.select([read_fd], [], [], 20)
-            number = os.read(read_fd, 64).decode().strip() if ready else ""
-            os.close(read_fd)
-            if number.isdigit():
-                time.sleep(0.3)
-                probe = subprocess.run(["xdpyinfo", "-display", ":" + number],
-                                       capture_output=True, timeout=20)
-                if probe.returncode == 0 and xvfb.poll() is None:
-                    self._procs.append(xvfb)
-                    self.env["DISPLAY"] = ":" + number
-                    return
-            if xvfb.poll() is None:
-                xvfb.terminate()
-            xvfb.wait(timeout=10)
-            time.sleep(0.5)
-        raise TestFailure("no X server could be started")
+        xvfb, display = start_xvfb(self.screen, prefix=self.x_prefix)
+        self._procs.append(xvfb)
+        self.env["DISPLAY"] = display
 
     def spawn(self, args, cwd=None, capture=False, env=None):
         log = open(os.path.join(self.dir, f"stderr-{len(self._procs)}.log"), "wb")
@@ -121,6 +183,16 @@ class Session:
             state = proc.poll()
             out.append(f"--- {' '.join(map(str, proc.args))} (exit {state}):" + ("\n" + text[-2000:] if text else " no output"))
         return "\n".join(out)
+
+    def end(self, proc, grace=5):
+        """Ends one process started here, by its id."""
+        if proc.poll() is None:
+            proc.send_signal(signal.SIGTERM)
+            try:
+                proc.wait(timeout=grace)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait(timeout=5)
 
     def run(self, args):
         out = subprocess.run(args, env=self.env, capture_output=True, timeout=20)
@@ -209,16 +281,17 @@ class Session:
         return int(out.strip() or 0)
 
     def click_at(self, x, y, button=1):
-        self.run(["xdotool", "mousemove", "--sync", str(x), str(y)])
+        move_pointer(x, y, self.env)
         self.run(["xdotool", "click", str(button)])
 
     def move_pointer(self, x, y):
-        self.run(["xdotool", "mousemove", "--sync", str(x), str(y)])
+        move_pointer(x, y, self.env)
 
     # --- probes -----------------------------------------------------------------------
-    def probe(self, *args):
-        """Starts a probe and waits for its "ready" line; returns (proc, reader, ready line)."""
-        proc = self.spawn([self.probe_exe, *args], capture=True)
+    def probe(self, *args, prefix=()):
+        """Starts a probe and waits for its "ready" line; returns (proc, reader, ready line).
+        prefix: a command to run it under (e.g. chrt)."""
+        proc = self.spawn([*prefix, self.probe_exe, *args], capture=True)
         reader = LineReader(proc)
         line = wait_for(lambda: next((l for l in reader.snapshot() if l.startswith("ready")), None)
                         or (proc.poll() is not None and "exited"), 10, f"probe {args}")
@@ -235,20 +308,27 @@ class Session:
 
 
 class ClickProbe:
-    """A window of our own that takes the focus and counts the clicks it gets."""
+    """A window of our own that takes the focus and counts the clicks it gets.
+    keep_above: it stays on top of every other window (the bench's probe)."""
 
-    def __init__(self, session, x=0, y=0, w=200, h=200):
-        self.proc, self.reader, ready = session.probe("window", str(x), str(y), str(w), str(h))
+    def __init__(self, session, x=0, y=0, w=200, h=200, keep_above=False, prefix=()):
+        args = ["window", str(x), str(y), str(w), str(h)] + (["keep-above"] if keep_above else [])
+        self.proc, self.reader, ready = session.probe(*args, prefix=prefix)
         self.window = int(ready.split()[1])
         self.center = (x + w // 2, y + h // 2)
 
     def events(self, button=None):
+        """(kind, button, X server time in ms) of every press and release."""
+        return [(kind, b, server) for kind, b, server, _ in self.timed_events(button)]
+
+    def timed_events(self, button=None):
+        """(kind, button, X server time in ms, CLOCK_MONOTONIC ns at receipt)."""
         out = []
         for line in self.reader.snapshot():
             parts = line.split()
-            if parts and parts[0] in ("press", "release"):
+            if len(parts) == 4 and parts[0] in ("press", "release"):
                 if button is None or int(parts[1]) == button:
-                    out.append((parts[0], int(parts[1]), int(parts[2])))
+                    out.append((parts[0], int(parts[1]), int(parts[2]), int(parts[3])))
         return out
 
     def presses(self, button):

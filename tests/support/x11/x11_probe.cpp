@@ -1,6 +1,10 @@
 // A small X client the end-to-end tests use to watch and disturb the program:
-//   window X Y W H   a window of our own that takes the focus and logs every
-//                    button press and release it gets ("press 1 <ms>")
+//   window X Y W H [keep-above]
+//                    a window of our own that takes the focus and logs every
+//                    button press and release it gets:
+//                      press|release <button> <X server time ms> <CLOCK_MONOTONIC ns at receipt>
+//                    keep-above: override-redirect, raised whenever something
+//                    covers it (the cadence bench's probe under the pointer)
 //   bell             logs every bell rung on the display ("bell <ms>")
 //   grab KEY         holds a passive grab of KEY (an X key name) on the root
 //   grabkeyboard     holds an active keyboard grab, as a full-screen game
@@ -25,6 +29,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <poll.h>
+#include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -45,14 +51,27 @@ int RecordError(Display*, XErrorEvent* e) {
   return 0;
 }
 
-int ProbeWindow(Display* d, int x, int y, int w, int h) {
+long long MonotonicNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec * 1000000000LL + ts.tv_nsec;
+}
+
+int ProbeWindow(Display* d, int x, int y, int w, int h, bool keep_above) {
   int screen = DefaultScreen(d);
   XSetWindowAttributes attrs{};
   attrs.background_pixel = WhitePixel(d, screen);
   attrs.event_mask = ButtonPressMask | ButtonReleaseMask | StructureNotifyMask | KeyPressMask;
+  unsigned long mask = CWBackPixel | CWEventMask;
+  if (keep_above) {
+    // Out of any window manager's hands, and raised again whenever covered.
+    attrs.override_redirect = True;
+    attrs.event_mask |= VisibilityChangeMask;
+    mask |= CWOverrideRedirect;
+  }
   Window win = XCreateWindow(d, RootWindow(d, screen), x, y, static_cast<unsigned>(w),
                                static_cast<unsigned>(h), 0, CopyFromParent, InputOutput,
-                               CopyFromParent, CWBackPixel | CWEventMask, &attrs);
+                               CopyFromParent, mask, &attrs);
   XStoreName(d, win, "x11 probe");
   XSizeHints hints{};
   hints.flags = USPosition | USSize;
@@ -69,16 +88,25 @@ int ProbeWindow(Display* d, int x, int y, int w, int h) {
   XSync(d, False);
   std::printf("ready %lu\n", win);
   std::fflush(stdout);
+  pollfd connection{ConnectionNumber(d), POLLIN, 0};
   for (;;) {
-    XEvent e;
-    XNextEvent(d, &e);
-    if (e.type == ButtonPress || e.type == ButtonRelease) {
-      std::printf("%s %u %lu\n", e.type == ButtonPress ? "press" : "release", e.xbutton.button,
-                  e.xbutton.time);
-      std::fflush(stdout);
-    } else if (e.type == KeyPress) {
-      std::printf("key %u %lu\n", e.xkey.keycode, e.xkey.time);
-      std::fflush(stdout);
+    if (XPending(d) == 0 && poll(&connection, 1, -1) < 0) continue;
+    // Stamped as early as possible: events read together arrived together.
+    long long now = MonotonicNs();
+    while (XPending(d) > 0) {
+      XEvent e;
+      XNextEvent(d, &e);
+      if (e.type == ButtonPress || e.type == ButtonRelease) {
+        std::printf("%s %u %lu %lld\n", e.type == ButtonPress ? "press" : "release",
+                    e.xbutton.button, e.xbutton.time, now);
+        std::fflush(stdout);
+      } else if (e.type == KeyPress) {
+        std::printf("key %u %lu %lld\n", e.xkey.keycode, e.xkey.time, now);
+        std::fflush(stdout);
+      } else if (e.type == VisibilityNotify && e.xvisibility.state != VisibilityUnobscured) {
+        XRaiseWindow(d, win);
+        XFlush(d);
+      }
     }
   }
 }
@@ -322,12 +350,13 @@ int Buttons(Display* d) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return Fail("usage: x11_probe window|bell|grab|grabkeyboard|swapbuttons|group|time|tap|startup|activations|xsettings|shot|stack|close|buttons ...");
+  if (argc < 2) return Fail("usage: x11_probe window|bell|grab|grabkeyboard|swapbuttons|group|time|tap|startup|activations|xsettings|shot|stack|close|buttons ... (see x11_probe.cpp)");
   Display* d = XOpenDisplay(nullptr);
   if (!d) return Fail("cannot open display");
   std::string mode = argv[1];
-  if (mode == "window" && argc == 6)
-    return ProbeWindow(d, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
+  if (mode == "window" && (argc == 6 || (argc == 7 && std::strcmp(argv[6], "keep-above") == 0)))
+    return ProbeWindow(d, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]),
+                       std::atoi(argv[5]), argc == 7);
   if (mode == "bell") return Bell(d);
   if (mode == "grab" && argc == 3) return Grab(d, argv[2]);
   if (mode == "grabkeyboard") return GrabKeyboard(d);

@@ -42,7 +42,9 @@ cp "$app_exe" "$dir/Pulsator.exe"
 printf '%s\r\n' "[Settings]" DisabledLeft=0 DisabledRight=0 ButtonNr=89 RightButtonNr=89 \
   IntervalLeft=10 LeftButtonHold=0 Beep=0 > "$dir/Pulsator.ini"
 log=$dir/clicks.log
-probe clicks "$log" 0 0 200 200 &
+# Its own output goes to a file: a child left holding the test's output would
+# keep CTest waiting after the script has ended.
+wine "$probe_exe" clicks "$log" 0 0 200 200 > "$dir/probe.out" 2>&1 &
 probe_pid=$!
 for _ in $(seq 50); do grep -q ready "$log" 2>/dev/null && break; sleep 0.1; done
 probe_xid=$(window_field ProbeClicks "probe clicks" 6)
@@ -52,7 +54,7 @@ for i in $(seq 20); do
   sleep 0.2
 done
 check "the pointer is over the probe" grep -q pointer-here "$log"
-(cd "$dir" && exec wine Pulsator.exe) &
+(cd "$dir" && exec wine Pulsator.exe > "$dir/program.out" 2>&1) &
 app_pid=$!
 check "the registration error box comes up" probe wait "Pulsator Autofire" 20000
 before=$(downs "$log")
@@ -75,8 +77,8 @@ check "the window shows the toggles' title" probe wait "Pulsator 1.04 (Stopped)"
 check "the button is left up" test "$(grep -- '-down\|-up' "$log" | tail -1 | cut -d' ' -f2)" = left-up
 probe close "Pulsator 1.04 (Stopped)"
 check "closing the window ends the program" ended_within "$app_pid" 10
-kill "$probe_pid" 2>/dev/null
-wait "$probe_pid" 2>/dev/null
+probe close "probe clicks"
+check "the probe ends" ended_within "$probe_pid" 10
 rm -rf "$dir"
 
 if ((failures)); then

@@ -3,9 +3,22 @@
 //                                       message with its time (ms) to <log>
 //   probe windows                       lists the visible top-level windows:
 //                                       class|title|iconic|x|y|X window id
+//                                       (x, y: the client area's origin on screen)
+//   probe children <title>              lists the child windows of the visible
+//                                       window with that title, at any depth:
+//                                       class|visible|checked|x|y|w|h
+//                                       (x, y relative to its client area;
+//                                       visible with all its parents;
+//                                       checked: a button's check state)
+//   probe input                         where the mouse input goes, for a
+//                                       failure report: the cursor position,
+//                                       the windows under it, in the
+//                                       foreground and with the capture
 //   probe wait <title> <ms>             waits until a visible window has that
 //                                       exact title; exit 1 on time-out
 //   probe gone <title> <ms>             waits until no visible window has it
+//   probe iconic <title> 0|1 <ms>       waits until that window is (1) or is
+//                                       not (0) minimized; exit 1 on time-out
 //   probe minimize <title>              minimizes the visible window with that title
 //   probe close <title>                 asks that window to close
 // Started under the name Update.exe it stands in for the updater: it writes
@@ -118,6 +131,56 @@ int WaitFor(const char* title, int timeout_ms, bool present) {
   return 1;
 }
 
+int WaitIconic(const char* title, bool iconic, int timeout_ms) {
+  for (int waited = 0; waited <= timeout_ms; waited += 50) {
+    HWND hwnd = FindByTitle(title);
+    if (hwnd && (IsIconic(hwnd) != FALSE) == iconic) return 0;
+    Sleep(50);
+  }
+  return 1;
+}
+
+struct Children { HWND top; };
+
+BOOL CALLBACK ListChild(HWND hwnd, LPARAM data) {
+  HWND top = reinterpret_cast<Children*>(data)->top;
+  char cls[256] = {};
+  GetClassNameA(hwnd, cls, sizeof(cls));
+  RECT r{};
+  GetWindowRect(hwnd, &r);
+  MapWindowPoints(nullptr, top, reinterpret_cast<POINT*>(&r), 2);
+  LRESULT checked = _stricmp(cls, "Button") == 0 ? SendMessageA(hwnd, BM_GETCHECK, 0, 0) : 0;
+  std::printf("%s|%d|%d|%ld|%ld|%ld|%ld\n", cls, IsWindowVisible(hwnd) ? 1 : 0,
+              static_cast<int>(checked), r.left, r.top, r.right - r.left, r.bottom - r.top);
+  return TRUE;
+}
+
+int ListChildren(const char* title) {
+  Children children{FindByTitle(title)};
+  if (!children.top) return 1;
+  EnumChildWindows(children.top, ListChild, reinterpret_cast<LPARAM>(&children));
+  return 0;
+}
+
+std::string Describe(HWND hwnd) {
+  if (!hwnd) return "none";
+  char cls[256] = {};
+  GetClassNameA(hwnd, cls, sizeof(cls));
+  return std::string(cls) + " \"" + TitleOf(GetAncestor(hwnd, GA_ROOT)) + "\"";
+}
+
+int Input() {
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  GUITHREADINFO foreground{};
+  foreground.cbSize = sizeof(foreground);
+  GetGUIThreadInfo(0, &foreground);
+  std::printf("cursor %ld,%ld over %s; foreground %s; capture %s\n", cursor.x, cursor.y,
+              Describe(WindowFromPoint(cursor)).c_str(), Describe(GetForegroundWindow()).c_str(),
+              Describe(foreground.hwndCapture).c_str());
+  return 0;
+}
+
 int Updater() {
   FILE* out = std::fopen("update_cmdline.txt", "w");
   if (!out) return 2;
@@ -144,8 +207,12 @@ int main(int argc, char** argv) {
     EnumWindows(ListOne, 0);
     return 0;
   }
+  if (command == "children" && argc == 3) return ListChildren(argv[2]);
+  if (command == "input") return Input();
   if ((command == "wait" || command == "gone") && argc == 4)
     return WaitFor(argv[2], std::atoi(argv[3]), command == "wait");
+  if (command == "iconic" && argc == 5)
+    return WaitIconic(argv[2], std::atoi(argv[3]) != 0, std::atoi(argv[4]));
   if ((command == "minimize" || command == "close") && argc == 3) {
     HWND hwnd = FindByTitle(argv[2]);
     if (!hwnd) return 1;

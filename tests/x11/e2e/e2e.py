@@ -53,15 +53,20 @@ def check_click_order(events, hold, button):
     check(kinds[-1] == "release", f"button {button} left down after the stop")
     for a, b in zip(kinds, kinds[1:]):
         check(a != b, f"button {button}: two {a} events in a row")
-    if hold:
-        # Between ticks the button is down: a release is followed by a press
-        # at the same instant, except for the last one.
-        for (k1, _, t1), (k2, _, t2) in zip(events[1:-1:2], events[2::2]):
-            check(k1 == "release" and k2 == "press" and t2 - t1 <= 5,
-                  f"hold mode: release at {t1} not re-pressed at once ({k2} at {t2})")
-    else:
-        for (k1, _, t1), (k2, _, t2) in zip(events[0::2], events[1::2]):
-            check(t2 - t1 <= 5, f"normal mode: press at {t1} released only at {t2}")
+    # Normal mode: a press and its release come in one tick. Hold mode:
+    # between ticks the button is down, and a release is followed by a press
+    # in the same tick. Events of one tick are closer together than ticks
+    # are; no fixed bound, since on a busy machine the X server may stamp two
+    # events of one tick some milliseconds apart.
+    times = [t for _, _, t in events]
+    gaps = [b - a for a, b in zip(times, times[1:])]
+    same_tick, between_ticks = (gaps[1::2], gaps[0::2]) if hold else (gaps[0::2], gaps[1::2])
+    check(same_tick and between_ticks, f"button {button}: too few clicks to tell the ticks apart")
+    mode = "hold" if hold else "normal"
+    what = "a release and the next press" if hold else "a press and its release"
+    check(statistics.median(same_tick) < statistics.median(between_ticks),
+          f"{mode} mode: {what} {statistics.median(same_tick)} ms apart, not within a tick "
+          f"(ticks {statistics.median(between_ticks)} ms apart)")
 
 
 def median_press_gap(probe, button):

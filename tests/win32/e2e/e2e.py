@@ -1,0 +1,513 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the Windows program under Wine, one case per run:
+
+    e2e.py --program Pulsator.exe --probe e2e_probe.exe --rects main_window_rects.json \\
+           CASE --emulator wine
+    e2e.py --list
+
+CTest runs each case in the cross build (see tests/win32/CMakeLists.txt), in
+the Wine prefix and on the private X display (no window manager) that
+scripts/test_windows.sh prepares and exports as WINEPREFIX and DISPLAY.
+
+Each case copies the program into a folder of its own with its own settings
+file, and waits on conditions with a deadline: a window shown, a title
+changed, a file written, a process ended. Controls are clicked by their role
+name, at the place the design table gives them (main_window_rects.json). The
+probe (probe.cpp) is the window under the pointer that counts the clicks,
+lists the windows and their child windows, and stands in for the updater.
+"""
+import argparse
+import json
+import os
+import re
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support", "x11"))
+from harness import TestFailure, check, move_pointer, wait_for  # noqa: E402
+
+TITLE = "Pulsator 1.04"
+RUNNING_F8 = "[F8] AutoFire: ON! Pulsator 1.04"
+STOPPED = "Pulsator 1.04 (Stopped)"
+BOX = "Pulsator Autofire"
+F8 = 89  # row of the key table
+UNICODE_FOLDER = "Ünïcødé 测试"
+# The left channel on F8 every 50 ms, whole clicks, no sound.
+LEFT_ON_F8 = ["DisabledLeft=0", f"ButtonNr={F8}", "IntervalLeft=50", "LeftButtonHold=0", "Beep=0"]
+
+# Deadlines in seconds. A wait ends as soon as its condition holds; the
+# deadlines are long because Wine starts slowly on a busy machine.
+START = 90     # a Wine program shows its first window
+REACT = 30     # the running program answers a key, a click or a close
+END = 60       # a process ends (a second copy runs Wine's start-up first)
+
+
+def ini_values(path):
+    """The [Settings] section's keys and values, spaces and line ends ignored."""
+    values, in_settings = {}, False
+    try:
+        with open(path, "rb") as f:
+            text = f.read().decode("utf-8", errors="replace")
+    except FileNotFoundError:
+        return None
+    for line in text.splitlines():
+        line = line.strip()
+        if line.startswith("["):
+            in_settings = line.lower() == "[settings]"
+        elif in_settings and "=" in line:
+            key, value = line.split("=", 1)
+            values.setdefault(key.strip(), value.strip())
+    return values
+
+
+class Desktop:
+    """The probe's view of the Wine desktop, and the Wine processes started
+    from it (each ended by its id on close)."""
+
+    def __init__(self, args, cwd):
+        self.emulator = args.emulator
+        self.probe_exe = args.probe
+        self.cwd = cwd
+        self.procs = []
+        self.log_path = os.path.join(cwd, "wine.log")
+        self.log = open(self.log_path, "wb")
+
+    def close(self):
+        for proc in reversed(self.procs):
+            if proc.poll() is None:
+                proc.send_signal(signal.SIGTERM)
+                try:
+                    proc.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    proc.kill()
+                    proc.wait(timeout=10)
+        self.log.close()
+
+    # --- processes -----------------------------------------------------------------
+    def wine(self, *args, cwd=None, stdout=None):
+        proc = subprocess.Popen([*self.emulator, *args], cwd=cwd or self.cwd,
+                                stdout=stdout or self.log, stderr=self.log)
+        self.procs.append(proc)
+        return proc
+
+    def probe(self, *args, timeout=REACT + 30):
+        """Runs a probe command to its end; (exit status, output lines)."""
+        proc = self.wine(self.probe_exe, *args, stdout=subprocess.PIPE)
+        try:
+            out, _ = proc.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.communicate()
+            raise TestFailure(f"probe {args} did not end within {timeout} s")
+        lines = out.decode("utf-8", errors="replace").replace("\r", "").splitlines()
+        return proc.returncode, lines
+
+    def ended(self, proc, timeout, what):
+        wait_for(lambda: proc.poll() is not None, timeout, what)
+
+    # --- windows -------------------------------------------------------------------
+    def windows(self):
+        """Visible top-level windows: dicts of class, title, iconic, x, y, xid."""
+        _, lines = self.probe("windows")
+        out = []
+        for line in lines:
+            parts = line.split("|")
+            if len(parts) == 6:
+                cls, title, iconic, x, y, xid = parts
+                out.append({"class": cls, "title": title, "iconic": iconic == "1",
+                            "x": int(x), "y": int(y), "xid": int(xid)})
+        return out
+
+    def window(self, title, cls=None):
+        found = [w for w in self.windows() if w["title"] == title and (cls is None or w["class"] == cls)]
+        return found[0] if found else None
+
+    def wait_title(self, title, timeout=REACT):
+        code, _ = self.probe("wait", title, str(timeout * 1000), timeout=timeout + 30)
+        check(code == 0, f"no window titled {title!r} within {timeout} s")
+
+    def wait_gone(self, title, timeout=REACT):
+        code, _ = self.probe("gone", title, str(timeout * 1000), timeout=timeout + 30)
+        check(code == 0, f"the window {title!r} still shows after {timeout} s")
+
+    def wait_iconic(self, title, iconic, timeout=REACT):
+        code, _ = self.probe("iconic", title, "1" if iconic else "0", str(timeout * 1000),
+                             timeout=timeout + 30)
+        check(code == 0, f"{title!r} is {'not ' if iconic else ''}minimized after {timeout} s")
+
+    def main_windows(self):
+        return [w for w in self.windows() if w["class"] == "PulsatorForm"]
+
+
+class Run(Desktop):
+    """One case: the program copied into a folder of its own, with its own
+    settings file (None: no file)."""
+
+    def __init__(self, args, settings=None, folder=None):
+        self.base = tempfile.mkdtemp(prefix="pulsator-wine-e2e-")
+        super().__init__(args, self.base)
+        with open(args.rects) as f:
+            self.design = json.load(f)["controls"]
+        self.dir = os.path.join(self.base, folder) if folder else self.base
+        os.makedirs(self.dir, exist_ok=True)
+        self.cwd = self.dir
+        shutil.copy2(args.program, os.path.join(self.dir, "Pulsator.exe"))
+        self.ini = os.path.join(self.dir, "Pulsator.ini")
+        if settings is not None:
+            with open(self.ini, "wb") as f:
+                f.write("".join(f"{line}\r\n" for line in ["[Settings]", *settings]).encode())
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, kind, failure, trace):
+        if kind is not None:
+            # What the desktop and Wine looked like when the case failed.
+            try:
+                print("windows at the failure:", *self.windows(), sep="\n  ")
+                print("mouse input at the failure:", *self.probe("input")[1])
+            except TestFailure as why:
+                print(f"windows at the failure: not listed ({why})")
+            self.log.flush()
+            with open(self.log_path, "rb") as f:
+                tail = f.read()[-3000:].decode("utf-8", errors="replace").strip()
+            print("Wine's output:", tail or "none")
+            clicks = os.path.join(self.dir, "clicks.log")
+            if os.path.exists(clicks):
+                with open(clicks) as f:
+                    lines = f.read().splitlines()
+                print(f"the probe's log, {len(lines)} lines, the last ones:", *lines[-12:], sep="\n  ")
+        self.close()
+        shutil.rmtree(self.base, ignore_errors=True)
+
+    def start_app(self):
+        return self.wine("Pulsator.exe")
+
+    # --- controls, from the design table -----------------------------------------
+    def control_state(self, title, name):
+        """(visible, checked) of the child window at the place the design
+        gives control `name`; None when no child window lies there."""
+        want = self.design[name]
+        _, lines = self.probe("children", title)
+        for line in lines:
+            parts = line.split("|")
+            if len(parts) == 7 and (int(parts[3]), int(parts[4])) == (want["x"], want["y"]):
+                return parts[1] == "1", parts[2] == "1"
+        return None
+
+    def click(self, title, name):
+        """Clicks the middle of control `name` in the window with that title."""
+        win = self.window(title, "PulsatorForm")
+        check(win is not None and not win["iconic"], f"no restored window {title!r} to click in")
+        rect = self.design[name]
+        x = win["x"] + rect["x"] + rect["width"] // 2
+        y = win["y"] + rect["y"] + rect["height"] // 2
+        move_pointer(x, y)
+        xdotool("click", "1")
+
+    def settings(self):
+        return ini_values(self.ini) or {}
+
+
+def xdotool(*args, window_may_close=False):
+    """window_may_close: the key closes the window it is sent to, so the key's
+    release may find the window gone (X error BadWindow); whether it worked is
+    for the caller's next wait to tell."""
+    out = subprocess.run(["xdotool", *args], capture_output=True, timeout=30)
+    error = out.stderr.decode(errors="replace")
+    if out.returncode != 0 and window_may_close and "BadWindow" in error:
+        return
+    check(out.returncode == 0, f"xdotool {' '.join(args)} failed: {error}")
+
+
+class ClickLog:
+    """The probe's click window at (0, 0), 200 x 200, logging into the case's folder."""
+
+    def __init__(self, run):
+        self.path = os.path.join(run.dir, "clicks.log")
+        self.proc = run.wine(run.probe_exe, "clicks", "clicks.log", "0", "0", "200", "200")
+        wait_for(lambda: "ready" in self.kinds() or self.proc.poll() is not None, START,
+                 "the probe's click window")
+        check(self.proc.poll() is None, "the probe's click window ended at once")
+        self.xid = wait_for(lambda: next((w["xid"] for w in run.windows() if w["class"] == "ProbeClicks"),
+                                         None), REACT, "the probe's window in the list")
+
+    def lines(self):
+        try:
+            with open(self.path) as f:
+                return [l.split() for l in f if l.strip()]
+        except FileNotFoundError:
+            return []
+
+    def kinds(self):
+        return [parts[1] for parts in self.lines() if len(parts) == 2]
+
+    def buttons(self):
+        """(ms, event) of every button message, e.g. (12.5, "left-down")."""
+        return [(float(t), kind) for t, kind in (p for p in self.lines() if len(p) == 2)
+                if kind.startswith(("left-", "right-"))]
+
+    def point_here(self, run):
+        """Moves the pointer over the probe until Wine knows it is there: the
+        probe saw it, and Wine's cursor, where injected clicks land, is over
+        the probe (Wine takes the position from the motion it sees)."""
+        step = [0]
+
+        def moved():
+            step[0] += 1
+            move_pointer(100 + step[0] % 2, 100)
+            return ("pointer-here" in self.kinds() and
+                    " over ProbeClicks " in " ".join(run.probe("input")[1]))
+        wait_for(moved, REACT, "Wine's cursor over the probe")
+
+    def wait_quiet(self, seconds=0.6, timeout=REACT):
+        """Waits until no button message has come for `seconds`."""
+        last = [None, time.monotonic()]
+
+        def quiet():
+            now = self.buttons()
+            if now != last[0]:
+                last[:] = [now, time.monotonic()]
+            return time.monotonic() - last[1] >= seconds
+        wait_for(quiet, timeout, "the clicks to stop")
+        return last[0]
+
+
+# --- cases ---------------------------------------------------------------------------------
+
+def case_hotkey_clicks(args):
+    """F8, sent to a Wine window, starts the left channel: the title says so
+    and the window under the pointer gets left clicks at the slider's interval;
+    F8 again stops it, the title says so, and the button is left up."""
+    with Run(args, LEFT_ON_F8) as run:
+        probe = ClickLog(run)
+        # The pointer goes there before the program's window shows: a window
+        # mapped under the pointer may later move Wine's cursor back to where
+        # the pointer was then.
+        probe.point_here(run)
+        run.start_app()
+        run.wait_title(TITLE, START)
+        probe.point_here(run)
+        # Under Wine a hot key sees only keys that reach a Wine window: the probe's.
+        xdotool("key", "--window", str(probe.xid), "F8")
+        run.wait_title(RUNNING_F8)
+        wait_for(lambda: sum(1 for _, k in probe.buttons() if k == "left-down") >= 10, REACT,
+                 "ten left clicks in the probe under the pointer")
+        xdotool("key", "--window", str(probe.xid), "F8")
+        run.wait_title(STOPPED)
+        events = probe.wait_quiet()
+        time.sleep(0.5)  # ten intervals more: nothing may come after the stop
+        check(probe.buttons() == events, "clicks after the stop")
+
+        downs = [t for t, k in events if k == "left-down"]
+        ups = [k for _, k in events if k == "left-up"]
+        kinds = [k for _, k in events]
+        gaps = [b - a for a, b in zip(downs, downs[1:])]
+        print(f"clicks: {len(downs)} downs, {len(ups)} ups; spacing of the downs: median "
+              f"{statistics.median(gaps):.1f} ms, mean {statistics.mean(gaps):.1f}, shortest "
+              f"{min(gaps):.1f}, longest {max(gaps):.1f} (interval 50 ms); last event {kinds[-1]}")
+        check(len(downs) >= 10, f"only {len(downs)} left clicks")
+        check(all(not (a == b == "left-down") for a, b in zip(kinds, kinds[1:])),
+              "a down without its up")
+        check(len(ups) == len(downs) + 1, f"{len(ups)} ups for {len(downs)} downs: each down "
+              "is followed by its up and the stop adds one")
+        check(not any(k.startswith("right-") for k in kinds), "right-button messages")
+        check(35 <= statistics.median(gaps) <= 120,
+              f"clicks every {statistics.median(gaps):.1f} ms with an interval of 50 ms")
+        check(kinds[-1] == "left-up", f"the button is not left up after the stop ({kinds[-1]})")
+
+
+def case_second_instance(args):
+    """A second start brings the minimized first copy back and ends."""
+    with Run(args, ["Beep=0"]) as run:
+        run.start_app()
+        run.wait_title(TITLE, START)
+        code, _ = run.probe("minimize", TITLE)
+        check(code == 0, "the probe could not minimize the window")
+        run.wait_iconic(TITLE, True)
+        second = run.start_app()
+        run.ended(second, END, "the second copy to end by itself")
+        run.wait_iconic(TITLE, False)
+        check(len(run.main_windows()) == 1, f"main windows: {run.main_windows()}")
+
+
+SAVED = {"Minimized": "1", "IntervalLeft": "50", "IntervalRight": "200", "ButtonNr": "89",
+         "RightButtonNr": "15", "DisabledLeft": "0", "DisabledRight": "1", "LeftButtonHold": "0",
+         "RightButtonHold": "1", "Beep": "0", "LeftButtonSpecialKey": "0",
+         "RightButtonSpecialKey": "0", "KeyBoardButtonNr": "0"}
+
+
+def tick_start_minimized_and_save(run, title):
+    """Ticks "Start minimized", waits for the Save button, presses it and waits
+    for the file to say Minimized=1."""
+    run.click(title, "start_minimized_box")
+    wait_for(lambda: run.control_state(title, "start_minimized_box") == (True, True), REACT,
+             '"Start minimized" ticked')
+    wait_for(lambda: (run.control_state(title, "save_button") or (False,))[0], REACT,
+             "the Save button")
+    run.click(title, "save_button")
+    wait_for(lambda: run.settings().get("Minimized") == "1", REACT, "Save to write Minimized=1")
+
+
+def case_save(args):
+    """Save writes the changed setting and keeps the others (values compared,
+    not the file's layout)."""
+    with Run(args, LEFT_ON_F8) as run:
+        run.start_app()
+        run.wait_title(TITLE, START)
+        tick_start_minimized_and_save(run, TITLE)
+        saved = run.settings()
+        for key, value in SAVED.items():
+            check(saved.get(key) == value, f"saved {key} is {saved.get(key)!r}, not {value!r}")
+        for key in ("LeftButtonSpecialKeyDesc", "RightButtonSpecialKeyDesc"):
+            check(key in saved, f"{key} is not in the file")
+
+
+UPDATER_LINE = re.compile(
+    r"^Update\.exe \[URL\]https?://[^ ]+/Pulsatron/Pulsatron\.exe \[PATH\]Pulsator\.exe$")
+
+
+def click_web_address_and_read_updater(run, app, title):
+    """The web-address label starts the updater beside the program (the probe
+    under the name Update.exe) and the program ends; returns the updater's
+    command line."""
+    shutil.copy2(run.probe_exe, os.path.join(run.dir, "Update.exe"))
+    cmdline_file = os.path.join(run.dir, "update_cmdline.txt")
+    run.click(title, "web_address_label")
+    run.ended(app, END, "the program to end")
+
+    def written():
+        try:
+            with open(cmdline_file, "rb") as f:
+                text = f.read().decode("utf-8", errors="replace")
+        except FileNotFoundError:
+            return None
+        return text.strip() or None
+    line = wait_for(written, END, "the updater to write its command line")
+    print(f"updater command line: {line}")
+    return line
+
+
+def case_update(args):
+    """The web-address label starts the updater with the address and the
+    program's file, and the program ends."""
+    with Run(args, ["Beep=0"]) as run:
+        app = run.start_app()
+        run.wait_title(TITLE, START)
+        line = click_web_address_and_read_updater(run, app, TITLE)
+        check(UPDATER_LINE.match(line), f"updater command line: {line!r}")
+
+
+def case_registration_error(args):
+    """Both channels on the same key: the second registration fails, its box is
+    closed with the Return key, then the window shows and closing it ends the
+    program."""
+    both_on_f8 = ["DisabledLeft=0", "DisabledRight=0", f"ButtonNr={F8}", f"RightButtonNr={F8}", "Beep=0"]
+    with Run(args, both_on_f8) as run:
+        app = run.start_app()
+        run.wait_title(BOX, START)
+        check(run.window(BOX, "#32770") is not None,
+              f"the registration error is no message box: {run.windows()}")
+
+        returns = []
+
+        def closed_by_return():
+            # Wine may give the box a new X window while it comes up: the key
+            # goes to the one it has now.
+            box = run.window(BOX, "#32770")
+            check(box is not None or returns, "the box closed before any key reached it")
+            if box is None:
+                return True
+            xdotool("key", "--window", str(box["xid"]), "Return", window_may_close=True)
+            returns.append(box["xid"])
+            return run.probe("gone", BOX, "3000")[0] == 0
+        wait_for(closed_by_return, REACT, "the Return key to close the box")
+        run.wait_title(TITLE)
+        code, _ = run.probe("close", TITLE)
+        check(code == 0, "the probe could not close the window")
+        run.ended(app, REACT, "closing the window to end the program")
+
+
+def case_unicode_folder_settings(args):
+    """From a folder named in other scripts, a first start writes the defaults
+    there; Save writes the changed value there, and the next start reads it
+    back."""
+    with Run(args, None, UNICODE_FOLDER) as run:
+        app = run.start_app()
+        run.wait_title(TITLE, START)
+        first = wait_for(lambda: run.settings().get("IntervalLeft") and run.settings(), REACT,
+                         "the first start to write Pulsator.ini in that folder")
+        check((first.get("IntervalLeft"), first.get("Minimized")) == ("200", "0"),
+              f"defaults written: {first}")
+        tick_start_minimized_and_save(run, TITLE)
+        check(run.probe("close", TITLE)[0] == 0, "the probe could not close the window")
+        run.ended(app, REACT, "closing the window to end the program")
+
+        run.start_app()
+        run.wait_title(TITLE, START)
+        run.wait_iconic(TITLE, True)  # it read the saved value back
+        check(run.settings().get("Minimized") == "1", f"the file lost the value: {run.settings()}")
+
+
+def case_unicode_folder_instance_and_update(args):
+    """From a folder named in other scripts, a second start restores the
+    running copy and ends, and the updater starts in that folder."""
+    with Run(args, ["Minimized=1", "Beep=0"], UNICODE_FOLDER) as run:
+        app = run.start_app()
+        run.wait_title(TITLE, START)
+        run.wait_iconic(TITLE, True)
+        second = run.start_app()
+        run.ended(second, END, "the second copy to end by itself")
+        run.wait_iconic(TITLE, False)
+        line = click_web_address_and_read_updater(run, app, TITLE)
+        check(line.endswith(" [PATH]Pulsator.exe"), f"updater command line: {line!r}")
+
+
+CASES = {name[len("case_"):]: fn for name, fn in globals().items() if name.startswith("case_")}
+
+
+def main():
+    if sys.argv[1:] == ["--list"]:
+        print("\n".join(CASES))
+        return 0
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True, help="Pulsator.exe")
+    parser.add_argument("--probe", required=True, help="e2e_probe.exe")
+    parser.add_argument("--rects", required=True, help="main_window_rects.json")
+    parser.add_argument("case", choices=sorted(CASES))
+    parser.add_argument("--emulator", nargs="+", required=True,
+                        help="the command that runs a Windows program (wine)")
+    args = parser.parse_args()
+    for var in ("WINEPREFIX", "DISPLAY"):
+        if not os.environ.get(var):
+            print(f"{var} is not set: run the Windows tests through scripts/test_windows.sh, "
+                  "which prepares a Wine prefix and a private X display")
+            return 1
+    args.program, args.probe, args.rects = map(os.path.abspath, (args.program, args.probe, args.rects))
+    try:
+        # Every case starts from a desktop without windows of an earlier one.
+        scratch = tempfile.mkdtemp(prefix="pulsator-wine-e2e-")
+        desktop = Desktop(args, scratch)
+        try:
+            wait_for(lambda: not any(w["class"] in ("PulsatorForm", "ProbeClicks", "#32770")
+                                     for w in desktop.windows()), REACT, "a desktop without our windows")
+        finally:
+            desktop.close()
+            shutil.rmtree(scratch, ignore_errors=True)
+        # The pointer starts away from every window (see case_hotkey_clicks).
+        move_pointer(1010, 10)
+        CASES[args.case](args)
+    except TestFailure as failure:
+        print(f"FAIL {args.case}: {failure}")
+        return 1
+    print(f"ok {args.case}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
