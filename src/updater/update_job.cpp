@@ -48,16 +48,16 @@ class UpdateJob {
       return FailAndRestart("The downloaded program is not a signed release of Pulsator: " +
                             verdict.reason + ".\nIt was deleted.");
 
-    if (std::error_code error = system_.CopyFile(file_, backup_))
+    if (std::error_code error = system_.CopyOver(file_, backup_))
       return FailAndRestart("No copy of the old program could be kept as " + backup_ + ": " +
                             error.message() + ".");
-    if (std::error_code error = system_.ReplaceFile(fresh_, file_))
+    if (std::error_code error = system_.PutInPlace(fresh_, file_))
       return FailAndRestart("The program could not be replaced: " + error.message() + ".");
     CleanUp();
     if (system_.StartProgram(file_, folder_)) return 0;
 
     // The new program does not start here: the old one goes back.
-    std::error_code error = system_.ReplaceFile(backup_, file_);
+    std::error_code error = system_.PutInPlace(backup_, file_);
     if (error)
       return Tell("Pulsator " + verdict.version + " was installed but could not be started, and the "
                   "old version could not be put back (" + error.message() + "); it is kept as " +

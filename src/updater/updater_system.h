@@ -38,11 +38,11 @@ class UpdaterSystem : public SignatureService {
   // The whole content of a file of at most `limit` bytes, else none.
   virtual std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t limit) = 0;
   // A copy of `from` at `to` (replacing it), with its permissions.
-  virtual std::error_code CopyFile(const std::string& from, const std::string& to) = 0;
+  virtual std::error_code CopyOver(const std::string& from, const std::string& to) = 0;
   // `replacement` takes `target`'s place in one step: at every moment the
   // target is the old file or the new one, whole. The new file gets the old
   // one's permissions.
-  virtual std::error_code ReplaceFile(const std::string& replacement, const std::string& target) = 0;
+  virtual std::error_code PutInPlace(const std::string& replacement, const std::string& target) = 0;
   // True when the file is gone afterwards (or was never there).
   virtual bool RemoveFile(const std::string& path) = 0;
   // Starts the program in the file, without arguments, in `working_directory`.

@@ -81,13 +81,13 @@ class ScriptedSystem : public UpdaterSystem {
     if (!FileExists(path) || fs::file_size(Path(path)) > limit) return std::nullopt;
     return fixture::ReadFile(Path(path));
   }
-  std::error_code CopyFile(const std::string& from, const std::string& to) override {
+  std::error_code CopyOver(const std::string& from, const std::string& to) override {
     if (copy_fails) return std::make_error_code(std::errc::no_space_on_device);
     std::error_code error;
     fs::copy_file(Path(from), Path(to), fs::copy_options::overwrite_existing, error);
     return error;
   }
-  std::error_code ReplaceFile(const std::string& replacement, const std::string& target) override {
+  std::error_code PutInPlace(const std::string& replacement, const std::string& target) override {
     if (replace_fails) return std::make_error_code(std::errc::permission_denied);
     std::error_code error;
     fs::rename(Path(replacement), Path(target), error);

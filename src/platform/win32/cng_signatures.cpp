@@ -46,39 +46,56 @@ struct FileHandle {
   }
 };
 
+// A SHA-256 under way (BCryptHash, all at once, needs Windows 10).
+class Sha256 {
+ public:
+  Sha256() : algorithm_(BCRYPT_SHA256_ALGORITHM) {
+    if (!algorithm_.handle ||
+        !Succeeded(BCryptCreateHash(algorithm_.handle, &hash_.handle, nullptr, 0, nullptr, 0, 0)))
+      hash_.handle = nullptr;
+  }
+  bool Add(const void* data, std::size_t size) {
+    return hash_.handle && Succeeded(BCryptHashData(hash_.handle,
+                                                    static_cast<PUCHAR>(const_cast<void*>(data)),
+                                                    static_cast<ULONG>(size), 0));
+  }
+  std::optional<Sha256Digest> Finish() {
+    Sha256Digest digest{};
+    if (!hash_.handle || !Succeeded(BCryptFinishHash(hash_.handle, digest.data(), digest.size(), 0)))
+      return std::nullopt;
+    return digest;
+  }
+
+ private:
+  Algorithm algorithm_;
+  Hash hash_;
+};
+
 }  // namespace
 
 std::optional<Sha256Digest> FileSha256(const std::string& path) {
   FileHandle file{CreateFileW(win32::Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                               OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr)};
-  Algorithm sha256(BCRYPT_SHA256_ALGORITHM);
-  Hash hash;
-  if (file.handle == INVALID_HANDLE_VALUE || !sha256.handle ||
-      !Succeeded(BCryptCreateHash(sha256.handle, &hash.handle, nullptr, 0, nullptr, 0, 0)))
-    return std::nullopt;
+  Sha256 hash;
+  if (file.handle == INVALID_HANDLE_VALUE) return std::nullopt;
   std::vector<unsigned char> buffer(65536);
   for (;;) {
     DWORD read = 0;
     if (!ReadFile(file.handle, buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr))
       return std::nullopt;
     if (read == 0) break;
-    if (!Succeeded(BCryptHashData(hash.handle, buffer.data(), read, 0))) return std::nullopt;
+    if (!hash.Add(buffer.data(), read)) return std::nullopt;
   }
-  Sha256Digest digest{};
-  if (!Succeeded(BCryptFinishHash(hash.handle, digest.data(), digest.size(), 0))) return std::nullopt;
-  return digest;
+  return hash.Finish();
 }
 
 bool VerifyP256Sha256(const P256PublicKey& key, std::string_view data,
                       const P256Signature& signature) {
-  Algorithm sha256(BCRYPT_SHA256_ALGORITHM);
   Algorithm ecdsa(BCRYPT_ECDSA_P256_ALGORITHM);
-  if (!sha256.handle || !ecdsa.handle) return false;
-  Sha256Digest digest{};
-  if (!Succeeded(BCryptHash(sha256.handle, nullptr, 0,
-                            reinterpret_cast<PUCHAR>(const_cast<char*>(data.data())),
-                            static_cast<ULONG>(data.size()), digest.data(), digest.size())))
-    return false;
+  Sha256 hash;
+  if (!ecdsa.handle || !hash.Add(data.data(), data.size())) return false;
+  std::optional<Sha256Digest> digest = hash.Finish();
+  if (!digest) return false;
   std::vector<unsigned char> blob(sizeof(BCRYPT_ECCKEY_BLOB) + key.size());
   BCRYPT_ECCKEY_BLOB header{BCRYPT_ECDSA_PUBLIC_P256_MAGIC, 32};
   std::memcpy(blob.data(), &header, sizeof header);
@@ -88,7 +105,7 @@ bool VerifyP256Sha256(const P256PublicKey& key, std::string_view data,
                                      blob.data(), static_cast<ULONG>(blob.size()), 0)))
     return false;
   P256Signature copy = signature;  // the call takes a non-const buffer
-  return Succeeded(BCryptVerifySignature(public_key.handle, nullptr, digest.data(), digest.size(),
+  return Succeeded(BCryptVerifySignature(public_key.handle, nullptr, digest->data(), digest->size(),
                                          copy.data(), copy.size(), 0));
 }
 

@@ -99,7 +99,7 @@ std::optional<std::string> QtUpdaterSystem::ReadSmallFile(const std::string& pat
   return content;
 }
 
-std::error_code QtUpdaterSystem::CopyFile(const std::string& from, const std::string& to) {
+std::error_code QtUpdaterSystem::CopyOver(const std::string& from, const std::string& to) {
   // Through a temporary file, so `to` is never half a copy.
   std::string temporary = to + ".copying";
   std::error_code error;
@@ -113,7 +113,7 @@ std::error_code QtUpdaterSystem::CopyFile(const std::string& from, const std::st
   return error;
 }
 
-std::error_code QtUpdaterSystem::ReplaceFile(const std::string& replacement, const std::string& target) {
+std::error_code QtUpdaterSystem::PutInPlace(const std::string& replacement, const std::string& target) {
   struct stat old {};
   if (stat(target.c_str(), &old) == 0 && chmod(replacement.c_str(), old.st_mode & 07777) != 0)
     return LastError();

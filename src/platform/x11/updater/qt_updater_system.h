@@ -28,8 +28,8 @@ class QtUpdaterSystem : public updater::UpdaterSystem {
                                    const std::string& what) override;
   bool FileExists(const std::string& path) override;
   std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t limit) override;
-  std::error_code CopyFile(const std::string& from, const std::string& to) override;
-  std::error_code ReplaceFile(const std::string& replacement, const std::string& target) override;
+  std::error_code CopyOver(const std::string& from, const std::string& to) override;
+  std::error_code PutInPlace(const std::string& replacement, const std::string& target) override;
   bool RemoveFile(const std::string& path) override;
   bool StartProgram(const std::string& file, const std::string& working_directory) override;
   std::string CurrentDirectory() override;
