@@ -13,7 +13,8 @@ answered:
 
     {"break": {"/path": 1000},       # send the length, then only 1000 bytes, then close
      "redirect": {"/path": "url"},  # 302 to the address
-     "stall": {"/path": 5.0}}       # wait so many seconds before answering
+     "stall": {"/path": 5.0},       # wait so many seconds before answering
+     "trickle": {"/path": 0.2}}     # send 8 KiB, then wait so many seconds, and so on
 
 As a module: make_test_ca(folder) and ReleaseServer (starts the program,
 reads its port and its request lines, ends it by its id).
@@ -135,13 +136,26 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         with open(local, "rb") as f:
             data = f.read()
         cut = control.get("break", {}).get(path)
+        pause = control.get("trickle", {}).get(path)
         self.report(200 if cut is None else f"200-broken-after-{cut}")
         self.send_response(200)
         self.send_header("Content-Type", "application/octet-stream")
         self.send_header("Content-Length", str(len(data)))
         self.end_headers()
-        self.wfile.write(data if cut is None else data[:cut])
-        self.wfile.flush()
+        body = data if cut is None else data[:cut]
+        try:
+            if pause is None:
+                self.wfile.write(body)
+            else:
+                for start in range(0, len(body), 8192):
+                    self.wfile.write(body[start:start + 8192])
+                    self.wfile.flush()
+                    time.sleep(float(pause))
+            self.wfile.flush()
+        except OSError:  # the client went away (a cancelled download)
+            print(f"{self.command} {self.path} client-closed", flush=True)
+            self.close_connection = True
+            return
         if cut is not None:
             self.close_connection = True
             self.connection.shutdown(2)

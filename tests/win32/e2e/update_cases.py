@@ -186,6 +186,27 @@ def case_update_broken_connection(rig):
           f"the connection was not broken: {rig.server.requests()}")
 
 
+def case_update_cancelled(rig):
+    """Closing the updater's progress window (its Cancel) while the new
+    program trickles in stops the download: nothing of it is left, no error
+    is shown, and the old program runs again."""
+    rig.publish_release()
+    rig.server.set_control({"trickle": {PROGRAM_PATH: 0.2}})
+    app = rig.start_and_click()
+    rig.run.ended(app, END, "the program to end for the updater")
+    wait_for(lambda: f"GET {PROGRAM_PATH} 200" in rig.server.requests(), START,
+             "the new program's download to begin")
+    wait_for(lambda: any(w["class"] == "PulsatorUpdateProgress" for w in rig.run.windows()), REACT,
+             "the progress window")
+    close_window(rig.run, UPDATER_TITLE)  # the window's close button cancels, as Cancel does
+    rig.run.wait_title(TITLE, START)
+    wait_for(lambda: not any(".new" in f for f in rig.app_files()), REACT, "the partial files to go")
+    check(rig.run.window(UPDATER_TITLE) is None, "a message after a cancel")
+    check(read(rig.program()) == rig.old_program, "the program was changed")
+    check(not os.path.exists(rig.program() + ".old"), "a backup although nothing was replaced")
+    close_window(rig.run, TITLE)
+
+
 def case_update_refuses_plain_http(rig):
     """Plain http is refused: by the program for its server's address
     (nothing asked of the server), by the updater for the program's address,

@@ -183,6 +183,27 @@ def case_update_broken_connection(s, rig):
           f"the connection was not broken: {rig.server.requests()}")
 
 
+def case_update_cancelled(s, rig):
+    """Cancel in the updater's progress window while the new program trickles
+    in: the download stops, nothing of it is left, no error is shown, and the
+    old program runs again."""
+    rig.publish_release()
+    rig.server.set_control({"trickle": {rig.args.program_path: 0.2}})
+    tool, _ = rig.start_and_click()
+    wait_for(lambda: tool.poll() is not None, 30, "the tool to end for the updater")
+    wait_for(lambda: f"GET {rig.args.program_path} 200" in rig.server.requests(), 60,
+             "the new program's download to begin")
+    progress = wait_for(lambda: s.find_window(UPDATER_WINDOW), 20, "the progress window")
+    s.focus(progress)
+    s.key("Escape")
+    wait_for(lambda: s.find_window(OLD_WINDOW), 60, "the old program to run again")
+    wait_for(lambda: s.find_window(UPDATER_WINDOW) is None, 20, "the progress window to close")
+    wait_for(lambda: not any(".new" in f for f in rig.app_files()), 10, "the partial files to go")
+    check(read(s.program) == rig.old_program, "the program was changed")
+    check(not os.path.exists(s.program + ".old"), "a backup although nothing was replaced")
+    check("failed" not in errors(s), f"an error was reported for a cancel: {errors(s)}")
+
+
 def case_update_refuses_plain_http(s, rig):
     """Plain http is refused: by the tool for its server address (nothing
     asked of the server), by the updater for the program's address, and as
