@@ -2,7 +2,7 @@
 // a progress bar and a Cancel button, shown while a transfer runs on a
 // thread of its own. The window's thread runs the message loop meanwhile,
 // so the window answers and Cancel is seen at once; the transfer notices it
-// between two reads.
+// between two reads (a silent server holds it until WinINet's time-out).
 #pragma once
 
 #include <functional>
