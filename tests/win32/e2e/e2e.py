@@ -482,6 +482,45 @@ def case_unicode_folder_instance_and_update(args):
         check(line.endswith(" [PATH]Pulsator.exe"), f"updater command line: {line!r}")
 
 
+def case_hotkey_inside_registration_box(args):
+    """With both channels on F8, start-up's registration error box comes up;
+    F8 pressed while the box is open toggles the left channel there (the box's
+    loop hands on the hot key), and its clicks keep their pace inside that
+    modal loop; closing the box leaves the window with the toggles' title and
+    the button up."""
+    settings = ["DisabledLeft=0", "DisabledRight=0", f"ButtonNr={F8}", f"RightButtonNr={F8}",
+                "IntervalLeft=10", "LeftButtonHold=0", "Beep=0"]
+    with Run(args, settings) as run:
+        probe = ClickLog(run)
+        probe.point_here(run)
+        app = run.start_app()
+        run.wait_title(BOX, START)
+        before = sum(1 for _, k in probe.buttons() if k == "left-down")
+        xdotool("key", "--window", str(probe.xid), "F8")
+        wait_for(lambda: sum(1 for _, k in probe.buttons() if k == "left-down") >= before + 50, REACT,
+                 "fifty left clicks while the box is open")
+        check(run.window(BOX) is not None, "the box closed when the hot key came")
+        xdotool("key", "--window", str(probe.xid), "F8")
+        events = probe.wait_quiet()
+        time.sleep(0.5)  # fifty intervals more: nothing may come after the stop
+        check(probe.buttons() == events, "clicks after the stop")
+        check(run.window(BOX) is not None, "the box closed when the hot key came again")
+
+        downs = [t for t, k in events if k == "left-down"][before:]
+        gaps = [b - a for a, b in zip(downs[1:], downs[2:])]
+        print(f"inside the box: {len(downs)} presses, spacing median {statistics.median(gaps):.2f} ms, "
+              f"mean {statistics.mean(gaps):.2f} ms, {sum(g > 15 for g in gaps)} of {len(gaps)} "
+              "over 15 ms (interval 10 ms)")
+        check(events[-1][1] == "left-up", f"the button is not left up after the stop ({events[-1][1]})")
+
+        # The keys went to the probe, which Wine now takes for the window in front.
+        check(run.probe("close", BOX)[0] == 0, "the probe could not close the box")
+        run.wait_gone(BOX)
+        run.wait_title(STOPPED)
+        check(run.probe("close", STOPPED)[0] == 0, "the probe could not close the window")
+        run.ended(app, REACT, "closing the window to end the program")
+
+
 CASES = {name[len("case_"):]: fn for name, fn in globals().items() if name.startswith("case_")}
 
 

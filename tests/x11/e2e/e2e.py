@@ -186,8 +186,7 @@ def case_second_instance_under_window_manager(s):
     working in another window since: started from a shell (a fresh time
     stamp) and started by a launcher with startup notification (the launch's
     time stamp, and the launcher's notification ended)."""
-    if not shutil.which("openbox"):
-        raise Skip("openbox missing")
+    check(shutil.which("openbox"), "openbox is not installed (scripts/install_deps.sh installs it)")
     s.spawn(["openbox", "--sm-disable"])
     wait_for(lambda: "window id #" in s.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"])[1], 10,
              "the window manager")
@@ -233,8 +232,9 @@ def case_instance_folder_without_runtime_dir(s):
     """Without $XDG_RUNTIME_DIR the lock and the socket live in a folder of
     ours in the temporary folder, made for our user alone; one planted there
     by another user is not used: the program starts all the same and says why."""
-    if not shutil.which("setpriv") or os.geteuid() == 65534:
-        raise Skip("setpriv missing, or this is the other user")
+    check(shutil.which("setpriv"), "setpriv is not installed (package util-linux)")
+    if os.geteuid() == 65534:
+        raise Skip("this is the other user")
     tmp = tempfile.mkdtemp(prefix="pulsator-e2e-tmp-")  # the other user must reach it
     os.chmod(tmp, 0o1777)  # as /tmp
     try:
@@ -649,8 +649,8 @@ def case_tick_priority_from_broker(s):
     """Without the right to take it, the program asks the desktop's real-time
     broker (on the system bus) for its UI thread, capping its real-time CPU time
     first; the stop returns the thread to normal without asking."""
-    if not shutil.which("setpriv") or not shutil.which("dbus-daemon"):
-        raise Skip("setpriv or dbus-daemon missing")
+    check(shutil.which("setpriv") and shutil.which("dbus-daemon"),
+          "setpriv or dbus-daemon is not installed (scripts/install_deps.sh installs them)")
     if os.geteuid() != 0:
         raise Skip("the stand-in broker needs root to schedule another process's thread")
     bus = s.spawn(["dbus-daemon", "--session", "--nofork", "--print-address=1"], capture=True)
