@@ -14,6 +14,7 @@
 #include "hotkeys/hot_key_capture.h"
 #include "hotkeys/hot_keys.h"
 #include "platform/platform.h"
+#include "update/online_update.h"
 #include "window/interval_controls.h"
 
 namespace pulsator {
@@ -42,7 +43,8 @@ class MainWindow {
   // The Exit button and closing the window: releases the hot keys and a held
   // button, then ends the process. Nothing is saved.
   void Quit();
-  // The web-address label: the online update.
+  // The web-address label: the online update (the label stays disabled
+  // until it has ended without starting the updater).
   void StartUpdate();
 
   Channel left;
@@ -63,6 +65,7 @@ class MainWindow {
   AutoFire auto_fire;
   HotKeyCapture capture;
   IntervalControls intervals;
+  OnlineUpdate update;
 
   // Set by the first load.
   std::string program_folder;  // ends in a path separator
