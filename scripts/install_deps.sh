@@ -7,6 +7,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config                                # build (pkg-config: CMake's curl and font look-ups)
   qt6-base-dev libx11-dev libxtst-dev libxi-dev libcurl4-openssl-dev # Linux desktop back end
+  libssl-dev openssl                                       # release signatures (libcrypto; the key at build time)
   libcanberra-dev libcanberra-pulse sound-theme-freedesktop # beeps through the sound server
   fonts-liberation                                         # Arial-metric fonts
 )
@@ -17,7 +18,7 @@ case "${1:-}" in
       libgtest-dev googletest                              # unit tests (googletest: sources for the cross build)
       libbenchmark-dev                                     # bench/scheduler_bench.cpp
       clang libclang-rt-14-dev                             # the sanitizer build and the fuzz targets
-      python3                                              # end-to-end tests and their X harness
+      python3                                              # end-to-end tests, their X harness and https server, signed test files
       xvfb xdotool x11-utils x11-xkb-utils openbox         # private X servers (xdpyinfo, xprop, xkbcomp), key and pointer input, a window manager
       pulseaudio pulseaudio-utils                          # a private sound server that records the beeps
       dpkg-dev lintian desktop-file-utils appstream        # the Debian package and its checks

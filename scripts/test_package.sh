@@ -42,3 +42,6 @@ appstreamcli validate --no-net /usr/share/metainfo/example.pulsator.Pulsator.met
 
 python3 tests/x11/e2e/desktop_cases.py --program /usr/bin/pulsator --probe "$probe" \
   --installed /usr/bin/pulsator installed_settings
+# The installed copy leaves updates to the package manager: its web address
+# opens the maker's page instead.
+python3 tests/x11/e2e/update_cases.py --installed /usr/bin/pulsator --probe "$probe" installed_opens_page

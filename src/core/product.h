@@ -3,17 +3,18 @@
 
 namespace pulsator {
 
-// The window caption; the running titles are built from it.
-inline constexpr const char* kWindowTitle = "Pulsator 1.04";
+// The window caption, "Pulsator " and the version; the running titles are
+// built from it. Defined with the build's release identity
+// (src/release/release_identity.cpp.in).
+extern const char* const kWindowTitle;
 // The application's own name: caption of its message boxes and the name by
 // which a second start finds the running copy. Differs from the caption.
 inline constexpr const char* kAppTitle = "Pulsator Autofire";
 // The heading shown in the window.
 inline constexpr const char* kHeading = "Pulsator Autofire";
-// The maker's web address, shown by the update label.
+// The maker's web address, shown by the update label, and the page it
+// opens where the program is updated by the system's package manager.
 inline constexpr const char* kMakerAddress = "www.pulsator.example";
-// Where the update fetches the new program and the updater from.
-inline constexpr const char* kProgramUrl = "https://www.pulsator.example/Pulsatron/Pulsatron.exe";
-inline constexpr const char* kUpdaterUrl = "https://www.pulsator.example/Update.exe";
+inline constexpr const char* kMakerPage = "https://www.pulsator.example/";
 
 }  // namespace pulsator

@@ -3,14 +3,17 @@
 // of it. No OS header is included above src/platform/.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
 #include <vector>
 
 #include "platform/controls.h"
+#include "platform/signatures.h"
 
 namespace pulsator {
 
@@ -34,7 +37,9 @@ using ProfileEntry = std::pair<std::string, std::string>;
 // real platforms end the process instead.
 struct ProcessEnded {};
 
-class Platform : public TimerService {
+// The cryptography that checks a signed release (platform/signatures.h) is
+// part of it.
+class Platform : public TimerService, public SignatureService {
  public:
   // --- Clicks and feedback ----------------------------------------------------
   // Presses or releases a mouse button where the pointer is; the pointer
@@ -91,6 +96,8 @@ class Platform : public TimerService {
   // Paths are UTF-8 text.
   virtual std::string ExecutableDirectory() = 0;
   virtual std::string ExecutableName() = 0;  // file name without extension
+  // The executable's file name as it lies in its folder ("Pulsator.exe", "pulsator").
+  virtual std::string ExecutableFileName() = 0;
   // The folder for the settings file, made if missing: the executable's own
   // folder, except where the system keeps an installed program's files out of
   // the user's reach (there: the user's configuration folder).
@@ -100,9 +107,17 @@ class Platform : public TimerService {
   virtual bool FileExists(const std::string& path) = 0;
   // Creates the file, or empties an existing one.
   virtual bool CreateEmptyFile(const std::string& path) = 0;
+  // The whole content of a file of at most `limit` bytes; none when it is
+  // missing, unreadable or longer.
+  virtual std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t limit) = 0;
+  // True when the file is gone afterwards (or was never there).
+  virtual bool RemoveFile(const std::string& path) = 0;
   // Starts a program from a command line (program name, then its arguments)
-  // in a normal, focused window, without waiting for it.
-  virtual bool StartProcess(const std::string& command_line) = 0;
+  // in a normal, focused window, without waiting for it. It runs in
+  // `working_directory` (empty: this process's current directory), where a
+  // bare program name is looked for first.
+  virtual bool StartProcess(const std::string& command_line,
+                            const std::string& working_directory) = 0;
   // Ends the process at once; nothing is unwound.
   [[noreturn]] virtual void EndProcess() = 0;
   // Where the system tells the program that it must end: a termination
@@ -112,10 +127,21 @@ class Platform : public TimerService {
   // the process itself. Null: the platform only ends the process.
   virtual void SetQuitHandler(std::function<void()> on_quit) = 0;
 
-  // --- Download ------------------------------------------------------------------------
-  // Blocking download of one address into one file; the file is absent after
-  // a failure.
-  virtual bool DownloadToFile(const std::string& url, const std::string& file) = 0;
+  // --- Updates ---------------------------------------------------------------------------
+  // True when the system's package manager owns the program's files (the
+  // Linux copy installed from the package): it updates them, the program
+  // must not replace them itself.
+  virtual bool InstalledByPackageManager() = 0;
+  // Opens a web page in the user's browser; false when none could be asked.
+  virtual bool OpenWebPage(const std::string& url) = 0;
+  // Fetches one address into one file in the background and returns at once;
+  // `done` runs later on the event loop's thread (modal loops included) with
+  // the outcome. Whatever the answer, the file is complete or absent: never
+  // partial. The server's certificate is checked, a redirect never leads from
+  // https to plain http, no cached copy is taken, and only a "200 OK" answer
+  // counts. The event loop keeps running meanwhile.
+  virtual void StartDownload(const std::string& url, const std::string& file,
+                             std::function<void(bool ok)> done) = 0;
 
   // --- Single instance -------------------------------------------------------------------
   // True when another copy of this program (named app_name) runs.

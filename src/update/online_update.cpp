@@ -1,8 +1,15 @@
 #include "update/online_update.h"
 
 #include "core/product.h"
+#include "release/release_check.h"
+#include "release/release_statement.h"
 
 namespace pulsator {
+namespace {
+
+bool IsHttps(const std::string& url) { return url.rfind("https://", 0) == 0; }
+
+}  // namespace
 
 std::string UpdaterCommandLine(const UpdateRequest& request) {
   std::string line = request.updater_file + " [URL]" + request.program_url;
@@ -12,32 +19,98 @@ std::string UpdaterCommandLine(const UpdateRequest& request) {
   return line;
 }
 
-bool RunOnlineUpdate(Platform& platform, const UpdateRequest& request,
-                     const std::function<void()>& before_end) {
-  const std::string& updater = request.updater_file;
-  if (!platform.FileExists(updater)) {
-    // Let the disabled label repaint before the download blocks the window.
-    platform.ProcessPendingEvents();
-    // Success is judged by the file, not by what the download says.
-    platform.DownloadToFile(request.updater_url, updater);
-    if (!platform.FileExists(updater)) {
-      platform.ShowMessage(updater + "\r\r" + "Download Failed! ", kAppTitle, MessageIcon::Error);
-      return false;
+void OnlineUpdate::Start(const UpdateRequest& request, std::function<void()> finished) {
+  request_ = request;
+  finished_ = std::move(finished);
+  if (platform_.InstalledByPackageManager()) {
+    // The package manager owns the files and brings the updates.
+    const std::string& page = request_.maker_page;
+    std::string text = "Pulsator was installed by the system's package manager, which also updates it.\r";
+    text += platform_.OpenWebPage(page) ? "The maker's page " + page + " opens in your web browser."
+                                        : "No web browser could be opened for the maker's page " + page + ".";
+    platform_.ShowMessage(text, kAppTitle, MessageIcon::Information);
+    return Finish();
+  }
+  for (const std::string* url : {&request_.updater_url, &request_.program_url}) {
+    if (!IsHttps(*url)) {
+      platform_.ShowMessage("The update address is not secure (https):\r" + *url + "\rUpdate Cancled!",
+                            kAppTitle, MessageIcon::Error);
+      return Finish();
     }
   }
-  if (platform.FileExists(updater)) {
-    // Ending without a running updater would just make the tool vanish.
-    if (!platform.StartProcess(UpdaterCommandLine(request))) {
-      platform.ShowMessage(updater + " could not be started!" + "\r" + "Update Cancled!", kAppTitle,
-                           MessageIcon::Error);
-      return false;
-    }
-    if (before_end) before_end();
-    platform.EndProcess();
+  if (before_start) before_start();
+  if (!platform_.FileExists(UpdaterPath())) return Fetch();
+  std::string problem = CheckUpdater();
+  if (problem.empty()) return Launch();
+  // Planted, stale or damaged: never run, fetched anew.
+  platform_.ShowMessage(request_.updater_file + " is not a signed release of Pulsator: " + problem +
+                            ".\rIt is not started; a new copy is downloaded.",
+                        kAppTitle, MessageIcon::Information);
+  Discard();
+  Fetch();
+}
+
+std::string OnlineUpdate::CheckUpdater() {
+  ReleaseVerdict verdict =
+      CheckRelease(platform_, request_.public_key, UpdaterPath(),
+                   platform_.ReadSmallFile(SignaturePath(), kMaxStatementSize),
+                   {PublishedName(request_.updater_url), request_.version});
+  return verdict.reason;
+}
+
+void OnlineUpdate::Fetch() {
+  platform_.StartDownload(request_.updater_url + ".sig", SignaturePath(),
+                          [this](bool ok) { SignatureFetched(ok); });
+}
+
+void OnlineUpdate::SignatureFetched(bool ok) {
+  if (!ok) return UpdaterFetched(false);
+  platform_.StartDownload(request_.updater_url, UpdaterPath(), [this](bool ok) { UpdaterFetched(ok); });
+}
+
+void OnlineUpdate::UpdaterFetched(bool ok) {
+  if (!ok) {
+    Discard();
+    platform_.ShowMessage(request_.updater_file + "\r\r" + "Download Failed! ", kAppTitle,
+                          MessageIcon::Error);
+    return Finish();
   }
-  platform.ShowMessage(updater + " not found!" + "\r" + "Update Cancled!", "File not found!",
-                       MessageIcon::Error);
-  return false;
+  if (!platform_.FileExists(UpdaterPath())) return Launch();  // reports the missing file
+  std::string problem = CheckUpdater();
+  if (!problem.empty()) {
+    Discard();
+    platform_.ShowMessage(request_.updater_file + " from the server is not a signed release of Pulsator: " +
+                              problem + ".\rIt was deleted and nothing was started.\rUpdate Cancled!",
+                          kAppTitle, MessageIcon::Error);
+    return Finish();
+  }
+  Launch();
+}
+
+void OnlineUpdate::Launch() {
+  const std::string& updater = request_.updater_file;
+  if (!platform_.FileExists(UpdaterPath())) {
+    platform_.ShowMessage(updater + " not found!" + "\r" + "Update Cancled!", "File not found!",
+                          MessageIcon::Error);
+    return Finish();
+  }
+  // Ending without a running updater would just make the tool vanish.
+  if (!platform_.StartProcess(UpdaterCommandLine(request_), request_.program_folder)) {
+    platform_.ShowMessage(updater + " could not be started!" + "\r" + "Update Cancled!", kAppTitle,
+                          MessageIcon::Error);
+    return Finish();
+  }
+  if (before_end) before_end();
+  platform_.EndProcess();
+}
+
+void OnlineUpdate::Discard() {
+  platform_.RemoveFile(UpdaterPath());
+  platform_.RemoveFile(SignaturePath());
+}
+
+void OnlineUpdate::Finish() {
+  if (auto finished = std::move(finished_)) finished();
 }
 
 }  // namespace pulsator

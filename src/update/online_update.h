@@ -1,29 +1,66 @@
-// The online update: makes sure the updater program is present beside the
-// tool (downloading it when missing), starts it with the update command line
-// and ends the tool.
+// The online update, started by the web-address label: makes sure a signed
+// updater lies beside the program (fetching it, and its signature, in the
+// background when it is missing or not a valid release), starts it with the
+// update command line in the program's folder and ends the tool. Nothing is
+// started unless its signature is the maker's.
+//
+// Where the system's package manager owns the program, it opens the maker's
+// page in the browser instead.
 #pragma once
 
 #include <functional>
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/signatures.h"
 
 namespace pulsator {
 
 struct UpdateRequest {
-  std::string program_url;   // the new program
-  std::string program_file;  // the running program's file name, passed on bare
-  std::string updater_file;  // looked for in, and downloaded into, the current directory
+  std::string program_url;     // the new program
+  std::string program_file;    // the running program's file name, passed on bare
+  std::string updater_file;    // the updater's file name in the program's folder
   std::string updater_url;
-  std::string extra_param;   // passed only when it is not blank
+  std::string extra_param;     // passed only when it is not blank
+  std::string program_folder;  // ends in a separator; the updater lies and runs there
+  std::string version;         // the running program's: an older updater is refused
+  P256PublicKey public_key{};  // the key releases are signed with
+  std::string maker_page;      // opened instead where the package manager updates
 };
 
 // The updater's command line, exactly as it is passed on (unquoted).
 std::string UpdaterCommandLine(const UpdateRequest& request);
 
-// Returns false when the update could not start (the user has been told
-// why); when it starts, `before_end` runs and the process ends inside.
-bool RunOnlineUpdate(Platform& platform, const UpdateRequest& request,
-                     const std::function<void()>& before_end);
+class OnlineUpdate {
+ public:
+  explicit OnlineUpdate(Platform& platform) : platform_(platform) {}
+
+  // Runs before anything is fetched or started: nothing may stay pressed
+  // while the update works or after the tool has ended.
+  std::function<void()> before_start;
+  // Runs right before the process ends for the updater.
+  std::function<void()> before_end;
+
+  // Starts the update. When the updater starts, the process ends. Otherwise
+  // `finished` runs once the user has been told why, at once or when the
+  // download has ended; the event loop runs on meanwhile.
+  void Start(const UpdateRequest& request, std::function<void()> finished);
+
+ private:
+  std::string UpdaterPath() const { return request_.program_folder + request_.updater_file; }
+  std::string SignaturePath() const { return UpdaterPath() + ".sig"; }
+  // Empty when the updater beside the program is a valid release, else why not.
+  std::string CheckUpdater();
+  void Fetch();
+  void SignatureFetched(bool ok);
+  void UpdaterFetched(bool ok);
+  void Launch();
+  void Finish();
+  void Discard();
+
+  Platform& platform_;
+  UpdateRequest request_;
+  std::function<void()> finished_;
+};
 
 }  // namespace pulsator

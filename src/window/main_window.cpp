@@ -1,7 +1,7 @@
 #include "window/main_window.h"
 
 #include "core/product.h"
-#include "update/online_update.h"
+#include "release/release_identity.h"
 #include "window/enable_switches.h"
 #include "window/main_window_design.h"
 
@@ -31,6 +31,7 @@ MainWindow::MainWindow(Platform& platform)
       auto_fire(platform, left, right, {*window_, running_label, sound_box, feedback_timer}),
       capture(platform, hot_keys, *window_, left, right, unsaved),
       intervals(preview_label, preview_timer, unsaved),
+      update(platform),
       platform_(platform) {
   for (Timer* t : {&left.click_timer, &right.click_timer, &feedback_timer, &preview_timer})
     t->SetService(&platform_);
@@ -64,12 +65,20 @@ void MainWindow::Quit() {
 }
 
 void MainWindow::StartUpdate() {
-  // Disabled while the update runs, so a repeated click starts no second one.
+  // Disabled while the update runs (its download included), so a repeated
+  // click starts no second one.
   web_address_label.SetEnabled(false);
-  UpdateRequest request{kProgramUrl, platform_.ExecutableName() + ".exe", "Update.exe",
-                        kUpdaterUrl, ""};
-  RunOnlineUpdate(platform_, request, [this] { auto_fire.ReleaseHeldButtons(); });
-  web_address_label.SetEnabled(true);
+  const ReleaseIdentity& release = ThisRelease();
+  UpdateRequest request{release.base_address + release.program_path,
+                        platform_.ExecutableFileName(),
+                        release.updater_file,
+                        release.base_address + release.updater_path,
+                        "",
+                        program_folder,
+                        release.version,
+                        release.public_key,
+                        kMakerPage};
+  update.Start(request, [this] { web_address_label.SetEnabled(true); });
 }
 
 // Every event the window handles, in one place.
@@ -78,6 +87,10 @@ void MainWindow::WireEvents() {
   exit_button.Click = [this] { Quit(); };
   save_button.Click = [this] { Save(); };
   web_address_label.Click = [this] { StartUpdate(); };
+  // Nothing stays pressed while the update waits for its download or after
+  // the tool has ended for the updater.
+  update.before_start = [this] { auto_fire.StopRunningChannels(); };
+  update.before_end = [this] { auto_fire.ReleaseHeldButtons(); };
   for (Control* marks_unsaved : std::initializer_list<Control*>{
            &start_minimized_box, &sound_box, &game_key_list, &left.hold_box, &right.hold_box})
     marks_unsaved->Click = [this] { unsaved.Mark(); };

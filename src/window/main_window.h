@@ -15,6 +15,7 @@
 #include "hotkeys/hot_key_capture.h"
 #include "hotkeys/hot_keys.h"
 #include "platform/platform.h"
+#include "update/online_update.h"
 #include "window/interval_controls.h"
 
 namespace pulsator {
@@ -46,7 +47,8 @@ class MainWindow {
   // releases the hot keys and a held button, then ends the process. Nothing
   // is saved.
   void Quit();
-  // The web-address label: the online update.
+  // The web-address label: the online update (the label stays disabled
+  // until it has ended without starting the updater).
   void StartUpdate();
 
   Channel left;
@@ -67,6 +69,7 @@ class MainWindow {
   AutoFire auto_fire;
   HotKeyCapture capture;
   IntervalControls intervals;
+  OnlineUpdate update;
 
   // Set by the first load.
   std::string program_folder;  // ends in a path separator

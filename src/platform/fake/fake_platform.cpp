@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/system_signatures.h"
+
 namespace pulsator {
 namespace {
 
@@ -123,8 +125,10 @@ bool FakePlatform::PressHotKey(std::uint8_t modifiers, std::uint32_t key_code) {
   return delivered;
 }
 
-bool FakePlatform::StartProcess(const std::string& command_line) {
+bool FakePlatform::StartProcess(const std::string& command_line,
+                                const std::string& working_directory) {
   started_processes.push_back(command_line);
+  started_in.push_back(working_directory);
   return start_process_succeeds;
 }
 
@@ -142,11 +146,29 @@ void FakePlatform::AskToQuit() {
   RunUntil(now_);
 }
 
-bool FakePlatform::DownloadToFile(const std::string& url, const std::string& file) {
+bool FakePlatform::OpenWebPage(const std::string& url) {
+  opened_pages.push_back(url);
+  return open_web_page_succeeds;
+}
+
+void FakePlatform::StartDownload(const std::string& url, const std::string& file,
+                                 std::function<void(bool ok)> done) {
   downloads.emplace_back(url, file);
-  bool ok = download && download(url, file);
-  if (ok && !FileExists(file)) CreateEmptyFile(file);
-  return ok;
+  Post(now_ + download_time, [this, url, file, done = std::move(done)] {
+    bool ok = download && download(url, file);
+    if (ok && !FileExists(file)) CreateEmptyFile(file);
+    if (!ok) RemoveFile(file);
+    done(ok);
+  });
+}
+
+std::optional<Sha256Digest> FakePlatform::FileSha256(const std::string& path) {
+  return system::FileSha256(Resolve(path));
+}
+
+bool FakePlatform::VerifyP256Sha256(const P256PublicKey& key, std::string_view data,
+                                    const P256Signature& signature) {
+  return system::VerifyP256Sha256(key, data, signature);
 }
 
 bool FakePlatform::AnotherInstanceRunning(const std::string&) { return another_instance; }

@@ -72,8 +72,10 @@ class FakePlatform : public portable::PortableFilesPlatform {
   std::vector<Millis> beeps;
   std::vector<MessageRecord> messages;
   std::vector<std::string> started_processes;
+  std::vector<std::string> started_in;  // each started process's working directory
   std::vector<std::string> activated_instances;
-  std::vector<std::pair<std::string, std::string>> downloads;  // url, file
+  std::vector<std::pair<std::string, std::string>> downloads;  // url, file, as started
+  std::vector<std::string> opened_pages;
   std::vector<const Form*> open_windows;
   bool ended = false;
   int pending_event_turns = 0;
@@ -84,9 +86,14 @@ class FakePlatform : public portable::PortableFilesPlatform {
 
   // Runs while a message box is up (the box is modal: the test acts "inside" it).
   std::function<void(const MessageRecord&)> on_message_box;
-  // Decides a download's outcome; by default it fails (no network).
+  // Decides a download's outcome as it ends (and may write the file); by
+  // default it fails (no network). A download ends `download_time` after
+  // its start, when the loop runs; the file of a failed one is removed.
   std::function<bool(const std::string& url, const std::string& file)> download;
+  Millis download_time = 500;
   bool start_process_succeeds = true;
+  bool open_web_page_succeeds = true;
+  bool installed_by_package_manager = false;
   bool another_instance = false;
 
   // The operations under the settings file's writes: the standard library's
@@ -96,6 +103,7 @@ class FakePlatform : public portable::PortableFilesPlatform {
   // Process facts; the files themselves are real, under these folders.
   std::string executable_directory;
   std::string executable_name = "Pulsator";
+  std::string executable_file_name = "Pulsator.exe";
   std::string settings_directory;  // empty: the executable's folder
   std::string current_directory;
 
@@ -121,11 +129,19 @@ class FakePlatform : public portable::PortableFilesPlatform {
   std::string SettingsDirectory() override {
     return settings_directory.empty() ? executable_directory : settings_directory;
   }
+  std::string ExecutableFileName() override { return executable_file_name; }
   std::string CurrentDirectory() override { return current_directory; }
-  bool StartProcess(const std::string& command_line) override;
+  bool StartProcess(const std::string& command_line, const std::string& working_directory) override;
   [[noreturn]] void EndProcess() override;
   void SetQuitHandler(std::function<void()> on_quit) override { on_quit_ = std::move(on_quit); }
-  bool DownloadToFile(const std::string& url, const std::string& file) override;
+  bool InstalledByPackageManager() override { return installed_by_package_manager; }
+  bool OpenWebPage(const std::string& url) override;
+  void StartDownload(const std::string& url, const std::string& file,
+                     std::function<void(bool ok)> done) override;
+  // The system's own cryptography: checking a signature is not scripted.
+  std::optional<Sha256Digest> FileSha256(const std::string& path) override;
+  bool VerifyP256Sha256(const P256PublicKey& key, std::string_view data,
+                        const P256Signature& signature) override;
   bool AnotherInstanceRunning(const std::string& app_name) override;
   void ActivateOtherInstance(const std::string& app_name) override;
 

@@ -36,4 +36,21 @@ bool PortableFilesPlatform::CreateEmptyFile(const std::string& path) {
   return static_cast<bool>(out);
 }
 
+std::optional<std::string> PortableFilesPlatform::ReadSmallFile(const std::string& path,
+                                                                std::size_t limit) {
+  std::ifstream in(Resolve(path), std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string content(limit + 1, '\0');
+  in.read(content.data(), static_cast<std::streamsize>(content.size()));
+  if (in.bad() || static_cast<std::size_t>(in.gcount()) > limit) return std::nullopt;
+  content.resize(static_cast<std::size_t>(in.gcount()));
+  return content;
+}
+
+bool PortableFilesPlatform::RemoveFile(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::remove(Resolve(path), ec);  // no error when it was not there
+  return !ec;
+}
+
 }  // namespace pulsator::portable

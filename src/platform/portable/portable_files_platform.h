@@ -20,6 +20,8 @@ class PortableFilesPlatform : public Platform {
                                       const std::string& path) override;
   bool FileExists(const std::string& path) override;
   bool CreateEmptyFile(const std::string& path) override;
+  std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t limit) override;
+  bool RemoveFile(const std::string& path) override;
 
  protected:
   // `path` taken from the current directory unless it is absolute.

@@ -1,15 +1,19 @@
-// The update's download. An http or https address goes to the server every
-// time, through WinINet: the local cache is neither read nor written and
-// caching proxies are told not to answer (a cached copy of the updater may be
-// an old one), and only a complete answer "200 OK" counts. Any other address
-// (a file) goes through URLDownloadToFileW.
+// The update's download (web_download.h). An http or https address goes to
+// the server every time, through WinINet: the local cache is neither read
+// nor written and caching proxies are told not to answer (a cached copy of
+// the updater may be an old one), and only a complete answer "200 OK"
+// counts. Redirects are followed here, one by one, so that none leads from
+// https to plain http. Any other address (a file) goes through
+// URLDownloadToFileW.
 #include <urlmon.h>
 #include <wininet.h>
 
 #include <cwctype>
+#include <vector>
 
 #include "platform/win32/text.h"
-#include "platform/win32/win32_platform.h"
+#include "platform/win32/web_download.h"
+#include "platform/win32/windows_api.h"
 
 namespace pulsator::win32 {
 namespace {
@@ -28,47 +32,121 @@ struct InternetHandle {
   }
 };
 
-bool FetchFromServer(const std::wstring& url, HANDLE file) {
+// WinINet's own words for its error, with the number.
+std::string WinInetProblem(DWORD error) {
+  wchar_t* text = nullptr;
+  DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_ALLOCATE_BUFFER |
+                                    FORMAT_MESSAGE_IGNORE_INSERTS,
+                                GetModuleHandleW(L"wininet.dll"), error, 0,
+                                reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring words = length ? std::wstring(text, length) : L"";
+  if (text) LocalFree(text);
+  while (!words.empty() && (words.back() == L'\n' || words.back() == L'\r' || words.back() == L'.'))
+    words.pop_back();
+  std::string number = "WinINet error " + std::to_string(error);
+  return words.empty() ? number : Narrow(words) + " (" + number + ")";
+}
+
+bool QueryNumber(HINTERNET request, DWORD what, DWORD& value) {
+  DWORD size = sizeof(value);
+  return HttpQueryInfoW(request, what | HTTP_QUERY_FLAG_NUMBER, &value, &size, nullptr);
+}
+
+std::wstring QueryText(HINTERNET request, DWORD what) {
+  DWORD size = 0;
+  HttpQueryInfoW(request, what, nullptr, &size, nullptr);
+  if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || size == 0) return {};
+  std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
+  if (!HttpQueryInfoW(request, what, text.data(), &size, nullptr)) return {};
+  text.resize(size / sizeof(wchar_t));
+  return text;
+}
+
+std::wstring Combined(const std::wstring& base, const std::wstring& relative) {
+  DWORD length = 0;
+  InternetCombineUrlW(base.c_str(), relative.c_str(), nullptr, &length, ICU_NO_ENCODE);
+  std::wstring url(length + 1, L'\0');
+  if (!InternetCombineUrlW(base.c_str(), relative.c_str(), url.data(), &length, ICU_NO_ENCODE)) return {};
+  url.resize(length);
+  return url;
+}
+
+bool IsRedirect(DWORD status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+FetchResult Fetched(bool ok, std::string problem = {}) { return {ok, false, std::move(problem)}; }
+
+FetchResult FetchFromServer(std::wstring url, HANDLE file, const FetchControl& control) {
   InternetHandle session{InternetOpenW(L"Pulsator", INTERNET_OPEN_TYPE_PRECONFIG, nullptr,
                                        nullptr, 0)};
-  if (!session.handle) return false;
+  if (!session.handle) return Fetched(false, WinInetProblem(GetLastError()));
+  // A stalled server must not keep the update waiting for ever.
+  DWORD timeout = 30000;
+  for (DWORD option : {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_RECEIVE_TIMEOUT,
+                       INTERNET_OPTION_SEND_TIMEOUT})
+    InternetSetOptionW(session.handle, option, &timeout, sizeof(timeout));
   constexpr DWORD kNewest = INTERNET_FLAG_RELOAD | INTERNET_FLAG_PRAGMA_NOCACHE |
-                            INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_UI;
-  InternetHandle request{InternetOpenUrlW(session.handle, url.c_str(), nullptr, 0, kNewest, 0)};
-  if (!request.handle) return false;
-  DWORD status = 0, size = sizeof(status);
-  if (!HttpQueryInfoW(request.handle, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status,
-                      &size, nullptr) ||
-      status != HTTP_STATUS_OK)
-    return false;
-  char buffer[16384];
-  for (;;) {
-    DWORD read = 0;
-    if (!InternetReadFile(request.handle, buffer, sizeof(buffer), &read)) return false;
-    if (read == 0) return true;  // the end of the answer
-    DWORD written = 0;
-    if (!WriteFile(file, buffer, read, &written, nullptr) || written != read) return false;
+                            INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_UI |
+                            INTERNET_FLAG_NO_AUTO_REDIRECT;
+  for (int hop = 0; hop <= 10; ++hop) {
+    InternetHandle request{InternetOpenUrlW(session.handle, url.c_str(), nullptr, 0, kNewest, 0)};
+    if (!request.handle) return Fetched(false, WinInetProblem(GetLastError()));
+    DWORD status = 0;
+    if (!QueryNumber(request.handle, HTTP_QUERY_STATUS_CODE, status))
+      return Fetched(false, "the server gave no answer");
+    if (IsRedirect(status)) {
+      std::wstring next = Combined(url, QueryText(request.handle, HTTP_QUERY_LOCATION));
+      if (next.empty()) return Fetched(false, "the server redirected to no valid address");
+      if (StartsWithNoCase(url, L"https://") && !StartsWithNoCase(next, L"https://"))
+        return Fetched(false, "the server redirected to an address that is not https: " + Narrow(next));
+      url = next;
+      continue;
+    }
+    if (status != HTTP_STATUS_OK) return Fetched(false, "the server answered " + std::to_string(status));
+    DWORD length = 0;
+    std::uint64_t total = QueryNumber(request.handle, HTTP_QUERY_CONTENT_LENGTH, length) ? length : 0;
+    std::uint64_t received = 0;
+    std::vector<char> buffer(16384);
+    for (;;) {
+      if (control.cancel && control.cancel->load()) return {false, true, "cancelled"};
+      DWORD read = 0;
+      if (!InternetReadFile(request.handle, buffer.data(), static_cast<DWORD>(buffer.size()), &read))
+        return Fetched(false, WinInetProblem(GetLastError()));
+      if (read == 0) break;  // the end of the answer
+      DWORD written = 0;
+      if (!WriteFile(file, buffer.data(), read, &written, nullptr) || written != read)
+        return Fetched(false, "the file could not be written");
+      received += read;
+      if (control.progress) control.progress(received, total);
+    }
+    // A connection closed early ends the answer as well: it must be whole.
+    if (total && received != total)
+      return Fetched(false, "the connection broke after " + std::to_string(received) + " of " +
+                                std::to_string(total) + " bytes");
+    return Fetched(true);
   }
+  return Fetched(false, "the server redirected too often");
 }
 
 }  // namespace
 
-bool Win32Platform::DownloadToFile(const std::string& url, const std::string& file) {
+FetchResult DownloadFile(const std::string& url, const std::string& file, const FetchControl& control) {
   std::wstring address = Widen(url), target = Widen(file);
-  bool ok = false;
+  FetchResult result;
   if (StartsWithNoCase(address, L"http://") || StartsWithNoCase(address, L"https://")) {
     HANDLE out = CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (out != INVALID_HANDLE_VALUE) {
-      ok = FetchFromServer(address, out);
-      ok = CloseHandle(out) && ok;
-    }
+    if (out == INVALID_HANDLE_VALUE) return Fetched(false, "the file " + file + " could not be made");
+    result = FetchFromServer(address, out, control);
+    if (!CloseHandle(out) && result.ok) result = Fetched(false, "the file could not be written");
   } else {
-    ok = SUCCEEDED(URLDownloadToFileW(nullptr, address.c_str(), target.c_str(), 0, nullptr)) &&
-         FileExists(file);
+    result.ok = SUCCEEDED(URLDownloadToFileW(nullptr, address.c_str(), target.c_str(), 0, nullptr)) &&
+                GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (!result.ok) result.problem = "the file could not be fetched";
   }
-  if (!ok) DeleteFileW(target.c_str());
-  return ok;
+  if (!result.ok) DeleteFileW(target.c_str());
+  return result;
 }
 
 }  // namespace pulsator::win32

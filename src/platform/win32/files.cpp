@@ -2,6 +2,7 @@
 // folder named in any script works.
 #include <vector>
 
+#include "platform/win32/processes.h"
 #include "platform/win32/text.h"
 #include "platform/win32/win32_platform.h"
 
@@ -38,6 +39,12 @@ std::string Win32Platform::ExecutableName() {
   return Narrow(dot == std::wstring::npos ? name : name.substr(0, dot));
 }
 
+std::string Win32Platform::ExecutableFileName() {
+  std::wstring path = ModulePath();
+  size_t slash = path.find_last_of(L"\\/");
+  return Narrow(slash == std::wstring::npos ? path : path.substr(slash + 1));
+}
+
 std::string Win32Platform::CurrentDirectory() {
   DWORD length = GetCurrentDirectoryW(0, nullptr);
   std::wstring directory(length, L'\0');
@@ -59,20 +66,9 @@ bool Win32Platform::CreateEmptyFile(const std::string& path) {
   return true;
 }
 
-bool Win32Platform::StartProcess(const std::string& command_line) {
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  startup.dwFlags = STARTF_USESHOWWINDOW;
-  startup.wShowWindow = SW_SHOWNORMAL;
-  PROCESS_INFORMATION process{};
-  // CreateProcessW may write into the command line: it needs a copy of its own.
-  std::wstring line = Widen(command_line);
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &process))
-    return false;
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  return true;
+bool Win32Platform::StartProcess(const std::string& command_line,
+                                 const std::string& working_directory) {
+  return StartProcessIn(Widen(command_line), {}, Widen(working_directory));
 }
 
 void Win32Platform::EndProcess() { ExitProcess(0); }

@@ -1,6 +1,7 @@
 // One copy at a time: a named mutex says another copy runs, and its hidden
 // application window, found by class and application name, leads to its
 // main window, which is restored and brought to the front.
+#include "platform/win32/instance_mark.h"
 #include "platform/win32/text.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/window_classes.h"
@@ -36,10 +37,8 @@ HWND Win32Platform::FindOtherAppWindow(const std::string& app_name) const {
 
 bool Win32Platform::AnotherInstanceRunning(const std::string& app_name) {
   if (!instance_mutex_) {
-    std::wstring name = L"Local\\PulsatorInstance-";
-    for (wchar_t ch : Widen(app_name)) name += ch == L'\\' ? L'_' : ch;
     // Held until the process ends; the system releases it then.
-    instance_mutex_ = CreateMutexW(nullptr, FALSE, name.c_str());
+    instance_mutex_ = CreateMutexW(nullptr, FALSE, InstanceMutexName(app_name).c_str());
     instance_mutex_existed_ = instance_mutex_ && GetLastError() == ERROR_ALREADY_EXISTS;
   }
   bool other = instance_mutex_existed_ || FindOtherAppWindow(app_name) != nullptr;

@@ -47,6 +47,9 @@ LRESULT CALLBACK Win32Platform::MessageProc(HWND hwnd, UINT msg, WPARAM wparam, 
     case kTickMessage:
       self->OnTickMessage();
       return 0;
+    case kDownloadMessage:
+      if (self->downloads_) self->downloads_->Finished(wparam);
+      return 0;
     case WM_CLOSE:
       // Only the platform ends this window: the hot keys depend on it.
       return 0;

@@ -14,13 +14,15 @@ Win32Platform::Win32Platform(Clock clock, TimerChoice timers) : clock_(std::move
   DeclareDpiAwareness();
   CreateAppWindow();
   CreateMessageWindow();
+  downloads_ = std::make_unique<BackgroundDownloads>(message_window_, kDownloadMessage);
   SetUpTimers(timers);
 }
 
 Win32Platform::~Win32Platform() {
   windows_.clear();
-  // The waker's thread ends before the window it posts to goes.
+  // The waker's and the downloads' threads end before the window they post to goes.
   waker_.reset();
+  downloads_.reset();
   // Destroying the window releases the hot keys still registered on it.
   if (message_window_) ::DestroyWindow(message_window_);
   if (app_window_) ::DestroyWindow(app_window_);

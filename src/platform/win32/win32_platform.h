@@ -45,9 +45,15 @@
 //  [X] starting a program: CreateProcessW; a bare name is looked for beside
 //      the program, in the current directory, in the system folders, then
 //      along PATH (Linux: the current directory, then PATH)
-//  [X] download: http and https by WinINet, always from the server (no
-//      cached copy, proxies told not to answer from theirs), only a "200 OK"
-//      counts; other addresses (file) by URLDownloadToFileW
+//  [X] download: http and https by WinINet on a thread of its own, the end
+//      posted to the message window; always from the server (no cached
+//      copy, proxies told not to answer from theirs), redirects never from
+//      https to another scheme, only a whole "200 OK" counts; other addresses
+//      (file) by URLDownloadToFileW
+//  [ ] a certificate authority of the tests' own: only the system's store
+//      (the tests add theirs to the private Wine prefix's); Linux takes a file
+//  [X] signatures: SHA-256 and ECDSA P-256 by CNG (bcrypt)
+//  [X] installed by a package manager: never; web pages by ShellExecuteW
 //  [X] single instance: a named mutex per session; the running copy is found
 //      by its hidden application window
 //  [X] the system's request to end: the end of the session (WM_ENDSESSION
@@ -66,6 +72,7 @@
 
 #include "platform/deadline_scheduler.h"
 #include "platform/platform.h"
+#include "platform/win32/background_downloads.h"
 #include "platform/win32/deadline_waker.h"
 #include "platform/win32/foreground_reach.h"
 
@@ -100,6 +107,10 @@ class Win32Platform : public Platform {
   // The hot key's key was down at its press and has not been seen released:
   // its repeats are no presses.
   bool HotKeyHeld(int id) const { return held_hot_keys_.count(id) != 0; }
+  // The message a background download posts to that window when it ends.
+  static constexpr UINT kDownloadMessage = WM_APP + 2;
+  // The blocking download behind StartDownload (download.cpp).
+  bool DownloadToFile(const std::string& url, const std::string& file);
   // The system timer is set to 1 ms for our timers right now.
   bool HoldsTimerResolution() const { return period_raised_; }
   // The input the idle loop wakes for (MsgWaitForMultipleObjectsEx's mask).
@@ -131,10 +142,20 @@ class Win32Platform : public Platform {
   std::string CurrentDirectory() override;
   bool FileExists(const std::string& path) override;
   bool CreateEmptyFile(const std::string& path) override;
-  bool StartProcess(const std::string& command_line) override;
+  bool StartProcess(const std::string& command_line, const std::string& working_directory) override;
   [[noreturn]] void EndProcess() override;
   void SetQuitHandler(std::function<void()> on_quit) override { on_quit_ = std::move(on_quit); }
-  bool DownloadToFile(const std::string& url, const std::string& file) override;
+  // The update's services (update_services.cpp).
+  std::string ExecutableFileName() override;
+  std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t limit) override;
+  bool RemoveFile(const std::string& path) override;
+  bool InstalledByPackageManager() override { return false; }
+  bool OpenWebPage(const std::string& url) override;
+  void StartDownload(const std::string& url, const std::string& file,
+                     std::function<void(bool ok)> done) override;
+  std::optional<Sha256Digest> FileSha256(const std::string& path) override;
+  bool VerifyP256Sha256(const P256PublicKey& key, std::string_view data,
+                        const P256Signature& signature) override;
   bool AnotherInstanceRunning(const std::string& app_name) override;
   void ActivateOtherInstance(const std::string& app_name) override;
 
@@ -189,6 +210,7 @@ class Win32Platform : public Platform {
   ForegroundReach foreground_;
   HANDLE instance_mutex_ = nullptr;
   bool instance_mutex_existed_ = false;
+  std::unique_ptr<BackgroundDownloads> downloads_;  // posts to the message window
 };
 
 }  // namespace pulsator::win32

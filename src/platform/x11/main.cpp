@@ -8,6 +8,7 @@
 #include "platform/x11/command_line.h"
 #include "platform/x11/qt_look.h"
 #include "platform/x11/qt_platform.h"
+#include "release/release_identity.h"
 #include "window/main_window.h"
 
 int main(int argc, char** argv) {
@@ -24,7 +25,9 @@ int main(int argc, char** argv) {
   // The window's unload ends the process; Qt must not end it on its own.
   app.setQuitOnLastWindowClosed(false);
 
-  pulsator::qt::QtPlatform platform(launch_id);
+  // Release builds trust the system's certificate authorities; only the test
+  // builds' identity names one of its own.
+  pulsator::qt::QtPlatform platform(launch_id, pulsator::ThisRelease().ca_file);
   pulsator::qt::ApplyLook(app, platform.RequestedContrast());
   pulsator::MainWindow program(platform);
   program.Start();

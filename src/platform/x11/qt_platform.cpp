@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <thread>
 
-#include "platform/x11/curl_download.h"
 #include "platform/x11/posix_process.h"
 #include "platform/x11/qt_convert.h"
 #include "platform/x11/qt_window.h"
@@ -42,7 +41,8 @@ std::thread::id g_ui_thread;
 
 }  // namespace
 
-QtPlatform::QtPlatform(std::string startup_id) : startup_id_(std::move(startup_id)) {
+QtPlatform::QtPlatform(std::string startup_id, std::string ca_file)
+    : startup_id_(std::move(startup_id)), downloads_(std::move(ca_file)) {
   if (x11_.Open()) {
     notifier_ = std::make_unique<QSocketNotifier>(x11_.Fd(), QSocketNotifier::Read);
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { OnXEvents(); });
@@ -186,8 +186,8 @@ std::string QtPlatform::ExecutableName() { return posix::ExecutableName(); }
 std::string QtPlatform::CurrentDirectory() { return posix::CurrentDirectory(); }
 std::string QtPlatform::SettingsDirectory() { return posix::SettingsDirectory(); }
 
-bool QtPlatform::StartProcess(const std::string& command_line) {
-  return posix::StartProcess(command_line);
+bool QtPlatform::StartProcess(const std::string& command_line, const std::string& working_directory) {
+  return posix::StartProcess(command_line, working_directory);
 }
 
 void QtPlatform::EndProcess() {
@@ -195,10 +195,6 @@ void QtPlatform::EndProcess() {
   x11_.Sync();
   std::fflush(nullptr);
   _exit(0);
-}
-
-bool QtPlatform::DownloadToFile(const std::string& url, const std::string& file) {
-  return posix::DownloadToFile(url, Resolve(file));
 }
 
 // --- Look -----------------------------------------------------------------------------------

@@ -36,7 +36,13 @@
 //  [X] starting a program: posix_spawn; a name without a slash is looked for
 //      in the current directory, then along PATH; focus is the window
 //      manager's decision
-//  [X] download: libcurl
+//  [X] download: libcurl on a thread of its own, the outcome delivered on the
+//      event loop; a certificate authority of the tests' own only where the
+//      test builds pass one (Windows: the system's store only)
+//  [X] installed copy (owned by the package manager): the executable lies
+//      in the install prefix's bin folder; web pages open through the
+//      desktop's browser (xdg-open)
+//  [X] signatures: SHA-256 and ECDSA P-256 by OpenSSL's libcrypto
 //  [X] single instance: a lock file and a local socket in $XDG_RUNTIME_DIR
 //      (or a private folder in /tmp), per user rather than per desktop
 //      session; a second start hands the running copy its launch time stamp
@@ -59,6 +65,7 @@
 #include "platform/portable/portable_files_platform.h"
 #include "platform/x11/event_sound.h"
 #include "platform/x11/posix_file_steps.h"
+#include "platform/x11/qt_downloads.h"
 #include "platform/x11/qt_instance.h"
 #include "platform/x11/qt_look.h"
 #include "platform/x11/qt_timers.h"
@@ -78,7 +85,9 @@ class QtPlatform : public portable::PortableFilesPlatform {
   // Needs the QApplication to exist. `startup_id`: the launcher's
   // startup-notification id this process was started with (read before the
   // toolkit takes it from the environment), empty when none.
-  explicit QtPlatform(std::string startup_id = {});
+  // `ca_file`: the only authority trusted by the downloads (the test builds'
+  // own); empty: the system's.
+  explicit QtPlatform(std::string startup_id = {}, std::string ca_file = {});
   ~QtPlatform() override;
 
   void Arm(Timer& timer, int interval_ms) override { timers_.Arm(timer, interval_ms); }
@@ -103,10 +112,19 @@ class QtPlatform : public portable::PortableFilesPlatform {
   std::string ExecutableName() override;
   std::string SettingsDirectory() override;
   std::string CurrentDirectory() override;
-  bool StartProcess(const std::string& command_line) override;
+  bool StartProcess(const std::string& command_line, const std::string& working_directory) override;
   [[noreturn]] void EndProcess() override;
   void SetQuitHandler(std::function<void()> on_quit) override { on_quit_ = std::move(on_quit); }
-  bool DownloadToFile(const std::string& url, const std::string& file) override;
+
+  // The update's services (qt_update_services.cpp).
+  std::string ExecutableFileName() override;
+  bool InstalledByPackageManager() override;
+  bool OpenWebPage(const std::string& url) override;
+  void StartDownload(const std::string& url, const std::string& file,
+                     std::function<void(bool ok)> done) override;
+  std::optional<Sha256Digest> FileSha256(const std::string& path) override;
+  bool VerifyP256Sha256(const P256PublicKey& key, std::string_view data,
+                        const P256Signature& signature) override;
 
   // Whether the desktop asks for high contrast (its GTK theme).
   Contrast RequestedContrast();
@@ -145,6 +163,7 @@ class QtPlatform : public portable::PortableFilesPlatform {
   std::deque<int> presses_;
   InstanceGuard instance_;
   std::string startup_id_;
+  QtDownloads downloads_;
   // Made last and gone first: its thread may post to the loop until then.
   std::unique_ptr<QObject> sound_context_;
   std::unique_ptr<x11::EventSound> sound_;

@@ -54,10 +54,18 @@ void MakeFolders(const fs::path& folder) {
 
 }  // namespace
 
+bool IsInstalledLocation(const std::string& executable_directory,
+                         const std::string& installed_directory) {
+  if (installed_directory.empty()) return false;
+  return WithoutTrailingSlash(Resolved(executable_directory)) ==
+         WithoutTrailingSlash(Resolved(installed_directory));
+}
+
+bool IsInstalledCopy() { return IsInstalledLocation(ExecutableDirectory(), PULSATOR_INSTALLED_BINDIR); }
+
 std::string SettingsFolderFor(const SettingsPlace& place) {
-  fs::path here = WithoutTrailingSlash(Resolved(place.executable_directory));
-  fs::path installed = WithoutTrailingSlash(Resolved(place.installed_directory));
-  if (place.installed_directory.empty() || here != installed) return place.executable_directory;
+  if (!IsInstalledLocation(place.executable_directory, place.installed_directory))
+    return place.executable_directory;
   fs::path config = place.config_home;
   // A relative $XDG_CONFIG_HOME is invalid and ignored.
   if (!config.is_absolute()) config = fs::path(place.home) / ".config";

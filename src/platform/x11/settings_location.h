@@ -15,6 +15,14 @@ struct SettingsPlace {
   std::string home;                  // the user's home folder
 };
 
+// True for the copy installed by the package: its executable lies in the
+// folder the package installs it to (compared as the system resolves both).
+bool IsInstalledLocation(const std::string& executable_directory,
+                         const std::string& installed_directory);
+// True when this process is that copy. Its files belong to the package
+// manager: it keeps its settings elsewhere and is not updated by itself.
+bool IsInstalledCopy();
+
 // The folder for the settings file (no trailing slash needed): the
 // executable's folder, or for the installed copy $XDG_CONFIG_HOME/pulsator
 // (~/.config/pulsator when the variable is unset, empty or not absolute).

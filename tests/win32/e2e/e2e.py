@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """End-to-end tests of the Windows program under Wine, one case per run:
 
-    e2e.py --program Pulsator.exe --probe e2e_probe.exe --rects main_window_rects.json \\
-           CASE --emulator wine
+    e2e.py --program Pulsator.exe --test-program TEST/Pulsator.exe --probe e2e_probe.exe \\
+           --rects main_window_rects.json CASE --emulator wine
     e2e.py --list
 
 CTest runs each case in the cross build (see tests/win32/CMakeLists.txt), in
@@ -15,6 +15,8 @@ changed, a file written, a process ended. Controls are clicked by their role
 name, at the place the design table gives them (main_window_rects.json). The
 probe (probe.cpp) is the window under the pointer that counts the clicks,
 lists the windows and their child windows, and stands in for the updater.
+The update cases run the test build of the program (TEST/Pulsator.exe),
+which trusts the test release key: the stand-in updater is signed with it.
 """
 import argparse
 import json
@@ -28,9 +30,14 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support", "x11"))
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.normpath(os.path.join(HERE, "..", "..", ".."))
+sys.path.insert(0, os.path.join(ROOT, "tests", "support", "x11"))
 from harness import TestFailure, check, move_pointer, wait_for  # noqa: E402
 
+SIGN = os.path.join(ROOT, "scripts", "sign_release.sh")
+TEST_KEY = os.path.join(ROOT, "tests", "support", "release", "test_release_key.pem")
+VERSION = "1.04"
 TITLE = "Pulsator 1.04"
 RUNNING_F8 = "[F8] AutoFire: ON! Pulsator 1.04"
 STOPPED = "Pulsator 1.04 (Stopped)"
@@ -148,7 +155,7 @@ class Run(Desktop):
     """One case: the program copied into a folder of its own, with its own
     settings file (None: no file)."""
 
-    def __init__(self, args, settings=None, folder=None):
+    def __init__(self, args, settings=None, folder=None, program=None):
         self.base = tempfile.mkdtemp(prefix="pulsator-wine-e2e-")
         super().__init__(args, self.base)
         with open(args.rects) as f:
@@ -156,7 +163,7 @@ class Run(Desktop):
         self.dir = os.path.join(self.base, folder) if folder else self.base
         os.makedirs(self.dir, exist_ok=True)
         self.cwd = self.dir
-        shutil.copy2(args.program, os.path.join(self.dir, "Pulsator.exe"))
+        shutil.copy2(program or args.program, os.path.join(self.dir, "Pulsator.exe"))
         self.ini = os.path.join(self.dir, "Pulsator.ini")
         if settings is not None:
             with open(self.ini, "wb") as f:
@@ -372,11 +379,18 @@ UPDATER_LINE = re.compile(
     r"^Update\.exe \[URL\]https?://[^ ]+/Pulsatron/Pulsatron\.exe \[PATH\]Pulsator\.exe$")
 
 
+def sign(path, version, name):
+    """Writes path.sig: the test key's signature of the file as the release file `name`."""
+    subprocess.run(["bash", SIGN, TEST_KEY, version, path, name], check=True, stdout=subprocess.DEVNULL)
+
+
 def click_web_address_and_read_updater(run, app, title):
     """The web-address label starts the updater beside the program (the probe
-    under the name Update.exe) and the program ends; returns the updater's
-    command line."""
-    shutil.copy2(run.probe_exe, os.path.join(run.dir, "Update.exe"))
+    under the name Update.exe, signed with the test key) and the program
+    ends; returns the updater's command line."""
+    updater = os.path.join(run.dir, "Update.exe")
+    shutil.copy2(run.probe_exe, updater)
+    sign(updater, VERSION, "Update.exe")
     cmdline_file = os.path.join(run.dir, "update_cmdline.txt")
     run.click(title, "web_address_label")
     run.ended(app, END, "the program to end")
@@ -396,7 +410,7 @@ def click_web_address_and_read_updater(run, app, title):
 def case_update(args):
     """The web-address label starts the updater with the address and the
     program's file, and the program ends."""
-    with Run(args, ["Beep=0"]) as run:
+    with Run(args, ["Beep=0"], program=args.test_program) as run:
         app = run.start_app()
         run.wait_title(TITLE, START)
         line = click_web_address_and_read_updater(run, app, TITLE)
@@ -457,7 +471,7 @@ def case_unicode_folder_settings(args):
 def case_unicode_folder_instance_and_update(args):
     """From a folder named in other scripts, a second start restores the
     running copy and ends, and the updater starts in that folder."""
-    with Run(args, ["Minimized=1", "Beep=0"], UNICODE_FOLDER) as run:
+    with Run(args, ["Minimized=1", "Beep=0"], UNICODE_FOLDER, program=args.test_program) as run:
         app = run.start_app()
         run.wait_title(TITLE, START)
         run.wait_iconic(TITLE, True)
@@ -516,6 +530,8 @@ def main():
         return 0
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True, help="Pulsator.exe")
+    parser.add_argument("--test-program", required=True,
+                        help="the test build of Pulsator.exe (trusts the test release key)")
     parser.add_argument("--probe", required=True, help="e2e_probe.exe")
     parser.add_argument("--rects", required=True, help="main_window_rects.json")
     parser.add_argument("case", choices=sorted(CASES))
@@ -527,7 +543,8 @@ def main():
             print(f"{var} is not set: run the Windows tests through scripts/test_windows.sh, "
                   "which prepares a Wine prefix and a private X display")
             return 1
-    args.program, args.probe, args.rects = map(os.path.abspath, (args.program, args.probe, args.rects))
+    args.program, args.test_program, args.probe, args.rects = map(
+        os.path.abspath, (args.program, args.test_program, args.probe, args.rects))
     try:
         # Every case starts from a desktop without windows of an earlier one.
         scratch = tempfile.mkdtemp(prefix="pulsator-wine-e2e-")

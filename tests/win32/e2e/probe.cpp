@@ -23,6 +23,9 @@
 //                                       not (0) minimized; exit 1 on time-out
 //   probe minimize <title>              minimizes the visible window with that title
 //   probe close <title>                 asks that window to close
+//   probe texts <title>                 prints the text of each child window of
+//                                       that window (a message box's message),
+//                                       UTF-8, line ends as "|"
 // Started under the name Update.exe it stands in for the updater: it writes
 // its command line to update_cmdline.txt in the current directory and ends.
 #include <windows.h>
@@ -178,6 +181,24 @@ int ListChildren(const char* title) {
   return 0;
 }
 
+BOOL CALLBACK PrintText(HWND hwnd, LPARAM) {
+  wchar_t text[4096] = {};
+  GetWindowTextW(hwnd, text, 4096);
+  char utf8[16384] = {};
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof(utf8), nullptr, nullptr);
+  for (char* c = utf8; *c; ++c)
+    if (*c == '\r' || *c == '\n') *c = '|';
+  if (*utf8) std::printf("%s\n", utf8);
+  return TRUE;
+}
+
+int PrintTexts(const char* title) {
+  HWND top = FindByTitle(title);
+  if (!top) return 1;
+  EnumChildWindows(top, PrintText, 0);
+  return 0;
+}
+
 std::string Describe(HWND hwnd) {
   if (!hwnd) return "none";
   char cls[256] = {};
@@ -224,6 +245,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "children" && argc == 3) return ListChildren(argv[2]);
+  if (command == "texts" && argc == 3) return PrintTexts(argv[2]);
   if (command == "input") return Input();
   if ((command == "wait" || command == "gone") && argc == 4)
     return WaitFor(argv[2], std::atoi(argv[3]), command == "wait");

@@ -1,6 +1,7 @@
 // A small web server on 127.0.0.1 for the download tests. /Update.exe
 // answers "copy N" to the N-th request, marked fresh for a day, so a client
-// that answers from a cache gets an old copy; any other path answers 404.
+// that answers from a cache gets an old copy; /Held.exe answers "held copy"
+// only once the test calls Release(); any other path answers 404.
 // It keeps the head of every request it got.
 #pragma once
 
@@ -31,14 +32,18 @@ class LocalHttpServer {
     thread_ = CreateThread(nullptr, 0, &LocalHttpServer::Run, this, 0, nullptr);
   }
   ~LocalHttpServer() {
+    Release();
     closesocket(listener_);  // ends the waiting accept
     if (thread_) {
       WaitForSingleObject(thread_, 5000);
       CloseHandle(thread_);
     }
+    CloseHandle(released_);
     WSACleanup();
   }
   bool Works() const { return thread_ != nullptr; }
+  // Lets the held answers go.
+  void Release() { SetEvent(released_); }
   std::string Url(const std::string& path) const {
     return "http://127.0.0.1:" + std::to_string(port_) + path;
   }
@@ -72,7 +77,12 @@ class LocalHttpServer {
       count = requests_.size();
     }
     std::string answer;
-    if (head.rfind("GET /Update.exe ", 0) == 0) {
+    if (head.rfind("GET /Held.exe ", 0) == 0) {
+      WaitForSingleObject(released_, 60000);
+      std::string body = "held copy";
+      answer = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+               std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    } else if (head.rfind("GET /Update.exe ", 0) == 0) {
       std::string body = "copy " + std::to_string(count);
       answer = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
                "Cache-Control: public, max-age=86400\r\n"
@@ -92,6 +102,7 @@ class LocalHttpServer {
   SOCKET listener_ = INVALID_SOCKET;
   int port_ = 0;
   HANDLE thread_ = nullptr;
+  HANDLE released_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   std::mutex mutex_;
   std::vector<std::string> requests_;
 };

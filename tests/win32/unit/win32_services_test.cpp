@@ -118,7 +118,7 @@ TEST_F(ServicesTest, TheExecutableIsNamedWithoutExtensionAndItsFolderWithoutSepa
 }
 
 TEST_F(ServicesTest, StartingAProgramThatDoesNotExistFails) {
-  EXPECT_FALSE(platform.StartProcess(Utf8(folder / L"NoSuchUpdater.exe") + " [URL]x [PATH]y"));
+  EXPECT_FALSE(platform.StartProcess(Utf8(folder / L"NoSuchUpdater.exe") + " [URL]x [PATH]y", ""));
 }
 
 TEST_F(ServicesTest, ADownloadFillsTheFileOrLeavesNoFile) {
@@ -164,6 +164,57 @@ TEST_F(ServicesTest, AnHttpErrorIsNoDownloadAndLeavesNoFile) {
       << "a 404 page is no updater";
   EXPECT_FALSE(fs::exists(target));
   EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+// Runs the thread's messages until `done` holds or the deadline passes.
+template <typename Condition>
+bool PumpUntil(Condition done, DWORD deadline_ms = 20000) {
+  ULONGLONG end = GetTickCount64() + deadline_ms;
+  while (!done()) {
+    if (GetTickCount64() >= end) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+  return true;
+}
+
+// The update's download waits for the server on a thread of its own: the
+// loop keeps dispatching (the window answers, the click timers tick) and the
+// outcome arrives on the loop's thread.
+TEST_F(ServicesTest, ABackgroundDownloadLeavesTheLoopRunningAndEndsOnItsThread) {
+  testing::LocalHttpServer server;
+  ASSERT_TRUE(server.Works());
+  fs::path target = folder / L"Update.exe";
+  int calls = 0;
+  bool outcome = false;
+  DWORD done_thread = 0;
+  platform.StartDownload(server.Url("/Held.exe"), Utf8(target), [&](bool ok) {
+    ++calls;
+    outcome = ok;
+    done_thread = GetCurrentThreadId();
+  });
+  EXPECT_EQ(calls, 0) << "StartDownload returned before the server answered";
+
+  static int ticks;  // counted by the timer's procedure, which the loop dispatches
+  ticks = 0;
+  UINT_PTR timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) { ++ticks; });
+  ASSERT_NE(timer, 0u);
+  bool ticked = PumpUntil([&] { return ticks >= 5; });
+  KillTimer(nullptr, timer);
+  EXPECT_TRUE(ticked) << "the loop stood still while the download waited";
+  EXPECT_EQ(calls, 0) << "the download ended although the server holds its answer";
+  EXPECT_EQ(server.Requests().size(), 1u);
+
+  server.Release();
+  ASSERT_TRUE(PumpUntil([&] { return calls > 0; })) << "the outcome never arrived";
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(outcome);
+  EXPECT_EQ(done_thread, GetCurrentThreadId()) << "the outcome runs on the loop's thread";
+  EXPECT_EQ(Slurp(target), "held copy");
 }
 
 TEST_F(ServicesTest, AnotherCopyIsSeenOnlyWhileItsInstanceMarkExists) {

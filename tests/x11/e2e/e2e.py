@@ -22,7 +22,6 @@ CTRL = 2  # modifier flags
 ENABLE_LEFT = (170, 66)
 LEFT_HOTKEY_LABEL = (210, 112)
 SAVE_BUTTON = (300, 316)
-WEB_ADDRESS = (30, 334)
 
 
 def settings(**values):
@@ -585,48 +584,6 @@ def case_high_contrast(s):
         if manager:
             manager.terminate()
             manager.wait(timeout=5)
-
-
-def updater_script(path, log):
-    with open(path, "w") as f:
-        f.write(f"#!/bin/sh\necho \"$@\" > '{log}'\n")
-    os.chmod(path, 0o755)
-
-
-def case_update_starts_updater(s):
-    """With the updater beside it, a click on the web address starts the
-    updater with the program's address and file, and the tool ends."""
-    log = os.path.join(s.dir, "updater-args")
-    updater_script(os.path.join(s.dir, "Update.exe"), log)  # the current directory
-    s.write_settings(settings())
-    program = s.start_program()
-    main = s.main_window()
-    x0, y0 = s.geometry(main)
-    s.click_at(x0 + WEB_ADDRESS[0], y0 + WEB_ADDRESS[1])
-    wait_for(lambda: program.poll() is not None, 10, "the tool to end")
-    check(program.returncode == 0, f"exit code {program.returncode}")
-    wait_for(lambda: os.path.exists(log) and open(log).read().strip(), 10, "the updater to run")
-    args = open(log).read().split()
-    check(len(args) == 2 and args[0].startswith("[URL]http") and
-          args[0].endswith("/Pulsatron/Pulsatron.exe") and args[1] == "[PATH]pulsator.exe",
-          f"updater arguments: {args}")
-
-
-def case_update_download_fails(s):
-    """Without the updater and without a network the download fails: the
-    error box shows, nothing is left behind and the tool runs on."""
-    s.write_settings(settings())
-    program = s.start_program()
-    main = s.main_window()
-    x0, y0 = s.geometry(main)
-    s.click_at(x0 + WEB_ADDRESS[0], y0 + WEB_ADDRESS[1])
-    box = wait_for(lambda: s.find_window(r"^Pulsator Autofire$"), 90, "the download error box")
-    check(not os.path.exists(os.path.join(s.dir, "Update.exe")), "a failed download left a file")
-    check(not [f for f in os.listdir(s.dir) if f.startswith("Update.exe")], "a partial file was left")
-    s.focus(box)
-    s.key("Return")
-    wait_for(lambda: s.find_window(r"^Pulsator Autofire$") is None, 5, "the box to close")
-    check(program.poll() is None, "the tool ended")
 
 
 SCHED_OTHER, SCHED_RR = 0, 2

@@ -1,0 +1,33 @@
+// The updater on Windows (Update.exe): started by the program with its
+// command line, in the program's folder.
+#include "platform/win32/windows_api.h"
+
+#include <string>
+
+#include "platform/win32/text.h"
+#include "platform/win32/updater/win32_updater_system.h"
+#include "release/release_identity.h"
+#include "updater/update_job.h"
+
+namespace {
+
+// The command line after the updater's own name (quoted or not).
+std::wstring Arguments() {
+  const wchar_t* line = GetCommandLineW();
+  if (*line == L'"') {
+    ++line;
+    while (*line && *line != L'"') ++line;
+    if (*line) ++line;
+  } else {
+    while (*line && *line != L' ' && *line != L'\t') ++line;
+  }
+  return line;
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  pulsator::win32::Win32UpdaterSystem system;
+  return pulsator::updater::RunUpdateJob(system, pulsator::ThisRelease(),
+                                         pulsator::win32::Narrow(Arguments()));
+}

@@ -1,0 +1,118 @@
+#include "platform/win32/updater/win32_updater_system.h"
+
+#include "platform/win32/windows_api.h"
+
+#include <thread>
+
+#include "platform/system_signatures.h"
+#include "platform/win32/instance_mark.h"
+#include "platform/win32/processes.h"
+#include "platform/win32/small_files.h"
+#include "platform/win32/text.h"
+#include "platform/win32/updater/progress_window.h"
+#include "updater/update_job.h"
+
+namespace pulsator::win32 {
+namespace {
+
+std::error_code LastError() { return {static_cast<int>(GetLastError()), std::system_category()}; }
+
+// A program that has just ended may keep its file mapped a moment longer.
+bool Busy(DWORD error) { return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION; }
+
+std::error_code Move(const std::wstring& from, const std::wstring& to) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!Busy(GetLastError()) || std::chrono::steady_clock::now() >= deadline) return LastError();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return {};
+}
+
+std::wstring InFolder(const std::string& file, const std::string& folder) {
+  std::wstring path = Widen(file);
+  bool absolute = path.size() > 1 && (path[1] == L':' || (path[0] == L'\\' && path[1] == L'\\'));
+  if (absolute || folder.empty()) return path;
+  std::wstring base = Widen(folder);
+  if (base.back() != L'\\' && base.back() != L'/') base += L'\\';
+  return base + path;
+}
+
+}  // namespace
+
+bool Win32UpdaterSystem::WaitForProgramEnd(const std::string& app_title, std::chrono::milliseconds limit) {
+  std::wstring name = InstanceMutexName(app_title);
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    HANDLE mark = OpenMutexW(SYNCHRONIZE, FALSE, name.c_str());
+    if (!mark) return true;  // no copy holds it any more
+    CloseHandle(mark);       // ours must not keep it alive
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+updater::TransferResult Win32UpdaterSystem::Download(const std::string& url, const std::string& file,
+                                                     const std::string& what) {
+  FetchResult result = RunWithProgress(Widen(updater::kUpdaterTitle), Widen("Downloading " + what + "\u2026"),
+                                       [&](const FetchControl& control) {
+                                         return DownloadFile(url, file, control);
+                                       });
+  if (result.ok) return {updater::Transfer::Done, {}};
+  if (result.cancelled) return {updater::Transfer::Cancelled, {}};
+  return {updater::Transfer::Failed, result.problem};
+}
+
+bool Win32UpdaterSystem::FileExists(const std::string& path) {
+  DWORD attributes = GetFileAttributesW(Widen(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::optional<std::string> Win32UpdaterSystem::ReadSmallFile(const std::string& path, std::size_t limit) {
+  return ReadWholeSmallFile(path, limit);
+}
+
+std::error_code Win32UpdaterSystem::CopyOver(const std::string& from, const std::string& to) {
+  // Through a temporary file, so `to` is never half a copy.
+  std::wstring temporary = Widen(to + ".copying");
+  if (!CopyFileW(Widen(from).c_str(), temporary.c_str(), FALSE)) return LastError();
+  std::error_code error = Move(temporary, Widen(to));
+  if (error) DeleteFileW(temporary.c_str());
+  return error;
+}
+
+std::error_code Win32UpdaterSystem::PutInPlace(const std::string& replacement, const std::string& target) {
+  // A rename within the folder: the target is the old file or the new one.
+  return Move(Widen(replacement), Widen(target));
+}
+
+bool Win32UpdaterSystem::RemoveFile(const std::string& path) { return RemoveFileIfThere(path); }
+
+bool Win32UpdaterSystem::StartProgram(const std::string& file, const std::string& working_directory) {
+  std::wstring program = InFolder(file, working_directory);
+  return StartProcessIn(L"\"" + program + L"\"", program, Widen(working_directory));
+}
+
+std::string Win32UpdaterSystem::CurrentDirectory() {
+  DWORD length = GetCurrentDirectoryW(0, nullptr);
+  std::wstring folder(length, L'\0');
+  folder.resize(GetCurrentDirectoryW(length, folder.data()));
+  return Narrow(folder);
+}
+
+void Win32UpdaterSystem::ShowMessage(const std::string& text, updater::Severity severity) {
+  UINT icon = severity == updater::Severity::Error ? MB_ICONERROR : MB_ICONINFORMATION;
+  MessageBoxW(nullptr, Widen(text).c_str(), Widen(updater::kUpdaterTitle).c_str(),
+              MB_OK | icon | MB_SETFOREGROUND);
+}
+
+std::optional<Sha256Digest> Win32UpdaterSystem::FileSha256(const std::string& path) {
+  return system::FileSha256(path);
+}
+
+bool Win32UpdaterSystem::VerifyP256Sha256(const P256PublicKey& key, std::string_view data,
+                                          const P256Signature& signature) {
+  return system::VerifyP256Sha256(key, data, signature);
+}
+
+}  // namespace pulsator::win32

@@ -1,0 +1,34 @@
+// The blocking download of one address into one file, with its progress and
+// a way to abandon it: what Win32Platform::DownloadToFile, the background
+// downloads of the program and the updater's progress window run.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace pulsator::win32 {
+
+struct FetchControl {
+  // Set from another thread to abandon the transfer (seen between reads).
+  const std::atomic<bool>* cancel = nullptr;
+  // Bytes received so far and the whole size (0 while unknown).
+  std::function<void(std::uint64_t received, std::uint64_t total)> progress;
+};
+
+struct FetchResult {
+  bool ok = false;
+  bool cancelled = false;
+  std::string problem;  // for a failure, what went wrong, as a phrase
+};
+
+// An http or https address goes to the server every time, through WinINet:
+// the local cache is neither read nor written, caching proxies are told not
+// to answer, the server's certificate is checked by the system, a redirect
+// is followed only when it does not lead from https to another scheme, and
+// only a complete "200 OK" answer counts. Any other address (a file) goes
+// through URLDownloadToFileW. After a failure the file is absent.
+FetchResult DownloadFile(const std::string& url, const std::string& file, const FetchControl& control);
+
+}  // namespace pulsator::win32

@@ -1,0 +1,21 @@
+// The updater on a Linux desktop (pulsator-update): started by the tool with
+// its command line, in the tool's folder.
+#include <QApplication>
+#include <cstdlib>
+#include <string>
+
+#include "platform/x11/updater/qt_updater_system.h"
+#include "release/release_identity.h"
+#include "updater/update_job.h"
+
+int main(int argc, char** argv) {
+  // The tool passes one unquoted line, which the system split on blanks.
+  std::string arguments;
+  for (int i = 1; i < argc; ++i) arguments += (i > 1 ? " " : "") + std::string(argv[i]);
+  if (!std::getenv("QT_QPA_PLATFORM") && std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "xcb", 1);
+  QApplication app(argc, argv);
+  app.setQuitOnLastWindowClosed(false);
+  const pulsator::ReleaseIdentity& release = pulsator::ThisRelease();
+  pulsator::qt::QtUpdaterSystem system(release.ca_file);
+  return pulsator::updater::RunUpdateJob(system, release, arguments);
+}

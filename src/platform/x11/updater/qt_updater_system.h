@@ -1,0 +1,45 @@
+// The updater's system on a Linux desktop: Qt Widgets for the progress
+// window and the message boxes, libcurl for the download (on a thread of its
+// own), the tool's single-instance lock to see it end, POSIX files.
+//
+//  [X] waiting for the tool: its lock file (qt_instance.h) taken and let go;
+//      without a safe lock folder the tool held none, so nothing is waited for
+//  [X] progress: a QProgressDialog with Cancel, shown at once
+//  [X] replacing: rename over the old file, whose permissions the new one
+//      takes (Windows: MoveFileEx)
+//  [ ] a file name with two blanks in a row: the tool's command line is
+//      split on blanks, so the name comes back with one
+#pragma once
+
+#include <string>
+
+#include "platform/x11/qt_downloads.h"
+#include "updater/updater_system.h"
+
+namespace pulsator::qt {
+
+class QtUpdaterSystem : public updater::UpdaterSystem {
+ public:
+  // Needs the QApplication. `ca_file` as for QtDownloads.
+  explicit QtUpdaterSystem(std::string ca_file) : downloads_(std::move(ca_file)) {}
+
+  bool WaitForProgramEnd(const std::string& app_title, std::chrono::milliseconds limit) override;
+  updater::TransferResult Download(const std::string& url, const std::string& file,
+                                   const std::string& what) override;
+  bool FileExists(const std::string& path) override;
+  std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t limit) override;
+  std::error_code CopyOver(const std::string& from, const std::string& to) override;
+  std::error_code PutInPlace(const std::string& replacement, const std::string& target) override;
+  bool RemoveFile(const std::string& path) override;
+  bool StartProgram(const std::string& file, const std::string& working_directory) override;
+  std::string CurrentDirectory() override;
+  void ShowMessage(const std::string& text, updater::Severity severity) override;
+  std::optional<Sha256Digest> FileSha256(const std::string& path) override;
+  bool VerifyP256Sha256(const P256PublicKey& key, std::string_view data,
+                        const P256Signature& signature) override;
+
+ private:
+  QtDownloads downloads_;
+};
+
+}  // namespace pulsator::qt

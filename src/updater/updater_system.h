@@ -1,0 +1,58 @@
+// What the updater asks of the system, in its own terms. Each back end
+// (src/platform/x11/updater/, src/platform/win32/updater/) implements all of
+// it; the tests use a scripted one. Relative paths are taken from the
+// working directory, which the tool set to its own folder. Paths are UTF-8.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "platform/signatures.h"
+
+namespace pulsator::updater {
+
+enum class Transfer { Done, Failed, Cancelled };
+
+struct TransferResult {
+  Transfer outcome = Transfer::Failed;
+  std::string problem;  // for a failure, what went wrong, as a phrase
+};
+
+enum class Severity { Error, Information };
+
+class UpdaterSystem : public SignatureService {
+ public:
+  // Waits until the program that started the updater (known by its
+  // single-instance mark, named `app_title`) has ended, at most `limit`.
+  // False when it still runs.
+  virtual bool WaitForProgramEnd(const std::string& app_title, std::chrono::milliseconds limit) = 0;
+  // Fetches an https address into a file, showing its progress in a window
+  // with a Cancel button. The file is complete or absent afterwards. The
+  // server's certificate is checked, a redirect never leads to plain http,
+  // no cached copy is taken, only a "200 OK" answer counts.
+  virtual TransferResult Download(const std::string& url, const std::string& file,
+                                  const std::string& what) = 0;
+  virtual bool FileExists(const std::string& path) = 0;
+  // The whole content of a file of at most `limit` bytes, else none.
+  virtual std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t limit) = 0;
+  // A copy of `from` at `to` (replacing it), with its permissions.
+  virtual std::error_code CopyOver(const std::string& from, const std::string& to) = 0;
+  // `replacement` takes `target`'s place in one step: at every moment the
+  // target is the old file or the new one, whole. The new file gets the old
+  // one's permissions.
+  virtual std::error_code PutInPlace(const std::string& replacement, const std::string& target) = 0;
+  // True when the file is gone afterwards (or was never there).
+  virtual bool RemoveFile(const std::string& path) = 0;
+  // Starts the program in the file, without arguments, in `working_directory`.
+  virtual bool StartProgram(const std::string& file, const std::string& working_directory) = 0;
+  virtual std::string CurrentDirectory() = 0;
+  // A modal message box with an OK button.
+  virtual void ShowMessage(const std::string& text, Severity severity) = 0;
+
+ protected:
+  ~UpdaterSystem() = default;
+};
+
+}  // namespace pulsator::updater

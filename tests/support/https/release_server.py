@@ -1,0 +1,188 @@
+#!/usr/bin/env python3
+"""The update server of the tests: a folder served over https (or plain http)
+on 127.0.0.1 by Python's http.server, with a certificate authority made for
+the test run by openssl and trusted by nothing else.
+
+As a program (the server itself):
+
+    release_server.py --root DIR [--cert CERT --key KEY] [--control FILE]
+
+prints "port N" once it listens, then one line per request: "GET /path CODE".
+The control file (JSON, read at every request) changes how paths are
+answered:
+
+    {"break": {"/path": 1000},       # send the length, then only 1000 bytes, then close
+     "redirect": {"/path": "url"},  # 302 to the address
+     "stall": {"/path": 5.0},       # wait so many seconds before answering
+     "trickle": {"/path": 0.2}}     # send 8 KiB, then wait so many seconds, and so on
+
+As a module: make_test_ca(folder) and ReleaseServer (starts the program,
+reads its port and its request lines, ends it by its id).
+"""
+import argparse
+import http.server
+import json
+import os
+import socketserver
+import ssl
+import subprocess
+import sys
+import threading
+import time
+
+
+def make_test_ca(folder):
+    """A certificate authority and a server certificate for "localhost" and
+    127.0.0.1, valid for two days. Returns (ca.pem, server.pem, server.key)."""
+    os.makedirs(folder, exist_ok=True)
+    ca_key, ca = os.path.join(folder, "ca.key"), os.path.join(folder, "ca.pem")
+    key, csr, cert = (os.path.join(folder, n) for n in ("server.key", "server.csr", "server.pem"))
+    ext = os.path.join(folder, "server.ext")
+    quiet = dict(check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                    "-nodes", "-keyout", ca_key, "-out", ca, "-days", "2", "-subj", "/CN=Pulsator test CA",
+                    "-addext", "basicConstraints=critical,CA:TRUE",
+                    "-addext", "keyUsage=critical,keyCertSign,cRLSign"], **quiet)
+    subprocess.run(["openssl", "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                    "-keyout", key, "-out", csr, "-subj", "/CN=localhost"], **quiet)
+    with open(ext, "w") as f:
+        f.write("subjectAltName=DNS:localhost,IP:127.0.0.1\nbasicConstraints=CA:FALSE\n"
+                "keyUsage=critical,digitalSignature\nextendedKeyUsage=serverAuth\n")
+    subprocess.run(["openssl", "x509", "-req", "-in", csr, "-CA", ca, "-CAkey", ca_key, "-CAcreateserial",
+                    "-out", cert, "-days", "2", "-extfile", ext], **quiet)
+    return ca, cert, key
+
+
+class ReleaseServer:
+    """The server as a child process of the test."""
+
+    def __init__(self, root, cert=None, key=None, control=None):
+        self.control = control or os.path.abspath(root).rstrip("/") + ".control.json"
+        self.set_control({})
+        args = [sys.executable, os.path.abspath(__file__), "--root", root, "--control", self.control]
+        if cert:
+            args += ["--cert", cert, "--key", key]
+        self.proc = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.lines = []
+        self._lock = threading.Lock()
+        first = self.proc.stdout.readline().decode().split()
+        if len(first) != 2 or first[0] != "port":
+            self.stop()
+            raise RuntimeError("the test server did not start")
+        self.port = int(first[1])
+        self.scheme = "https" if cert else "http"
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for raw in self.proc.stdout:
+            with self._lock:
+                self.lines.append(raw.decode().strip())
+
+    def base(self, host="localhost"):
+        return f"{self.scheme}://{host}:{self.port}"
+
+    def requests(self):
+        with self._lock:
+            return list(self.lines)
+
+    def set_control(self, control):
+        with open(self.control + ".tmp", "w") as f:
+            json.dump(control, f)
+        os.replace(self.control + ".tmp", self.control)
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait(timeout=5)
+
+
+class Handler(http.server.SimpleHTTPRequestHandler):
+    control_file = None
+
+    def log_message(self, *args):
+        pass
+
+    def control(self):
+        try:
+            with open(self.control_file) as f:
+                return json.load(f)
+        except (OSError, ValueError):
+            return {}
+
+    def report(self, code):
+        print(f"{self.command} {self.path} {code}", flush=True)
+
+    def do_GET(self):
+        control = self.control()
+        path = self.path.split("?", 1)[0]
+        if path in control.get("stall", {}):
+            time.sleep(float(control["stall"][path]))
+        if path in control.get("redirect", {}):
+            self.report(302)
+            self.send_response(302)
+            self.send_header("Location", control["redirect"][path])
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
+        local = self.translate_path(path)
+        if not os.path.isfile(local):
+            self.report(404)
+            self.send_error(404)
+            return
+        with open(local, "rb") as f:
+            data = f.read()
+        cut = control.get("break", {}).get(path)
+        pause = control.get("trickle", {}).get(path)
+        self.report(200 if cut is None else f"200-broken-after-{cut}")
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        body = data if cut is None else data[:cut]
+        try:
+            if pause is None:
+                self.wfile.write(body)
+            else:
+                for start in range(0, len(body), 8192):
+                    self.wfile.write(body[start:start + 8192])
+                    self.wfile.flush()
+                    time.sleep(float(pause))
+            self.wfile.flush()
+        except OSError:  # the client went away (a cancelled download)
+            print(f"{self.command} {self.path} client-closed", flush=True)
+            self.close_connection = True
+            return
+        if cut is not None:
+            self.close_connection = True
+            self.connection.shutdown(2)
+
+
+class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
+    daemon_threads = True
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--root", required=True)
+    parser.add_argument("--cert")
+    parser.add_argument("--key")
+    parser.add_argument("--control", required=True)
+    args = parser.parse_args()
+    root = os.path.abspath(args.root)
+    Handler.control_file = os.path.abspath(args.control)
+    handler = lambda *a, **k: Handler(*a, directory=root, **k)  # noqa: E731
+    server = Server(("127.0.0.1", 0), handler)
+    if args.cert:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(args.cert, args.key)
+        server.socket = context.wrap_socket(server.socket, server_side=True)
+    print(f"port {server.server_address[1]}", flush=True)
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    main()
