@@ -17,6 +17,7 @@ case "${1:-}" in
     packages+=(
       libgtest-dev googletest                              # unit tests (googletest: sources for the cross build)
       libbenchmark-dev                                     # bench/scheduler_bench.cpp
+      clang libclang-rt-14-dev                             # the sanitizer build and the fuzz targets
       python3                                              # end-to-end tests, their X harness and https server, signed test files
       xvfb xdotool x11-utils x11-xkb-utils openbox         # private X servers (xdpyinfo, xprop, xkbcomp), key and pointer input, a window manager
       pulseaudio pulseaudio-utils                          # a private sound server that records the beeps

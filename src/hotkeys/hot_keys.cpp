@@ -10,6 +10,9 @@ namespace {
 const std::string kAlreadyLoaded = "Hotkey already loaded.. Error?";
 const std::string kRegisterError =
     std::string("Error registering Hotkey!") + "\r" + "Have you started the program twice?";
+// A key the keyboard cannot produce: no other program is to blame.
+const std::string kKeyNotAvailable =
+    std::string("Error registering Hotkey!") + "\r" + "This key is not available on this keyboard.";
 
 }  // namespace
 
@@ -35,8 +38,16 @@ void HotKeys::RegisterOne(const Channel& channel) {
   if (!key.wanted || !key.key_code) return;
   HotKeyResult result =
       platform_.RegisterHotKey(channel.traits.hot_key_id, key.modifiers, *key.key_code);
-  if (result != HotKeyResult::Registered)
-    platform_.ShowMessage(kRegisterError, kAppTitle, MessageIcon::None);
+  switch (result) {
+    case HotKeyResult::Registered:
+      break;
+    case HotKeyResult::Taken:
+      platform_.ShowMessage(kRegisterError, kAppTitle, MessageIcon::None);
+      break;
+    case HotKeyResult::NotAvailable:
+      platform_.ShowMessage(kKeyNotAvailable, kAppTitle, MessageIcon::None);
+      break;
+  }
 }
 
 void HotKeys::Unregister() {

@@ -120,6 +120,12 @@ class Platform : public TimerService, public SignatureService {
                             const std::string& working_directory) = 0;
   // Ends the process at once; nothing is unwound.
   [[noreturn]] virtual void EndProcess() = 0;
+  // Where the system tells the program that it must end: a termination
+  // signal, the end of the desktop session, the loss of the window's display.
+  // Called on the UI thread between two events; the program releases what it
+  // holds and ends through EndProcess. Should it return, the platform ends
+  // the process itself. Null: the platform only ends the process.
+  virtual void SetQuitHandler(std::function<void()> on_quit) = 0;
 
   // --- Updates ---------------------------------------------------------------------------
   // True when the system's package manager owns the program's files (the

@@ -36,9 +36,13 @@ MainWindow::MainWindow(Platform& platform)
   for (Timer* t : {&left.click_timer, &right.click_timer, &feedback_timer, &preview_timer})
     t->SetService(&platform_);
   WireEvents();
+  // A signal, the session's end or the display's loss ends the program the
+  // way Exit does.
+  platform_.SetQuitHandler([this] { Quit(); });
 }
 
 MainWindow::~MainWindow() {
+  platform_.SetQuitHandler(nullptr);
   for (Timer* t : {&left.click_timer, &right.click_timer, &feedback_timer, &preview_timer})
     t->SetEnabled(false);
   platform_.CloseWindow(*window_);

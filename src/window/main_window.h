@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include "core/channel.h"
 #include "core/unsaved_changes.h"
@@ -39,9 +40,12 @@ class MainWindow {
   // keys. Save runs it again as a reload after a hot-key change.
   void Load();
   // Writes the settings; a changed hot key is registered anew by a reload.
+  // Settings that cannot be written are reported and stay unsaved.
   void Save();
-  // The Exit button and closing the window: releases the hot keys and a held
-  // button, then ends the process. Nothing is saved.
+  // Every way out (the Exit button, closing the window, and the system's
+  // request to end: a signal, the session's end, the display's loss):
+  // releases the hot keys and a held button, then ends the process. Nothing
+  // is saved.
   void Quit();
   // The web-address label: the online update (the label stays disabled
   // until it has ended without starting the updater).
@@ -76,7 +80,7 @@ class MainWindow {
   void WireChannel(Channel& channel);
   void FirstLoadSteps();
   void ApplySettings();
-  bool WriteSettings();
+  std::error_code WriteSettings();
 
   Platform& platform_;
   bool loaded_ = false;

@@ -1,5 +1,10 @@
 // The Save command: checks that the two hot keys differ, writes the settings
-// and, when a hot key changed, reloads so that the new keys are registered.
+// (or says why they could not be written) and, when a hot key changed,
+// reloads so that the new keys are registered.
+#include <cctype>
+#include <string>
+
+#include "core/product.h"
 #include "hotkeys/key_table.h"
 #include "settings/settings_file.h"
 #include "window/main_window.h"
@@ -18,7 +23,17 @@ void MainWindow::Save() {
     return;
   }
 
-  WriteSettings();
+  // A write that failed changes nothing else: the window keeps the user's
+  // changes (and the Save button) for another try.
+  if (std::error_code failed = WriteSettings()) {
+    // System texts may end in a line break of their own.
+    std::string reason = failed.message();
+    while (!reason.empty() && std::isspace(static_cast<unsigned char>(reason.back())))
+      reason.pop_back();
+    platform_.ShowMessage("The settings were not saved:\r" + reason + "\r" + settings_path,
+                          kAppTitle, MessageIcon::Error);
+    return;
+  }
 
   // Both hot-key areas back to display mode, so neither is left half-edited.
   for (Channel* c : {&left, &right}) {
@@ -50,11 +65,11 @@ void MainWindow::Save() {
   }
 }
 
-bool MainWindow::WriteSettings() {
+std::error_code MainWindow::WriteSettings() {
   std::vector<ProfileEntry> entries;
   for (Setting s : SaveOrder())
     if (auto value = BindingOf(s).take(*this)) entries.emplace_back(Spec(s).key, *value);
-  return !SettingsFile(platform_, settings_path).Write(entries);
+  return SettingsFile(platform_, settings_path).Write(entries);
 }
 
 }  // namespace pulsator

@@ -20,6 +20,8 @@ namespace {
 
 const std::string kRegisterError =
     "Error registering Hotkey!\rHave you started the program twice?";
+const std::string kNotAvailableError =
+    "Error registering Hotkey!\rThis key is not available on this keyboard.";
 constexpr std::uint8_t kPause = 19, kEnd = 35, kF8 = 119;
 
 // Keeps the press handler the hot keys install, so that a test can deliver
@@ -116,7 +118,7 @@ TEST_F(HotKeysTest, EachFailingKeyIsReportedOnce) {
   EXPECT_EQ(platform.RegisteredCount(), 0) << "a failed key stays inactive";
 }
 
-TEST_F(HotKeysTest, TakenAndNotAvailableAreEachReportedAsARegistrationError) {
+TEST_F(HotKeysTest, TakenAndNotAvailableAreEachReportedWithTheirOwnCause) {
   struct Case {
     const char* what;
     bool not_available;  // else taken by another program
@@ -143,8 +145,9 @@ TEST_F(HotKeysTest, TakenAndNotAvailableAreEachReportedAsARegistrationError) {
     Want(r, true, kEnd, 0);
     keys.Register();
     ASSERT_EQ(own.messages.size(), 1u);
-    EXPECT_EQ(own.messages[0].text, kRegisterError);
+    EXPECT_EQ(own.messages[0].text, c.not_available ? kNotAvailableError : kRegisterError);
     EXPECT_EQ(own.messages[0].title, kAppTitle);
+    EXPECT_EQ(own.messages[0].icon, MessageIcon::None);
     // The other key works all the same.
     std::uint8_t working = c.right_fails ? kPause : kEnd;
     EXPECT_TRUE(own.PressHotKey(0, working));

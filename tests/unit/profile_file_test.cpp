@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app_fixture.h"
+#include "failing_file_steps.h"
 
 namespace pulsator::portable {
 namespace {
@@ -115,6 +116,12 @@ TEST_F(ProfileFileTest, WritesInPlaceAndKeepsEverythingElse) {
        "[Settings]\nA=1\nB=2\n"},
       {"UTF-8 mark kept", "\xEF\xBB\xBF[Settings]\nA=1\n", "A", "2",
        "\xEF\xBB\xBF[Settings]\nA=2\n"},
+      // Found by fuzzing (tests/fuzz): a last line that is a lone carriage
+      // return keeps it, and gets the file's line end when lines follow.
+      {"a lone CR as the last line, the section before it", "[Settings]\nA=1\n\r", "B", "2",
+       "[Settings]\nA=1\nB=2\n\r"},
+      {"a lone CR as the last line of a CRLF file, the section after it",
+       "; x\r\n\r", "B", "2", "; x\r\n\r\r\n[Settings]\r\nB=2\r\n"},
   };
   for (const auto& c : cases) {
     std::filesystem::remove(path);
@@ -192,6 +199,93 @@ TEST_F(ProfileFileTest, WriteThroughALinkChangesTheLinkedFile) {
   EXPECT_FALSE(WriteProfileStrings("Settings", {{"A", "2"}}, path));
   EXPECT_TRUE(std::filesystem::is_symlink(path));
   EXPECT_EQ(ReadFile(real), "[Settings]\nA=2\n");
+}
+
+using Step = fixture::FailingFileSteps::Step;
+
+TEST_F(ProfileFileTest, AWriteGoesThroughANewFileBesideThatTakesTheOldOnesPlace) {
+  WriteFile(path, "[Settings]\nA=1\n");
+  fixture::FailingFileSteps steps;
+  EXPECT_FALSE(WriteProfileStrings("Settings", {{"A", "2"}}, path, steps));
+  EXPECT_EQ(ReadFile(path), "[Settings]\nA=2\n");
+  ASSERT_EQ(steps.taken.size(), 5u);
+  const std::string temp = steps.taken[1].path;
+  EXPECT_EQ(std::filesystem::path(temp).parent_path(), dir.Path()) << "in the same folder";
+  EXPECT_EQ(steps.taken, (std::vector<fixture::FailingFileSteps::Taken>{
+                             {Step::Read, path},
+                             {Step::Create, temp},
+                             {Step::Write, temp},
+                             {Step::Rename, path},
+                             {Step::SyncFolder, dir.Path().string()}}));
+  EXPECT_EQ(OtherEntries(), 0);
+}
+
+TEST_F(ProfileFileTest, AFailedStepLeavesTheOldFileExactlyAsItWasAndNothingBeside) {
+  struct Case {
+    const char* what;
+    Step failing;
+    std::errc error;
+  } cases[] = {
+      {"no room for the new file", Step::Create, std::errc::no_space_on_device},
+      {"disk full part-way through the new file", Step::Write, std::errc::no_space_on_device},
+      {"the new file cannot take the old one's place", Step::Rename, std::errc::io_error},
+      {"the old file cannot be read", Step::Read, std::errc::permission_denied},
+      {"a file system gone read-only", Step::Create, std::errc::read_only_file_system},
+  };
+  const std::string before = "; mine\r\n[Settings]\r\nA=1\r\n[Other]\r\nB=2";
+  for (const Case& c : cases) {
+    WriteFile(path, before);
+    fixture::FailingFileSteps steps;
+    steps.failing = c.failing;
+    steps.error = c.error;
+    EXPECT_EQ(WriteProfileStrings("Settings", {{"A", "3"}, {"C", "4"}}, path, steps),
+              std::make_error_code(c.error))
+        << c.what;
+    EXPECT_EQ(ReadFile(path), before) << c.what;
+    EXPECT_EQ(OtherEntries(), 0) << c.what;
+  }
+}
+
+TEST_F(ProfileFileTest, AFolderThatRefusesNewFilesGetsTheFileWrittenInPlace) {
+  struct Case {
+    const char* what;
+    bool file_exists;
+    std::errc create_error;
+    bool written;
+  } cases[] = {
+      {"folder closed, file writable", true, std::errc::permission_denied, true},
+      {"folder closed by a rule, file writable", true, std::errc::operation_not_permitted, true},
+      {"folder closed, no file yet", false, std::errc::permission_denied, false},
+      {"folder full: in place would not fit either", true, std::errc::no_space_on_device, false},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(path);
+    if (c.file_exists) WriteFile(path, "[Settings]\nA=1\nB=long old value\n");
+    std::string before = c.file_exists ? ReadFile(path) : "";
+    fixture::FailingFileSteps steps;
+    steps.failing = Step::Create;
+    steps.error = c.create_error;
+    std::error_code ec = WriteProfileStrings("Settings", {{"A", "2"}}, path, steps);
+    if (c.written) {
+      EXPECT_FALSE(ec) << c.what;
+      EXPECT_EQ(ReadFile(path), "[Settings]\nA=2\nB=long old value\n") << c.what;
+      EXPECT_EQ(steps.taken.back(), (fixture::FailingFileSteps::Taken{Step::Write, path}));
+    } else {
+      EXPECT_EQ(ec, std::make_error_code(c.create_error)) << c.what;
+      EXPECT_EQ(std::filesystem::exists(path), c.file_exists) << c.what;
+      if (c.file_exists) {
+        EXPECT_EQ(ReadFile(path), before) << c.what;
+      }
+    }
+    EXPECT_EQ(OtherEntries(), 0) << c.what;
+  }
+}
+
+TEST_F(ProfileFileTest, AFolderThatCannotBeFlushedDoesNotUndoACompleteWrite) {
+  fixture::FailingFileSteps steps;
+  steps.failing = Step::SyncFolder;
+  EXPECT_FALSE(WriteProfileStrings("Settings", {{"A", "2"}}, path, steps));
+  EXPECT_EQ(ReadFile(path), "[Settings]\nA=2\n");
 }
 
 }  // namespace

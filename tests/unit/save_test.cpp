@@ -5,9 +5,13 @@
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
+#include <optional>
 #include <string>
 
 #include "app_fixture.h"
+#include "core/product.h"
+#include "failing_file_steps.h"
 
 namespace pulsator {
 namespace {
@@ -249,17 +253,85 @@ TEST_F(SaveTest, BothHotKeyAreasReturnToDisplayMode) {
   EXPECT_TRUE(platform.IsRegistered(0, kPause)) << "released by key editing, registered again";
 }
 
-TEST_F(SaveTest, ARefusedWriteIsNotReported) {
+// Where the settings cannot be written, the file stays as it was, the user is
+// told why and where, and the changes stay unsaved (Save button shown, no
+// reload) until a later Save gets through.
+TEST_F(SaveTest, SettingsThatCannotBeWrittenAreReportedAndStayUnsaved) {
+  using Step = fixture::FailingFileSteps::Step;
+  struct Case {
+    const char* what;
+    std::optional<Step> failing;  // none: the file itself is read-only
+    std::errc error;
+    const char* reason;
+  } cases[] = {
+      {"read-only file", std::nullopt, std::errc::permission_denied, "Permission denied"},
+      {"disk full part-way", Step::Write, std::errc::no_space_on_device, "No space left on device"},
+      {"no file may be made beside it, nor the file written", Step::Create,
+       std::errc::read_only_file_system, "Read-only file system"},
+      {"the new file cannot take the old one's place", Step::Rename, std::errc::io_error,
+       "Input/output error"},
+      {"the file cannot be read", Step::Read, std::errc::permission_denied, "Permission denied"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    WriteIni("; mine\r\n[Settings]\r\nDisabledLeft=0\r\n");
+    Start();
+    MainWindow& f = win();
+    platform.messages.clear();
+    const std::string before = IniText();
+    fixture::FailingFileSteps steps;
+    steps.failing = c.failing;
+    steps.error = c.error;
+    platform.file_steps = &steps;
+    if (!c.failing) std::filesystem::permissions(IniPath(), std::filesystem::perms::owner_read);
+    f.left.interval_slider.SetValue(400);
+    f.left.hotkey_label.RaiseClick();  // key editing releases the hot keys
+    f.left.capture_box.UserKeyDown(kF8, 0);
+    ASSERT_TRUE(f.save_button.Visible());
+    f.save_button.RaiseClick();
+    std::filesystem::permissions(IniPath(), std::filesystem::perms::owner_all);
+    platform.file_steps = nullptr;
+
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].text,
+              std::string("The settings were not saved:\r") + c.reason + "\r" + IniPath());
+    EXPECT_EQ(platform.messages[0].title, kAppTitle);
+    EXPECT_EQ(platform.messages[0].icon, MessageIcon::Error);
+    EXPECT_EQ(IniText(), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1)
+        << "nothing left beside the settings file";
+    EXPECT_TRUE(f.save_button.Visible());
+    EXPECT_EQ(f.left.interval_slider.Value(), 400) << "no reload took the changes back";
+    EXPECT_EQ(f.left.hot_key.key_code, std::optional<std::uint8_t>(kPause));
+
+    // The cause gone, the same Save goes through.
+    f.save_button.RaiseClick();
+    EXPECT_EQ(platform.messages.size(), 1u);
+    EXPECT_FALSE(f.save_button.Visible());
+    EXPECT_NE(IniText().find("IntervalLeft=400\r\n"), std::string::npos);
+    EXPECT_NE(IniText().find("ButtonNr=89\r\n"), std::string::npos);
+    EXPECT_EQ(IniText().rfind("; mine\r\n", 0), 0u);
+    EXPECT_TRUE(platform.IsRegistered(0, kF8));
+  }
+}
+
+TEST_F(SaveTest, AFolderThatTakesNoNewFileGetsTheSettingsWrittenInPlace) {
   Start();
   MainWindow& f = win();
-  const std::string before = IniText();
-  std::filesystem::permissions(IniPath(), std::filesystem::perms::owner_read);
+  fixture::FailingFileSteps steps;
+  steps.failing = fixture::FailingFileSteps::Step::Create;
+  steps.error = std::errc::permission_denied;
+  platform.file_steps = &steps;
   f.left.interval_slider.SetValue(400);
   f.save_button.RaiseClick();
-  std::filesystem::permissions(IniPath(), std::filesystem::perms::owner_all);
-  EXPECT_EQ(IniText(), before);
-  EXPECT_FALSE(f.save_button.Visible());
+  platform.file_steps = nullptr;
   EXPECT_TRUE(platform.messages.empty());
+  EXPECT_FALSE(f.save_button.Visible());
+  EXPECT_NE(IniText().find("IntervalLeft=400\n"), std::string::npos);
+  ASSERT_FALSE(steps.taken.empty());
+  EXPECT_EQ(steps.taken.back().step, fixture::FailingFileSteps::Step::Write);
+  EXPECT_EQ(steps.taken.back().path, IniPath()) << "written in place";
 }
 
 }  // namespace

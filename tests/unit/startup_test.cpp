@@ -391,6 +391,55 @@ TEST_F(StartupTest, ClosingTheWindowReleasesHotKeysAndAHeldButtonThenEnds) {
   EXPECT_EQ(platform.mouse[0].event, fixture::kRightUp);
 }
 
+TEST_F(StartupTest, TheSystemsRequestToEndReleasesHotKeysAndEveryHeldButtonThenEnds) {
+  std::string file = FileWith("LeftButtonHold", "1");
+  file.replace(file.find("RightButtonHold=0"), 17, "RightButtonHold=1");
+  WriteIni(file);
+  Start();
+  MainWindow& f = win();
+  platform.PressHotKey(kModControl, kF8);
+  platform.PressHotKey(0, kEnd);
+  platform.Advance(1000);
+  ASSERT_TRUE(f.left.button_held && f.right.button_held);
+  platform.mouse.clear();
+  std::string before = IniText();
+  EXPECT_THROW(platform.AskToQuit(), ProcessEnded);
+  EXPECT_TRUE(platform.ended);
+  EXPECT_EQ(platform.RegisteredCount(), 0);
+  ASSERT_EQ(platform.mouse.size(), 2u);
+  EXPECT_EQ(platform.mouse[0].event, fixture::kLeftUp);
+  EXPECT_EQ(platform.mouse[1].event, fixture::kRightUp);
+  EXPECT_EQ(IniText(), before) << "nothing is saved";
+}
+
+TEST_F(StartupTest, ARequestToEndInsideAMessageBoxReleasesTheHeldButton) {
+  WriteIni(FileWith("RightButtonHold", "1"));
+  Start();
+  MainWindow& f = win();
+  platform.PressHotKey(0, kEnd);
+  ASSERT_TRUE(f.right.button_held);
+  platform.mouse.clear();
+  // The clash box of a Save is up when the request comes.
+  f.left.key_list.SetListIndex(15);
+  f.left.hot_key.modifiers = 0;
+  f.left.hot_key.prefix = "";
+  platform.on_message_box = [&](const FakePlatform::MessageRecord&) { platform.AskToQuit(); };
+  EXPECT_THROW(f.save_button.RaiseClick(), ProcessEnded);
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(platform.messages[0].text, "You used the same Hotkey twice!");
+  EXPECT_EQ(platform.RegisteredCount(), 0);
+  ASSERT_EQ(platform.mouse.size(), 1u);
+  EXPECT_EQ(platform.mouse[0].event, fixture::kRightUp);
+}
+
+TEST_F(StartupTest, TheProgramTakesTheSystemsRequestToEndOnlyWhileItLives) {
+  EXPECT_TRUE(platform.HasQuitHandler());
+  app.reset();
+  EXPECT_FALSE(platform.HasQuitHandler());
+  EXPECT_THROW(platform.AskToQuit(), ProcessEnded) << "the platform ends the process alone";
+  EXPECT_TRUE(platform.mouse.empty());
+}
+
 TEST_F(StartupTest, TheMainWindowIsTheOnlyWindowAndGoesWithTheProgram) {
   WriteIni(kSavedFile);  // hot keys registered: no window of their own
   Start();

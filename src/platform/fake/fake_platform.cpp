@@ -137,6 +137,15 @@ void FakePlatform::EndProcess() {
   throw ProcessEnded{};
 }
 
+void FakePlatform::AskToQuit() {
+  Post(now_, [this] {
+    // A copy: the handler may replace itself.
+    if (auto on_quit = on_quit_) on_quit();
+    EndProcess();
+  });
+  RunUntil(now_);
+}
+
 bool FakePlatform::OpenWebPage(const std::string& url) {
   opened_pages.push_back(url);
   return open_web_page_succeeds;

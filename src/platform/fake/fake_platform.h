@@ -58,6 +58,13 @@ class FakePlatform : public portable::PortableFilesPlatform {
   bool IsRegistered(std::uint8_t modifiers, std::uint32_t key_code) const;
   int RegisteredCount() const { return static_cast<int>(registrations_.size()); }
 
+  // --- The system's end ----------------------------------------------------------
+  // The system tells the program to end (a signal, the session's end, the
+  // display gone): the quit handler runs as the next event, then the process
+  // ends (ProcessEnded) whether or not the handler ended it.
+  void AskToQuit();
+  bool HasQuitHandler() const { return static_cast<bool>(on_quit_); }
+
   // --- What happened ------------------------------------------------------------
   struct MouseRecord { Millis time; ButtonEvent event; };
   struct MessageRecord { Millis time; std::string text, title; MessageIcon icon; };
@@ -88,6 +95,10 @@ class FakePlatform : public portable::PortableFilesPlatform {
   bool open_web_page_succeeds = true;
   bool installed_by_package_manager = false;
   bool another_instance = false;
+
+  // The operations under the settings file's writes: the standard library's
+  // unless a test puts its own here (to fail a step, say).
+  portable::FileSteps* file_steps = nullptr;
 
   // Process facts; the files themselves are real, under these folders.
   std::string executable_directory;
@@ -122,6 +133,7 @@ class FakePlatform : public portable::PortableFilesPlatform {
   std::string CurrentDirectory() override { return current_directory; }
   bool StartProcess(const std::string& command_line, const std::string& working_directory) override;
   [[noreturn]] void EndProcess() override;
+  void SetQuitHandler(std::function<void()> on_quit) override { on_quit_ = std::move(on_quit); }
   bool InstalledByPackageManager() override { return installed_by_package_manager; }
   bool OpenWebPage(const std::string& url) override;
   void StartDownload(const std::string& url, const std::string& file,
@@ -132,6 +144,11 @@ class FakePlatform : public portable::PortableFilesPlatform {
                         const P256Signature& signature) override;
   bool AnotherInstanceRunning(const std::string& app_name) override;
   void ActivateOtherInstance(const std::string& app_name) override;
+
+ protected:
+  portable::FileSteps& Files() override {
+    return file_steps ? *file_steps : portable::StandardFiles();
+  }
 
  private:
   using Combination = std::pair<std::uint8_t, std::uint32_t>;
@@ -146,6 +163,7 @@ class FakePlatform : public portable::PortableFilesPlatform {
   std::set<Timer*> armed_;
   std::vector<Posted> posted_;
   std::function<void(int)> on_hot_key_;
+  std::function<void()> on_quit_;
   std::map<Combination, int> registrations_;
   std::set<Combination> taken_;
   std::set<std::uint32_t> missing_keys_;

@@ -17,13 +17,13 @@ std::string PortableFilesPlatform::Resolve(const std::string& path) {
 std::string PortableFilesPlatform::ReadProfileString(const std::string& section,
                                                      const std::string& key,
                                                      const std::string& path) {
-  return portable::ReadProfileString(section, key, Resolve(path));
+  return portable::ReadProfileString(section, key, Resolve(path), Files());
 }
 
 std::error_code PortableFilesPlatform::WriteProfileStrings(const std::string& section,
                                                            const std::vector<ProfileEntry>& entries,
                                                            const std::string& path) {
-  return portable::WriteProfileStrings(section, entries, Resolve(path));
+  return portable::WriteProfileStrings(section, entries, Resolve(path), Files());
 }
 
 bool PortableFilesPlatform::FileExists(const std::string& path) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/portable/file_steps.h"
 
 namespace pulsator::portable {
 
@@ -25,6 +26,8 @@ class PortableFilesPlatform : public Platform {
  protected:
   // `path` taken from the current directory unless it is absolute.
   std::string Resolve(const std::string& path);
+  // The system's file operations under the settings file's writes.
+  virtual FileSteps& Files() { return StandardFiles(); }
 };
 
 }  // namespace pulsator::portable

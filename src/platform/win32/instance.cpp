@@ -12,14 +12,15 @@ void Win32Platform::CreateAppWindow() {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof(wc);
-  wc.lpfnWndProc = &DefWindowProcW;
+  // It also hears of the session's end (session_end.cpp).
+  wc.lpfnWndProc = &Win32Platform::AppWindowProc;
   wc.hInstance = instance;
   wc.cbWndExtra = sizeof(LONG_PTR);  // the main window, for a second copy to find
   wc.lpszClassName = kAppClass;
   RegisterClassExW(&wc);
   // Titled with the application name by the instance check.
   app_window_ = CreateWindowExW(WS_EX_TOOLWINDOW, kAppClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr,
-                                nullptr, instance, nullptr);
+                                nullptr, instance, this);
 }
 
 HWND Win32Platform::FindOtherAppWindow(const std::string& app_name) const {

@@ -1,5 +1,6 @@
 // The back end's own message-only window. It owns the hot-key registrations,
-// so WM_HOTKEY arrives here whatever window has the focus, and it takes the
+// so WM_HOTKEY arrives here whatever window has the focus (a held key once,
+// also where the system repeats it), and it takes the
 // deadline waker's tick messages, which every loop dispatches (ours, a
 // message box's, a dragged window's). It takes no input, is never shown
 // and lives as long as the platform.
@@ -28,9 +29,20 @@ LRESULT CALLBACK Win32Platform::MessageProc(HWND hwnd, UINT msg, WPARAM wparam, 
   auto* self = reinterpret_cast<Win32Platform*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (!self) return DefWindowProcW(hwnd, msg, wparam, lparam);
   switch (msg) {
-    case WM_HOTKEY:
+    case WM_HOTKEY: {
+      int id = static_cast<int>(wparam);
+      // Wine posts WM_HOTKEY for every key-down of a held key, MOD_NOREPEAT
+      // or not: a key counts again only once it was released.
+      if (self->held_hot_keys_.count(id)) return 0;
+      UINT key = HIWORD(lparam);
+      if (key && (GetAsyncKeyState(static_cast<int>(key)) & 0x8000)) self->WatchHeldKey(id, key);
       // A copy: the handler may replace itself.
-      if (auto on_press = self->on_hot_key_) on_press(static_cast<int>(wparam));
+      if (auto on_press = self->on_hot_key_) on_press(id);
+      return 0;
+    }
+    case WM_TIMER:
+      if (wparam != kHeldKeyTimer) break;
+      self->CheckHeldKeys();
       return 0;
     case kTickMessage:
       self->OnTickMessage();
@@ -42,8 +54,22 @@ LRESULT CALLBACK Win32Platform::MessageProc(HWND hwnd, UINT msg, WPARAM wparam, 
       // Only the platform ends this window: the hot keys depend on it.
       return 0;
     default:
-      return DefWindowProcW(hwnd, msg, wparam, lparam);
+      break;
   }
+  return DefWindowProcW(hwnd, msg, wparam, lparam);
+}
+
+void Win32Platform::WatchHeldKey(int id, UINT key) {
+  held_hot_keys_[id] = key;
+  // Polled only while a hot key is held.
+  SetTimer(message_window_, kHeldKeyTimer, kHeldKeyPollMs, nullptr);
+}
+
+void Win32Platform::CheckHeldKeys() {
+  std::erase_if(held_hot_keys_, [](const auto& held) {
+    return (GetAsyncKeyState(static_cast<int>(held.second)) & 0x8000) == 0;
+  });
+  if (held_hot_keys_.empty()) KillTimer(message_window_, kHeldKeyTimer);
 }
 
 void Win32Platform::SetHotKeyHandler(std::function<void(int id)> on_press) {
@@ -66,6 +92,7 @@ HotKeyResult Win32Platform::RegisterHotKey(int id, std::uint8_t modifiers,
 
 void Win32Platform::UnregisterHotKey(int id) {
   if (hot_key_ids_.erase(id)) ::UnregisterHotKey(message_window_, id);
+  if (held_hot_keys_.erase(id) && held_hot_keys_.empty()) KillTimer(message_window_, kHeldKeyTimer);
 }
 
 }  // namespace pulsator::win32

@@ -16,8 +16,10 @@
 //  [X] hot keys by RegisterHotKey on a message-only window of the back end:
 //      they work whatever window has the focus (Linux: not while another
 //      client holds a keyboard grab)
-//  [X] a held hot key counts once (MOD_NOREPEAT, Windows 7 and later; Wine
-//      ignores the flag and repeats)
+//  [X] a held hot key counts once: MOD_NOREPEAT (Windows 7 and later), and
+//      a repeated WM_HOTKEY is dropped until the key is seen released
+//      (GetAsyncKeyState, polled only while a hot key is held), as Wine
+//      repeats whatever the flag says
 //  [X] Taken for any failed registration (another program holds the
 //      combination, or another id of ours); NotAvailable is never reported:
 //      the system registers any key code, present on the keyboard or not
@@ -54,6 +56,9 @@
 //  [X] installed by a package manager: never; web pages by ShellExecuteW
 //  [X] single instance: a named mutex per session; the running copy is found
 //      by its hidden application window
+//  [X] the system's request to end: the end of the session (WM_ENDSESSION
+//      to the hidden application window, a top-level window that every
+//      session end reaches)
 #pragma once
 
 #include "platform/win32/windows_api.h"
@@ -99,6 +104,9 @@ class Win32Platform : public Platform {
   HWND HotKeyWindow() const { return message_window_; }
   // The message the deadline waker posts to that window when a tick is due.
   static constexpr UINT kTickMessage = WM_APP + 1;
+  // The hot key's key was down at its press and has not been seen released:
+  // its repeats are no presses.
+  bool HotKeyHeld(int id) const { return held_hot_keys_.count(id) != 0; }
   // The message a background download posts to that window when it ends.
   static constexpr UINT kDownloadMessage = WM_APP + 2;
   // The blocking download behind StartDownload (download.cpp).
@@ -136,6 +144,7 @@ class Win32Platform : public Platform {
   bool CreateEmptyFile(const std::string& path) override;
   bool StartProcess(const std::string& command_line, const std::string& working_directory) override;
   [[noreturn]] void EndProcess() override;
+  void SetQuitHandler(std::function<void()> on_quit) override { on_quit_ = std::move(on_quit); }
   // The update's services (update_services.cpp).
   std::string ExecutableFileName() override;
   std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t limit) override;
@@ -154,6 +163,11 @@ class Win32Platform : public Platform {
   // The message-only window (message_window.cpp).
   static LRESULT CALLBACK MessageProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
   void CreateMessageWindow();
+  // Held hot keys: watched until their keys are up again.
+  static constexpr UINT_PTR kHeldKeyTimer = 0x484B;
+  static constexpr UINT kHeldKeyPollMs = 10;
+  void WatchHeldKey(int id, UINT key);
+  void CheckHeldKeys();
   // The loop (message_loop.cpp).
   void SetUpTimers(TimerChoice choice);
   Nanos Now() const;
@@ -168,6 +182,10 @@ class Win32Platform : public Platform {
   // Sleeps until a message arrives or the next tick falls due.
   void WaitForWork();
   void Dispatch(MSG& msg);
+  // The hidden application window's procedure: the session's end (session_end.cpp).
+  static LRESULT CALLBACK AppWindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+  // The system wants the program to end: the quit handler, then the end.
+  [[noreturn]] void EndOnRequest();
   // The single instance (instance.cpp).
   void CreateAppWindow();
   // The first other process's application window with this name, or null.
@@ -178,7 +196,10 @@ class Win32Platform : public Platform {
   HWND main_window_ = nullptr;     // the first form's window: owner of message boxes
   HWND message_window_ = nullptr;  // hot keys and the tick messages
   std::function<void(int id)> on_hot_key_;
+  std::function<void()> on_quit_;
+  bool ending_ = false;
   std::set<int> hot_key_ids_;  // registered on the message window
+  std::map<int, UINT> held_hot_keys_;  // id -> its virtual key, while held
   Clock clock_;
   DeadlineScheduler scheduler_;
   LARGE_INTEGER frequency_{};

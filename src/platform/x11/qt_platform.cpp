@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/x11/posix_process.h"
 #include "platform/x11/qt_convert.h"
@@ -34,6 +35,10 @@ QMessageBox::Icon BoxIcon(MessageIcon icon) {
   return QMessageBox::NoIcon;
 }
 
+// The platform whose program must end when exit() is called on the UI thread.
+QtPlatform* g_platform = nullptr;
+std::thread::id g_ui_thread;
+
 }  // namespace
 
 QtPlatform::QtPlatform(std::string startup_id, std::string ca_file)
@@ -50,12 +55,48 @@ QtPlatform::QtPlatform(std::string startup_id, std::string ca_file)
       x11_.XSetting("Net/SoundThemeName").value_or(""), [this] {
         QMetaObject::invokeMethod(sound_context_.get(), [this] { x11_.Bell(); }, Qt::QueuedConnection);
       });
+  if (signals_.Installed()) {
+    signal_notifier_ = std::make_unique<QSocketNotifier>(signals_.Fd(), QSocketNotifier::Read);
+    QObject::connect(signal_notifier_.get(), &QSocketNotifier::activated, [this] {
+      if (!signals_.Take().empty()) EndOnRequest();
+    });
+  }
+  // The session manager ends the session by quitting the main loop.
+  about_to_quit_ = QObject::connect(QCoreApplication::instance(),
+                                    &QCoreApplication::aboutToQuit, [this] {
+                                      if (on_quit_) EndOnRequest();
+                                    });
+  g_platform = this;
+  g_ui_thread = std::this_thread::get_id();
+  static bool hooked = std::atexit(&QtPlatform::OnExit) == 0;
+  (void)hooked;
 }
 
 QtPlatform::~QtPlatform() {
+  QObject::disconnect(about_to_quit_);
+  g_platform = nullptr;
+  signal_notifier_.reset();
   sound_.reset();
   notifier_.reset();
   views_.clear();
+}
+
+// --- The end of the program ---------------------------------------------------------
+
+void QtPlatform::EndOnRequest() {
+  // A second request while the first one runs changes nothing.
+  if (!ending_) {
+    ending_ = true;
+    if (auto on_quit = on_quit_) on_quit();
+  }
+  QtPlatform::EndProcess();
+}
+
+void QtPlatform::OnExit() {
+  // Only the UI thread's exit (Qt's, on a lost connection) runs the program's
+  // end; the program's own ways out end with _exit and never get here.
+  if (g_platform && g_platform->on_quit_ && std::this_thread::get_id() == g_ui_thread)
+    g_platform->EndOnRequest();
 }
 
 // --- Clicks and feedback --------------------------------------------------------------

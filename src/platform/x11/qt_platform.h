@@ -27,10 +27,12 @@
 //  [X] tick priority: round-robin real-time, taken by the thread itself or
 //      granted by RealtimeKit, its CPU time capped (Windows: time-critical
 //      thread priority, no privilege needed)
-//  [X] settings file and files: the portable ones (a write goes through a
-//      temporary file renamed over the old one); beside the executable, except
-//      for a copy installed in the build's install prefix, whose settings
-//      live in $XDG_CONFIG_HOME/pulsator (Windows: always beside the program)
+//  [X] settings file and files: the portable ones; a write goes through a
+//      new file beside the old one, flushed to the disk (fsync) and renamed
+//      over it, or in place with room reserved first where the folder takes
+//      no new file; beside the executable, except for a copy installed in the
+//      build's install prefix, whose settings live in $XDG_CONFIG_HOME/pulsator
+//      (Windows: the system's profile strings, always beside the program)
 //  [X] starting a program: posix_spawn; a name without a slash is looked for
 //      in the current directory, then along PATH; focus is the window
 //      manager's decision
@@ -48,8 +50,13 @@
 //  [X] hot keys while another client holds an active keyboard grab: the X
 //      Input Extension's raw key events (the grabbing client sees the key too)
 //  [X] hot keys follow the keyboard layout and its group
+//  [X] the system's request to end: SIGTERM, SIGINT and SIGHUP (through a
+//      pipe into the event loop), the toolkit's loss of its X connection
+//      (xkill on the window; the release goes through our own connection),
+//      and the session manager's end of the session (Qt's main loop quits)
 #pragma once
 
+#include <QMetaObject>
 #include <deque>
 #include <functional>
 #include <map>
@@ -57,10 +64,12 @@
 
 #include "platform/portable/portable_files_platform.h"
 #include "platform/x11/event_sound.h"
+#include "platform/x11/posix_file_steps.h"
 #include "platform/x11/qt_downloads.h"
 #include "platform/x11/qt_instance.h"
 #include "platform/x11/qt_look.h"
 #include "platform/x11/qt_timers.h"
+#include "platform/x11/termination_signals.h"
 #include "platform/x11/tick_priority.h"
 #include "platform/x11/x11_session.h"
 
@@ -105,6 +114,7 @@ class QtPlatform : public portable::PortableFilesPlatform {
   std::string CurrentDirectory() override;
   bool StartProcess(const std::string& command_line, const std::string& working_directory) override;
   [[noreturn]] void EndProcess() override;
+  void SetQuitHandler(std::function<void()> on_quit) override { on_quit_ = std::move(on_quit); }
 
   // The update's services (qt_update_services.cpp).
   std::string ExecutableFileName() override;
@@ -122,6 +132,9 @@ class QtPlatform : public portable::PortableFilesPlatform {
   bool AnotherInstanceRunning(const std::string& app_name) override;
   void ActivateOtherInstance(const std::string& app_name) override;
 
+ protected:
+  portable::FileSteps& Files() override { return files_; }
+
  private:
   // Reads the X connection and delivers the hot-key presses, one at a time.
   void OnXEvents();
@@ -129,11 +142,22 @@ class QtPlatform : public portable::PortableFilesPlatform {
   // A second start's request: the window to the front, as the user's action.
   void Activate(const ActivationRequest& request);
   FormView* ShownView();
+  // The system wants the program to end: the quit handler, then the end.
+  [[noreturn]] void EndOnRequest();
+  // Qt ends the process with exit() when its X connection is lost; from
+  // then on only our own connection reaches the server.
+  static void OnExit();
 
+  posix::PosixFileSteps files_;
   LoopTimers timers_;
   TickPriority tick_priority_;
   x11::Session x11_;
   std::unique_ptr<QSocketNotifier> notifier_;
+  posix::TerminationSignals signals_;
+  std::unique_ptr<QSocketNotifier> signal_notifier_;
+  std::function<void()> on_quit_;
+  QMetaObject::Connection about_to_quit_;
+  bool ending_ = false;
   std::map<Form*, std::unique_ptr<FormView>> views_;
   std::function<void(int id)> on_hot_key_;
   std::deque<int> presses_;

@@ -6,6 +6,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <unistd.h>
+
 #include <mutex>
 #include <utility>
 
@@ -25,6 +27,17 @@ int OnXError(Display* display, XErrorEvent* error) {
     return 0;
   }
   return g_previous ? g_previous(display, error) : 0;
+}
+
+XIOErrorHandler g_previous_io = nullptr;
+
+// Losing our own connection leaves nothing to release that could still be
+// reached (the server is gone or has let us go): end at once, without the
+// exit() that Xlib's default would call, which may already be running when
+// the program's end finds our connection dead too.
+int OnXIOError(Display* display) {
+  if (display == g_display) _exit(1);
+  return g_previous_io ? g_previous_io(display) : 0;
 }
 
 // Raw key events reach every client that selected them, whatever grab is
@@ -61,7 +74,10 @@ bool Session::Open(const char* name) {
   if (!display_) return false;
   g_display = display_;
   static std::once_flag installed;
-  std::call_once(installed, [] { g_previous = XSetErrorHandler(OnXError); });
+  std::call_once(installed, [] {
+    g_previous = XSetErrorHandler(OnXError);
+    g_previous_io = XSetIOErrorHandler(OnXIOError);
+  });
   root_ = DefaultRootWindow(display_);
 
   int opcode, error_base, major = XkbMajorVersion, minor = XkbMinorVersion;

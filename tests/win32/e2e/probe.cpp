@@ -1,6 +1,8 @@
 // The end-to-end tests' own Windows helper, run under Wine next to the program:
 //   probe clicks <log> <x> <y> <w> <h>  a window that logs every mouse-button
-//                                       message with its time (ms) to <log>
+//                                       message with its time (ms) to <log>;
+//                                       at the session's end it logs that and
+//                                       stays 2 s more
 //   probe windows                       lists the visible top-level windows:
 //                                       class|title|iconic|x|y|X window id
 //                                       (x, y: the client area's origin on screen)
@@ -62,6 +64,20 @@ LRESULT CALLBACK ClickProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
       seen = true;
       return 0;
     }
+    case WM_QUERYENDSESSION: Log("query-end-session"); return TRUE;
+    case WM_ENDSESSION:
+      Log("end-session");
+      // The session's end reaches every program: the probe stays a while to
+      // see what the others send on their way out.
+      if (wparam) {
+        ULONGLONG until = GetTickCount64() + 2000;
+        MSG pending;
+        while (GetTickCount64() < until) {
+          while (PeekMessageA(&pending, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&pending);
+          MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        }
+      }
+      return 0;
     case WM_DESTROY: PostQuitMessage(0); return 0;
     default: return DefWindowProcA(hwnd, msg, wparam, lparam);
   }

@@ -77,6 +77,37 @@ TEST_F(HotKeyTest, EachRegisteredKeyReachesTheHandlerWithItsId) {
   EXPECT_EQ(HandledPresses(), std::vector<int>{});
 }
 
+// A held key's repeats arrive as further WM_HOTKEY messages under Wine (and
+// would on Windows without MOD_NOREPEAT): one press until the key comes up.
+TEST_F(HotKeyTest, AHeldKeyIsOnePressUntilItIsReleased) {
+  ASSERT_EQ(platform.RegisterHotKey(0, kCtrlShift, VK_F6), HotKeyResult::Registered);
+  ASSERT_EQ(platform.RegisterHotKey(1, kCtrlShift, VK_F7), HotKeyResult::Registered);
+  const LPARAM f6 = MAKELPARAM(MOD_CONTROL | MOD_SHIFT, VK_F6);
+  Key(VK_CONTROL, true);
+  Key(VK_SHIFT, true);
+  Key(VK_F6, true);
+  EXPECT_EQ(HandledPresses(), std::vector<int>{0});
+  EXPECT_TRUE(platform.HotKeyHeld(0));
+  // The system's repeats while the key stays down.
+  for (int repeat = 0; repeat < 3; ++repeat) {
+    Key(VK_F6, true);
+    PostMessageW(platform.HotKeyWindow(), WM_HOTKEY, 0, f6);
+  }
+  Key(VK_F7, true);  // another hot key is not held up by it
+  Key(VK_F7, false);
+  EXPECT_EQ(HandledPresses(), std::vector<int>{1});
+
+  Key(VK_F6, false);
+  EXPECT_TRUE(PumpUntil(platform, [&] { return !platform.HotKeyHeld(0); }))
+      << "the release was never noticed";
+  Key(VK_F6, true);
+  Key(VK_F6, false);
+  EXPECT_EQ(HandledPresses(), std::vector<int>{0}) << "a new press after the release counts";
+  Key(VK_SHIFT, false);
+  Key(VK_CONTROL, false);
+  EXPECT_TRUE(PumpUntil(platform, [&] { return !platform.HotKeyHeld(0); }));
+}
+
 TEST_F(HotKeyTest, ACombinationCanBeHeldOnlyOnce) {
   ASSERT_EQ(platform.RegisterHotKey(0, kCtrlAlt, VK_F12), HotKeyResult::Registered);
   EXPECT_EQ(platform.RegisterHotKey(1, kCtrlAlt, VK_F12), HotKeyResult::Taken);

@@ -1,0 +1,22 @@
+// The settings file's write steps through POSIX calls: new files made
+// exclusively, room reserved with posix_fallocate, content flushed with
+// fsync, the folder flushed after a rename.
+#pragma once
+
+#include "platform/portable/file_steps.h"
+
+namespace pulsator::posix {
+
+class PosixFileSteps : public portable::FileSteps {
+ public:
+  // Read-only also when this user may not write the file, although others may.
+  Target Inspect(const std::string& path, std::error_code& ec) override;
+  std::optional<std::string> Read(const std::string& path, std::error_code& ec) override;
+  std::error_code Create(const std::string& path, const std::string& like) override;
+  std::error_code Write(const std::string& path, std::string_view data) override;
+  std::error_code Rename(const std::string& from, const std::string& to) override;
+  std::error_code Remove(const std::string& path) override;
+  std::error_code SyncFolder(const std::string& folder) override;
+};
+
+}  // namespace pulsator::posix
