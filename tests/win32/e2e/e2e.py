@@ -521,12 +521,76 @@ def case_hotkey_inside_registration_box(args):
         run.ended(app, REACT, "closing the window to end the program")
 
 
+def case_session_end_releases_held_button(args):
+    """The end of the session (wineboot --end-session sends WM_QUERYENDSESSION
+    and WM_ENDSESSION to every program, then ends each) while the right channel
+    holds its button: the button is released before the program ends, and
+    before the probe hears of the session's end. Ends every Wine program, so
+    CTest runs it alone."""
+    settings = ["DisabledLeft=1", "DisabledRight=0", "RightButtonNr=90", "IntervalRight=100",
+                "RightButtonHold=1", "Beep=0"]
+    with Run(args, settings) as run:
+        app = run.start_app()
+        run.wait_title(TITLE, START)
+        # The probe starts after the program: the session's end reaches the
+        # programs in the order of their process ids, and the probe must still
+        # be there when the program lets go of the button.
+        probe = ClickLog(run)
+        probe.point_here(run)
+        xdotool("key", "--window", str(probe.xid), "F9")
+        run.wait_title("[F9] AutoFire: ON! Pulsator 1.04")
+        wait_for(lambda: sum(1 for _, k in probe.buttons() if k == "right-down") >= 3, REACT,
+                 "the right button pressed and held three times")
+        with open(os.path.join(run.dir, "wineboot.out"), "wb") as out:
+            subprocess.run(["wineboot", "--end-session"], stdout=out, stderr=out, timeout=END)
+        run.ended(app, END, "the program to end with the session")
+        kinds = probe.kinds()
+        check("end-session" in kinds, f"the probe did not hear of the session's end: {kinds[-6:]}")
+        buttons = [k for k in kinds if k.startswith(("left-", "right-"))]
+        check(buttons[-1] == "right-up", f"the held button was not released: {buttons[-3:]}")
+        last_up = max(i for i, k in enumerate(kinds) if k == "right-up")
+        check("query-end-session" in kinds and last_up < kinds.index("query-end-session"),
+              "the release came after the probe's own end of session")
+
+
+def case_held_hotkey_toggles_once(args):
+    """A hot key held down toggles its channel once: Wine posts WM_HOTKEY for
+    every key-down of the key's auto-repeat, whatever MOD_NOREPEAT asks."""
+    with Run(args, [*LEFT_ON_F8, "DisabledRight=1"]) as run:
+        probe = ClickLog(run)
+        probe.point_here(run)
+        app = run.start_app()
+        run.wait_title(TITLE, START)
+        probe.point_here(run)
+        # Four key-downs and one key-up: four toggles would leave it stopped.
+        for _ in range(4):
+            xdotool("keydown", "--window", str(probe.xid), "F8")
+        xdotool("keyup", "--window", str(probe.xid), "F8")
+        run.wait_title(RUNNING_F8)
+        before = sum(1 for _, k in probe.buttons() if k == "left-down")
+        # Still running once clicks have come after the key's release, and so
+        # after every hot-key message the repeats could have posted.
+        wait_for(lambda: sum(1 for _, k in probe.buttons() if k == "left-down") >= before + 5, REACT,
+                 "five left clicks after the key came up")
+        check(run.window(RUNNING_F8, "PulsatorForm") is not None, "a repeat toggled the channel off")
+        xdotool("key", "--window", str(probe.xid), "F8")
+        run.wait_title(STOPPED)
+        check(run.probe("close", STOPPED)[0] == 0, "the probe could not close the window")
+        run.ended(app, REACT, "closing the window to end the program")
+
+
+# Cases that end every Wine program: nothing else may run beside them.
+ALONE = ["session_end_releases_held_button"]
+
 CASES = {name[len("case_"):]: fn for name, fn in globals().items() if name.startswith("case_")}
 
 
 def main():
     if sys.argv[1:] == ["--list"]:
         print("\n".join(CASES))
+        return 0
+    if sys.argv[1:] == ["--list-alone"]:
+        print("\n".join(ALONE))
         return 0
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True, help="Pulsator.exe")
