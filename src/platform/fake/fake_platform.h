@@ -75,6 +75,8 @@ class FakePlatform : public portable::PortableFilesPlatform {
   bool input_reaches_foreground = true;
   int foreground_checks = 0;
 
+  // Runs as each button event is sent, to see what the window showed then.
+  std::function<void(const MouseRecord&)> on_mouse;
   // Runs while a message box is up (the box is modal: the test acts "inside" it).
   std::function<void(const MessageRecord&)> on_message_box;
   // Decides a download's outcome; by default it fails (no network).

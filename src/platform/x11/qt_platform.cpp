@@ -80,8 +80,8 @@ void QtPlatform::ShowMessage(const std::string& text, const std::string& title, 
 
 void QtPlatform::ProcessPendingEvents() {
   timers_.RunDue();
-  // The presses already read wait in our queue, where the event loop does
-  // not see them.
+  // Events a round trip pulled into Xlib's queue, where the socket does not
+  // show them.
   OnXEvents();
   QCoreApplication::processEvents();
 }
@@ -128,14 +128,11 @@ void QtPlatform::ReadLaterIfQueued() {
 }
 
 void QtPlatform::OnXEvents() {
-  for (int id : x11_.ReadHotKeyPresses()) presses_.push_back(id);
-  // One press at a time; a handler that lets the loop run takes the next
-  // one itself, nested, as the window system would deliver it.
-  while (!presses_.empty()) {
-    int id = presses_.front();
-    presses_.pop_front();
-    if (on_hot_key_) on_hot_key_(id);
-  }
+  // Each press is handled as soon as it is read, before the events behind
+  // it; a handler that lets the loop run takes the next one itself, nested,
+  // as the window system would deliver it.
+  while (std::optional<int> id = x11_.NextHotKeyPress())
+    if (on_hot_key_) on_hot_key_(*id);
 }
 
 // --- Process and files ----------------------------------------------------------------------------

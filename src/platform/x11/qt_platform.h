@@ -44,7 +44,6 @@
 //  [X] hot keys follow the keyboard layout and its group
 #pragma once
 
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -118,7 +117,6 @@ class QtPlatform : public portable::PortableFilesPlatform {
   std::unique_ptr<QSocketNotifier> notifier_;
   std::map<Form*, std::unique_ptr<FormView>> views_;
   std::function<void(int id)> on_hot_key_;
-  std::deque<int> presses_;
   InstanceGuard instance_;
   std::string startup_id_;
   // Made last and gone first: its thread may post to the loop until then.
