@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -14,6 +15,7 @@
 #include "platform/x11/qt_convert.h"
 #include "platform/x11/qt_window.h"
 #include "platform/x11/settings_location.h"
+#include "platform/x11/toolkit_xkb_events.h"
 
 namespace pulsator::qt {
 namespace {
@@ -42,6 +44,9 @@ QtPlatform::QtPlatform(std::string startup_id) : startup_id_(std::move(startup_i
     notifier_ = std::make_unique<QSocketNotifier>(x11_.Fd(), QSocketNotifier::Read);
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { OnXEvents(); });
   }
+  // Our clicks would otherwise wake the toolkit's threads at every tick.
+  if (auto* toolkit_x11 = qApp->nativeInterface<QNativeInterface::QX11Application>())
+    x11::LeaveButtonsOutOfKeyboardState(toolkit_x11->connection());
   instance_.on_activate = [this](const ActivationRequest& request) { Activate(request); };
   // A sound that could not be played after all is made up for by the bell,
   // rung from the loop's thread, which owns the X connection.
