@@ -68,14 +68,8 @@ void AutoFire::Stop(Channel& channel) {
 void AutoFire::Tick(Channel& channel) {
   MouseButton button = channel.traits.button;
   bool hold = channel.Holds();  // read afresh at every tick
-  if (hold) {
-    // The button stays pressed between ticks: release and press again.
-    platform_.SendButton(button, false);
-    platform_.SendButton(button, true);
-  } else {
-    platform_.SendButton(button, true);
-    platform_.SendButton(button, false);
-  }
+  // In hold mode the button stays pressed between ticks: release and press again.
+  platform_.SendClick(button, hold);
   channel.button_held = hold;
   if (!display_.running_label.Visible()) display_.running_label.SetVisible(true);
   bool blocked = !platform_.InputReachesForeground();

@@ -94,6 +94,10 @@ class FakePlatform : public portable::PortableFilesPlatform {
   void Arm(Timer& timer, int interval_ms) override;
   void Disarm(Timer& timer) override;
   void SendButton(MouseButton button, bool down) override;
+  void SendClick(MouseButton button, bool repress) override {
+    SendButton(button, !repress);
+    SendButton(button, repress);
+  }
   bool InputReachesForeground() override {
     ++foreground_checks;
     return input_reaches_foreground;

@@ -69,6 +69,10 @@ void QtPlatform::SendButton(MouseButton button, bool down) {
   x11_.FakeButton(button == MouseButton::Left ? 1 : 3, down);
 }
 
+void QtPlatform::SendClick(MouseButton button, bool repress) {
+  x11_.FakeClick(button == MouseButton::Left ? 1 : 3, repress);
+}
+
 void QtPlatform::Beep() {
   if (!sound_->Play()) x11_.Bell();
 }

@@ -75,6 +75,7 @@ class QtPlatform : public portable::PortableFilesPlatform {
   void Disarm(Timer& timer) override { timers_.Disarm(timer); }
 
   void SendButton(MouseButton button, bool down) override;
+  void SendClick(MouseButton button, bool repress) override;
   // XTest input reaches every client of the display.
   bool InputReachesForeground() override { return true; }
   void Beep() override;

@@ -68,6 +68,8 @@ class Session {
   // XTest presses the physical button: with the buttons swapped for
   // left-handed use the server maps it as it maps the mouse's own button.
   void FakeButton(unsigned button, bool down);
+  // A press and a release (repress: a release and a press), sent together.
+  void FakeClick(unsigned button, bool repress);
   void Bell();
   // The Windows virtual-key code of a key event: its key code and the symbol
   // it produced. A key is named by its symbol in the current layout group,
