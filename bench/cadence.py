@@ -657,8 +657,9 @@ def targets(runs, cond):
                        f"{verdict(abs(err) <= 0.05 and ratio <= 1.25)}")
     if "both" in have:
         cpu = statistics.median(r[cond]["both"]["10+10/left"]["cpu_stat_pct"] for r in runs)
-        out.append(f"- CPU with both channels at 10 ms: {cpu:.2f} % of a core (target under 2 %): "
-                   f"{verdict(cpu < 2)}")
+        wake = statistics.median(r[cond]["both"]["10+10/left"]["wakeups_per_s"] for r in runs)
+        out.append(f"- CPU with both channels at 10 ms: {cpu:.2f} % of a core, {wake:.0f} wake-ups/s "
+                   f"(200 ticks/s) (target under 2 %): {verdict(cpu < 2)}")
     idle = [r[cond]["idle"] for r in runs if r[cond].get("idle")]
     if idle:
         c = statistics.median(i["cpu_stat_pct"] for i in idle)
