@@ -29,6 +29,7 @@ bench/results/cadence.png (periods over time, last run).
     bench/cadence.py [--build DIR] [--program PATH] [--runs 3] [--seconds 6] [--out DIR]
                      [--intervals 10,16,50,200] [--conditions quiet,loaded,loaded-without-realtime]
                      [--load N] [--load-intervals 10,16] [--starts 100] [--without-realtime]
+                     [--series latency,cadence,both] [--keep] [--from-runs RUNS_JSON ...]
 
 Not a test: the figures depend on the machine and its load.
 """
@@ -726,6 +727,32 @@ def report(runs, conditions, args, rt_probe, stamp):
     return "\n".join(text)
 
 
+def others_load(res):
+    """The mean load from others than the bench over a condition's measurements."""
+    vals = [res["latency"]["others_busy_pct"]] if "latency" in res else []
+    for part in ("ours", "reference", "both"):
+        vals += [v["others_busy_pct"] for v in res.get(part, {}).values()]
+    return statistics.mean(vals) if vals else float("nan")
+
+
+def least_disturbed(all_runs, conditions, count):
+    """Per condition, the `count` runs other work disturbed least, and a note
+    that says which were taken."""
+    picked = {}
+    for c in conditions:
+        ranked = sorted(range(len(all_runs)), key=lambda i: others_load(all_runs[i][c]))
+        picked[c] = sorted(ranked[:count])
+    runs = [{c: all_runs[picked[c][k]][c] for c in conditions} for k in range(count)]
+    note = (f"Of {len(all_runs)} runs, each condition's figures are the median of the {count} runs "
+            "that other work on the machine disturbed least (the mean load from others over the "
+            "condition's measurements): "
+            + "; ".join(f"{c}: runs {', '.join(str(i + 1) for i in picked[c])} (others "
+                        + ", ".join(f"{others_load(all_runs[i][c]):.0f}" for i in picked[c])
+                        + " %; all runs " + ", ".join(f"{others_load(r[c]):.0f}" for r in all_runs)
+                        + " %)" for c in conditions) + ".")
+    return runs, note
+
+
 def plot(runs, conditions, path, workdir):
     """Periods over time at 10 ms: the left channel, xdotool and the reference
     of the run with the median p99, per condition; and both channels at once."""
@@ -778,6 +805,22 @@ def plot(runs, conditions, path, workdir):
     subprocess.run(["gnuplot"], input="\n".join(script), text=True, check=True)
 
 
+def write_report(runs, conditions, args, rt_probe, out, workdir, note=None, when=None):
+    os.makedirs(out, exist_ok=True)
+    stamp = (when or datetime.datetime.now()).strftime("%Y-%m-%d %H:%M")
+    md = report(runs, conditions, args, rt_probe, stamp)
+    if note:
+        head, rest = md.split("\n\n", 2)[:2], md.split("\n\n", 2)[2]
+        md = "\n\n".join([*head, note, rest])
+    with open(os.path.join(out, "cadence.md"), "w") as f:
+        f.write(md)
+    if shutil.which("gnuplot") and args.series == "latency,cadence,both":
+        plot(runs, conditions, os.path.join(out, "cadence.png"), workdir)
+    else:
+        log("no plot (gnuplot is missing, scripts/install_deps.sh --bench, or not every series)")
+    print(md)
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--build", default=os.path.join(REPO, "build"),
@@ -801,6 +844,9 @@ def main():
                     help="busy processes in the loaded conditions (default: one per core, %(default)s)")
     ap.add_argument("--series", default="latency,cadence,both",
                     help="which series to measure (default: %(default)s; the report needs all)")
+    ap.add_argument("--from-runs", nargs="+", metavar="RUNS_JSON",
+                    help="measure nothing: report the runs.json files of earlier runs (--keep), "
+                         "per condition the median of the --runs runs least disturbed by others")
     ap.add_argument("--without-realtime", action="store_true",
                     help="start the program without the right to real-time scheduling in every "
                          "condition (as an ordinary user with no real-time broker)")
@@ -810,6 +856,21 @@ def main():
     for c in conditions:
         if c not in CONDITIONS:
             sys.exit(f"unknown condition {c}: one of {', '.join(CONDITIONS)}")
+    if args.from_runs:
+        all_runs = []
+        for path in args.from_runs:
+            with open(path) as f:
+                all_runs += json.load(f)
+        conditions = [c for c in conditions if all(c in r for r in all_runs)]
+        runs, note = least_disturbed(all_runs, conditions, min(args.runs, len(all_runs)))
+        # Measured when the last of the files was written.
+        when = datetime.datetime.fromtimestamp(max(os.path.getmtime(p) for p in args.from_runs))
+        workdir = tempfile.mkdtemp(prefix="cadence-")
+        try:
+            write_report(runs, conditions, args, rt_allowed(), args.out, workdir, note, when)
+        finally:
+            shutil.rmtree(workdir, ignore_errors=True)
+        return
     build = os.path.abspath(args.build)
     program = os.path.abspath(args.program or os.path.join(build, "src", "platform", "x11", "pulsator"))
     probe_exe = os.path.join(build, "tests", "support", "x11", "x11_probe")
@@ -844,16 +905,7 @@ def main():
                 with open(os.path.join(workdir, "runs.json"), "w") as f:
                     json.dump(runs, f)
 
-        os.makedirs(args.out, exist_ok=True)
-        stamp = datetime.datetime.now().strftime("%Y-%m-%d %H:%M")
-        md = report(runs, conditions, args, bool(rt), stamp)
-        with open(os.path.join(args.out, "cadence.md"), "w") as f:
-            f.write(md)
-        if shutil.which("gnuplot") and args.series == "latency,cadence,both":
-            plot(runs, conditions, os.path.join(args.out, "cadence.png"), workdir)
-        else:
-            log("gnuplot is missing (scripts/install_deps.sh --bench): no plot")
-        print(md)
+        write_report(runs, conditions, args, bool(rt), args.out, workdir)
         log(f"raw data: {workdir}/runs.json" if args.keep else "")
     finally:
         if not args.keep:
