@@ -6,7 +6,7 @@
 set -euo pipefail
 packages=(
   cmake g++ make pkg-config                                # build (pkg-config: CMake's curl and font look-ups)
-  qt6-base-dev libx11-dev libxtst-dev libxi-dev libcurl4-openssl-dev # Linux desktop back end
+  qt6-base-dev libx11-dev libxtst-dev libxi-dev libxcb-xkb-dev libcurl4-openssl-dev # Linux desktop back end
   libssl-dev openssl                                       # release signatures (libcrypto; the key at build time)
   libcanberra-dev libcanberra-pulse sound-theme-freedesktop # beeps through the sound server
   fonts-liberation                                         # Arial-metric fonts

@@ -53,12 +53,12 @@ void AutoFire::Start(Channel& channel) {
 }
 
 void AutoFire::Stop(Channel& channel) {
-  channel.hotkey_label.SetForeColor(kStoppedRed);
-  if (!Other(channel).Running()) base_title_ = std::string(kWindowTitle) + " (Stopped)";
+  // The button goes up before anything is shown: sent whether or not it is down.
   channel.click_timer.SetEnabled(false);
-  // Sent whether or not the button is down.
   platform_.SendButton(channel.traits.button, false);
   channel.button_held = false;
+  channel.hotkey_label.SetForeColor(kStoppedRed);
+  if (!Other(channel).Running()) base_title_ = std::string(kWindowTitle) + " (Stopped)";
   // Nothing is clicking: nothing is blocked.
   if (!Other(channel).Running()) clicks_blocked_ = false;
   if (channel.traits.stop_always_beeps || display_.sound_box.Value() == 1) platform_.Beep();
@@ -68,14 +68,8 @@ void AutoFire::Stop(Channel& channel) {
 void AutoFire::Tick(Channel& channel) {
   MouseButton button = channel.traits.button;
   bool hold = channel.Holds();  // read afresh at every tick
-  if (hold) {
-    // The button stays pressed between ticks: release and press again.
-    platform_.SendButton(button, false);
-    platform_.SendButton(button, true);
-  } else {
-    platform_.SendButton(button, true);
-    platform_.SendButton(button, false);
-  }
+  // In hold mode the button stays pressed between ticks: release and press again.
+  platform_.SendClick(button, hold);
   channel.button_held = hold;
   if (!display_.running_label.Visible()) display_.running_label.SetVisible(true);
   bool blocked = !platform_.InputReachesForeground();

@@ -24,8 +24,8 @@ class AutoFire {
   AutoFire(Platform& platform, Channel& left, Channel& right, const RunDisplay& display);
 
   // A hot-key press: a switched-on channel starts when stopped and stops when
-  // running; a switched-off one is left alone. The first click of a start
-  // leaves before anything else is done.
+  // running; a switched-off one is left alone. The first click of a start,
+  // and the release of a stop, leave before anything else is done.
   void Toggle(Channel& channel);
   // One tick of a channel's click timer: one click, or in hold mode a release
   // and a new press of the button that stays down between ticks. Then it

@@ -45,6 +45,10 @@ class Platform : public TimerService, public SignatureService {
   // Presses or releases a mouse button where the pointer is; the pointer
   // does not move.
   virtual void SendButton(MouseButton button, bool down) = 0;
+  // One tick's two events of the button at once, in order: a press and a
+  // release, or (`repress`) a release and a new press of a button that
+  // stays down.
+  virtual void SendClick(MouseButton button, bool repress) = 0;
   // False when the window in front belongs to a program that our clicks
   // cannot reach (on Windows: one running with higher rights, such as a game
   // started as administrator), which the system drops without a word.

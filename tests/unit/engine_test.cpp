@@ -2,6 +2,7 @@
 // window's run display.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -118,6 +119,68 @@ TEST_F(EngineTest, TickPriorityIsRaisedWhileAnyChannelRuns) {
   platform.PressHotKey(0, kF8);
   EXPECT_FALSE(platform.tick_priority_raised);
 }
+
+// What the window shows while a hot key is handled: the button event that
+// answers it (a start's first click, a stop's release) leaves before any of
+// it changes, so that nothing the window does can delay it.
+struct Shown {
+  std::string title;
+  Color label_color;
+  bool running_label;
+  bool tick_priority;
+  bool operator==(const Shown&) const = default;
+};
+
+void PrintTo(const Shown& s, std::ostream* os) {
+  *os << "{\"" << s.title << "\", color " << s.label_color << ", running " << s.running_label
+      << ", priority " << s.tick_priority << "}";
+}
+
+struct AnswerCase {
+  const char* what;
+  bool right;
+  bool hold;
+  bool stop;
+  ButtonEvent answer;
+};
+
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.what; }
+
+class AnswerFirstTest : public ChannelsTest, public ::testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(AnswerFirstTest, TheAnsweringButtonEventLeavesBeforeTheWindowChanges) {
+  const AnswerCase& c = GetParam();
+  StartWith({{"RightButtonHold", c.hold ? "1" : "0"}});
+  Channel& channel = c.right ? win().right : win().left;
+  std::uint32_t key = c.right ? kF9 : kF8;
+  auto shown = [&] {
+    return Shown{Title(), channel.hotkey_label.ForeColor(), win().running_label.Visible(),
+                 platform.tick_priority_raised};
+  };
+  if (c.stop) {
+    ASSERT_TRUE(platform.PressHotKey(0, key));
+    platform.Advance(30);
+  }
+  Shown before = shown();
+  std::optional<Shown> at_answer;
+  platform.on_mouse = [&](const FakePlatform::MouseRecord& m) {
+    if (!at_answer && m.event == c.answer) at_answer = shown();
+  };
+  ASSERT_TRUE(platform.PressHotKey(0, key));
+  platform.on_mouse = nullptr;
+  ASSERT_TRUE(at_answer.has_value()) << "no answering button event";
+  EXPECT_EQ(*at_answer, before);
+  EXPECT_NE(shown(), before) << "the key changed nothing in the window";
+  EXPECT_EQ(channel.Running(), !c.stop);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StartsAndStops, AnswerFirstTest,
+    ::testing::Values(AnswerCase{"left_start", false, false, false, kLeftDown},
+                      AnswerCase{"left_stop", false, false, true, kLeftUp},
+                      AnswerCase{"right_hold_start", true, true, false, kRightDown},
+                      AnswerCase{"right_hold_stop", true, true, true, kRightUp}),
+    [](const ::testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.what); });
 
 TEST_F(EngineTest, AHotKeyForASwitchedOffChannelOnlyResetsTheFeedbackAndHidesTheLabel) {
   StartWith();

@@ -69,6 +69,7 @@ void FakePlatform::Disarm(Timer& timer) {
 
 void FakePlatform::SendButton(MouseButton button, bool down) {
   mouse.push_back({now_, {button, down}});
+  if (on_mouse) on_mouse(mouse.back());
 }
 
 void FakePlatform::Beep() { beeps.push_back(now_); }

@@ -84,6 +84,8 @@ class FakePlatform : public portable::PortableFilesPlatform {
   bool input_reaches_foreground = true;
   int foreground_checks = 0;
 
+  // Runs as each button event is sent, to see what the window showed then.
+  std::function<void(const MouseRecord&)> on_mouse;
   // Runs while a message box is up (the box is modal: the test acts "inside" it).
   std::function<void(const MessageRecord&)> on_message_box;
   // Decides a download's outcome as it ends (and may write the file); by
@@ -111,6 +113,10 @@ class FakePlatform : public portable::PortableFilesPlatform {
   void Arm(Timer& timer, int interval_ms) override;
   void Disarm(Timer& timer) override;
   void SendButton(MouseButton button, bool down) override;
+  void SendClick(MouseButton button, bool repress) override {
+    SendButton(button, !repress);
+    SendButton(button, repress);
+  }
   bool InputReachesForeground() override {
     ++foreground_checks;
     return input_reaches_foreground;

@@ -32,7 +32,9 @@ Win32Platform::~Win32Platform() {
 
 // --- Clicks and feedback ---------------------------------------------------------
 
-void Win32Platform::SendButton(MouseButton button, bool down) {
+namespace {
+
+INPUT ButtonInput(MouseButton button, bool down) {
   INPUT input{};
   input.type = INPUT_MOUSE;
   // No move: the press or release acts at the cursor. The flags name the
@@ -43,7 +45,20 @@ void Win32Platform::SendButton(MouseButton button, bool down) {
     input.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
   else
     input.mi.dwFlags = down ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_RIGHTUP;
+  return input;
+}
+
+}  // namespace
+
+void Win32Platform::SendButton(MouseButton button, bool down) {
+  INPUT input = ButtonInput(button, down);
   SendInput(1, &input, sizeof(input));
+}
+
+void Win32Platform::SendClick(MouseButton button, bool repress) {
+  // One call: the two events enter the input stream together, in order.
+  INPUT inputs[2] = {ButtonInput(button, !repress), ButtonInput(button, repress)};
+  SendInput(2, inputs, sizeof(INPUT));
 }
 
 void Win32Platform::Beep() { MessageBeep(MB_OK); }

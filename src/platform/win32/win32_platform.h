@@ -120,6 +120,7 @@ class Win32Platform : public Platform {
   void Arm(Timer& timer, int interval_ms) override;
   void Disarm(Timer& timer) override;
   void SendButton(MouseButton button, bool down) override;
+  void SendClick(MouseButton button, bool repress) override;
   bool InputReachesForeground() override { return foreground_.Check(); }
   void Beep() override;
   void ShowMessage(const std::string& text, const std::string& title, MessageIcon icon) override;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -14,6 +15,7 @@
 #include "platform/x11/qt_convert.h"
 #include "platform/x11/qt_window.h"
 #include "platform/x11/settings_location.h"
+#include "platform/x11/toolkit_xkb_events.h"
 
 namespace pulsator::qt {
 namespace {
@@ -47,6 +49,9 @@ QtPlatform::QtPlatform(std::string startup_id, std::string ca_file)
     notifier_ = std::make_unique<QSocketNotifier>(x11_.Fd(), QSocketNotifier::Read);
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { OnXEvents(); });
   }
+  // Our clicks would otherwise wake the toolkit's threads at every tick.
+  if (auto* toolkit_x11 = qApp->nativeInterface<QNativeInterface::QX11Application>())
+    x11::LeaveButtonsOutOfKeyboardState(toolkit_x11->connection());
   instance_.on_activate = [this](const ActivationRequest& request) { Activate(request); };
   // A sound that could not be played after all is made up for by the bell,
   // rung from the loop's thread, which owns the X connection.
@@ -105,6 +110,10 @@ void QtPlatform::SendButton(MouseButton button, bool down) {
   x11_.FakeButton(button == MouseButton::Left ? 1 : 3, down);
 }
 
+void QtPlatform::SendClick(MouseButton button, bool repress) {
+  x11_.FakeClick(button == MouseButton::Left ? 1 : 3, repress);
+}
+
 void QtPlatform::Beep() {
   if (!sound_->Play()) x11_.Bell();
 }
@@ -121,8 +130,8 @@ void QtPlatform::ShowMessage(const std::string& text, const std::string& title, 
 
 void QtPlatform::ProcessPendingEvents() {
   timers_.RunDue();
-  // The presses already read wait in our queue, where the event loop does
-  // not see them.
+  // Events a round trip pulled into Xlib's queue, where the socket does not
+  // show them.
   OnXEvents();
   QCoreApplication::processEvents();
 }
@@ -169,14 +178,11 @@ void QtPlatform::ReadLaterIfQueued() {
 }
 
 void QtPlatform::OnXEvents() {
-  for (int id : x11_.ReadHotKeyPresses()) presses_.push_back(id);
-  // One press at a time; a handler that lets the loop run takes the next
-  // one itself, nested, as the window system would deliver it.
-  while (!presses_.empty()) {
-    int id = presses_.front();
-    presses_.pop_front();
-    if (on_hot_key_) on_hot_key_(id);
-  }
+  // Each press is handled as soon as it is read, before the events behind
+  // it; a handler that lets the loop run takes the next one itself, nested,
+  // as the window system would deliver it.
+  while (std::optional<int> id = x11_.NextHotKeyPress())
+    if (on_hot_key_) on_hot_key_(*id);
 }
 
 // --- Process and files ----------------------------------------------------------------------------

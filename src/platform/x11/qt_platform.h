@@ -57,7 +57,6 @@
 #pragma once
 
 #include <QMetaObject>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -94,6 +93,7 @@ class QtPlatform : public portable::PortableFilesPlatform {
   void Disarm(Timer& timer) override { timers_.Disarm(timer); }
 
   void SendButton(MouseButton button, bool down) override;
+  void SendClick(MouseButton button, bool repress) override;
   // XTest input reaches every client of the display.
   bool InputReachesForeground() override { return true; }
   void Beep() override;
@@ -160,7 +160,6 @@ class QtPlatform : public portable::PortableFilesPlatform {
   bool ending_ = false;
   std::map<Form*, std::unique_ptr<FormView>> views_;
   std::function<void(int id)> on_hot_key_;
-  std::deque<int> presses_;
   InstanceGuard instance_;
   std::string startup_id_;
   QtDownloads downloads_;

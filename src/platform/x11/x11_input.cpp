@@ -12,6 +12,14 @@ void Session::FakeButton(unsigned button, bool down) {
   XFlush(display_);
 }
 
+void Session::FakeClick(unsigned button, bool repress) {
+  if (!display_ || !have_xtest_) return;
+  XTestFakeButtonEvent(display_, button, repress ? False : True, CurrentTime);
+  XTestFakeButtonEvent(display_, button, repress ? True : False, CurrentTime);
+  // One write: the server wakes once for both.
+  XFlush(display_);
+}
+
 void Session::Bell() {
   if (!display_) return;
   XBell(display_, 0);

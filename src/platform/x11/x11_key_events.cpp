@@ -10,36 +10,45 @@
 
 namespace pulsator::x11 {
 
-std::vector<int> Session::ReadHotKeyPresses() {
-  std::vector<int> ids;
-  if (!display_) return ids;
+std::optional<int> Session::NextHotKeyPress() {
+  if (!display_) return std::nullopt;
   for (;;) {
+    // A press is answered before the events behind it are read: its click
+    // leaves first.
     while (XPending(display_) > 0) {
       XEvent event;
       XNextEvent(display_, &event);
+      std::optional<int> id;
       if (event.type == GenericEvent && event.xcookie.extension == xi_opcode_) {
-        OnRawKey(&event.xcookie, ids);
+        id = OnRawKey(&event.xcookie);
       } else if (event.type == xkb_event_base_) {
         OnXkbEvent(&event);
       } else if (event.type == MappingNotify) {
         XRefreshKeyboardMapping(&event.xmapping);
         if (event.xmapping.request != MappingPointer) keyboard_changed_ = true;
       } else if (event.type == KeyPress || event.type == KeyRelease) {
-        OnCoreKey(&event, ids);
+        id = OnCoreKey(&event);
       }
+      if (id) return id;
     }
     // One new grab for a burst of changes (a new layout sends several).
-    if (!keyboard_changed_) break;
+    if (!keyboard_changed_) return std::nullopt;
     RefreshKeyboard();
   }
+}
+
+std::vector<int> Session::ReadHotKeyPresses() {
+  std::vector<int> ids;
+  while (std::optional<int> id = NextHotKeyPress()) ids.push_back(*id);
   return ids;
 }
 
-void Session::OnRawKey(void* data, std::vector<int>& ids) {
+std::optional<int> Session::OnRawKey(void* data) {
   auto* cookie = static_cast<XGenericEventCookie*>(data);
-  if (!XGetEventData(display_, cookie)) return;
+  if (!XGetEventData(display_, cookie)) return std::nullopt;
   const auto* raw = static_cast<const XIRawEvent*>(cookie->data);
   unsigned code = static_cast<unsigned>(raw->detail);
+  std::optional<int> id;
   if (cookie->evtype == XI_RawKeyRelease) {
     raw_keys_down_.erase(code);
   } else if (cookie->evtype == XI_RawKeyPress) {
@@ -48,10 +57,10 @@ void Session::OnRawKey(void* data, std::vector<int>& ids) {
     bool first = raw_keys_down_.insert(code).second && !(raw->flags & XIKeyRepeat);
     if (first && keyboard_changed_) RefreshKeyboard();
     // The state is the one before this key, as a grab compares it.
-    if (first)
-      if (std::optional<int> id = Match(code, modifier_state_)) ids.push_back(*id);
+    if (first) id = Match(code, modifier_state_);
   }
   XFreeEventData(display_, cookie);
+  return id;
 }
 
 void Session::OnXkbEvent(void* data) {
@@ -76,7 +85,7 @@ void Session::OnXkbEvent(void* data) {
   }
 }
 
-void Session::OnCoreKey(void* data, std::vector<int>& ids) {
+std::optional<int> Session::OnCoreKey(void* data) {
   // Core key events come only through our passive grabs: the press that
   // activates one, then every key until that key is released. While our grab
   // is active the server keeps the raw events from us (the grabbing client),
@@ -92,25 +101,25 @@ void Session::OnCoreKey(void* data, std::vector<int>& ids) {
       XPeekEvent(display_, &next);
       if (next.type == KeyPress && next.xkey.keycode == code && next.xkey.time == event->xkey.time) {
         XNextEvent(display_, &next);
-        return;
+        return std::nullopt;
       }
     }
     keys_down_.erase(code);
     raw_keys_down_.erase(code);
     if (code == active_grab_key_) active_grab_key_ = 0;
-    return;
+    return std::nullopt;
   }
   if (raw_keys_) {
     if (active_grab_key_ == 0) {
       active_grab_key_ = code;
       raw_keys_down_.insert(code);
-      return;
+      return std::nullopt;
     }
-    if (!raw_keys_down_.insert(code).second) return;  // auto-repeat
+    if (!raw_keys_down_.insert(code).second) return std::nullopt;  // auto-repeat
   } else if (!keys_down_.insert(code).second) {
-    return;  // auto-repeat
+    return std::nullopt;  // auto-repeat
   }
-  if (std::optional<int> id = Match(code, event->xkey.state)) ids.push_back(*id);
+  return Match(code, event->xkey.state);
 }
 
 }  // namespace pulsator::x11

@@ -51,8 +51,11 @@ class Session {
   // another client holds the combination (Taken).
   HotKeyResult GrabHotKey(int id, std::uint8_t modifiers, std::uint32_t virtual_key);
   void UngrabHotKey(int id);
-  // Reads every event the server has sent and returns the ids of the hot keys
-  // pressed, in order. A key held down counts once: its auto-repeat is dropped.
+  // Reads the server's events up to the next hot-key press and returns its
+  // id, leaving the events behind it for the next call; none once every event
+  // sent has been read. A key held down counts once: its auto-repeat is dropped.
+  std::optional<int> NextHotKeyPress();
+  // Every press the server has sent, in order.
   std::vector<int> ReadHotKeyPresses();
   // Events may already sit in the client's queue, where the socket shows none.
   bool HasQueuedEvents() const;
@@ -65,6 +68,8 @@ class Session {
   // XTest presses the physical button: with the buttons swapped for
   // left-handed use the server maps it as it maps the mouse's own button.
   void FakeButton(unsigned button, bool down);
+  // A press and a release (repress: a release and a press), sent together.
+  void FakeClick(unsigned button, bool repress);
   void Bell();
   // The Windows virtual-key code of a key event: its key code and the symbol
   // it produced. A key is named by its symbol in the current layout group,
@@ -109,9 +114,9 @@ class Session {
   void RefreshKeyboard();
   // The hot key (if any) a press of `keycode` in modifier state `state` is.
   std::optional<int> Match(unsigned keycode, unsigned state) const;
-  // Handlers of x11_key_events.cpp; each may add the id pressed.
-  void OnRawKey(void* cookie, std::vector<int>& ids);
-  void OnCoreKey(void* event, std::vector<int>& ids);
+  // Handlers of x11_key_events.cpp; the key ones answer the hot key pressed.
+  std::optional<int> OnRawKey(void* cookie);
+  std::optional<int> OnCoreKey(void* event);
   void OnXkbEvent(void* event);
   // Runs what was sent since the last call through the server; the X error
   // code it caused, 0 when none.

@@ -3,6 +3,9 @@
 //                    a window of our own that takes the focus and logs every
 //                    button press and release it gets:
 //                      press|release <button> <X server time ms> <CLOCK_MONOTONIC ns at receipt>
+//                    and every key pressed on the display, whoever grabs it
+//                    (the X Input Extension's raw events), on the same clock:
+//                      rawkey <key code> <CLOCK_MONOTONIC ns at receipt>
 //                    keep-above: override-redirect, raised whenever something
 //                    covers it (the cadence bench's probe under the pointer)
 //   bell             logs every bell rung on the display ("bell <ms>")
@@ -23,11 +26,13 @@
 //   stack            prints the top-level windows, bottom to top
 //   close WINDOW     asks a window to close, as a window manager would
 //   buttons          prints the pointer's button mask ("mask N")
+//   keycode KEY      prints the key code of KEY, an X key name ("keycode N")
 // Long-running modes print "ready" once set up and run until killed.
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 #include <poll.h>
 #include <time.h>
@@ -57,8 +62,23 @@ long long MonotonicNs() {
   return ts.tv_sec * 1000000000LL + ts.tv_nsec;
 }
 
+// Raw key presses reach every client that selects them, grabs or not (XI 2.1+):
+// the bench times a hot key from its press to the click it causes. Returns the
+// extension's opcode, or -1 where the server has none.
+int SelectRawKeyPresses(Display* d) {
+  int opcode, event_base, error_base, major = 2, minor = 2;
+  if (!XQueryExtension(d, "XInputExtension", &opcode, &event_base, &error_base)) return -1;
+  if (XIQueryVersion(d, &major, &minor) != Success || (major == 2 && minor < 1)) return -1;
+  unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+  XISetMask(bits, XI_RawKeyPress);
+  XIEventMask mask{XIAllMasterDevices, sizeof bits, bits};
+  XISelectEvents(d, DefaultRootWindow(d), &mask, 1);
+  return opcode;
+}
+
 int ProbeWindow(Display* d, int x, int y, int w, int h, bool keep_above) {
   int screen = DefaultScreen(d);
+  int xi_opcode = SelectRawKeyPresses(d);
   XSetWindowAttributes attrs{};
   attrs.background_pixel = WhitePixel(d, screen);
   attrs.event_mask = ButtonPressMask | ButtonReleaseMask | StructureNotifyMask | KeyPressMask;
@@ -103,6 +123,14 @@ int ProbeWindow(Display* d, int x, int y, int w, int h, bool keep_above) {
       } else if (e.type == KeyPress) {
         std::printf("key %u %lu %lld\n", e.xkey.keycode, e.xkey.time, now);
         std::fflush(stdout);
+      } else if (e.type == GenericEvent && e.xcookie.extension == xi_opcode &&
+                 XGetEventData(d, &e.xcookie)) {
+        if (e.xcookie.evtype == XI_RawKeyPress) {
+          const auto* raw = static_cast<const XIRawEvent*>(e.xcookie.data);
+          std::printf("rawkey %d %lld\n", raw->detail, now);
+          std::fflush(stdout);
+        }
+        XFreeEventData(d, &e.xcookie);
       } else if (e.type == VisibilityNotify && e.xvisibility.state != VisibilityUnobscured) {
         XRaiseWindow(d, win);
         XFlush(d);
@@ -347,10 +375,18 @@ int Buttons(Display* d) {
   return 0;
 }
 
+int KeyCodeOf(Display* d, const char* key_name) {
+  KeySym sym = XStringToKeysym(key_name);
+  KeyCode code = sym ? XKeysymToKeycode(d, sym) : 0;
+  if (!code) return Fail("unknown key");
+  std::printf("keycode %u\n", code);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return Fail("usage: x11_probe window|bell|grab|grabkeyboard|swapbuttons|group|time|tap|startup|activations|xsettings|shot|stack|close|buttons ... (see x11_probe.cpp)");
+  if (argc < 2) return Fail("usage: x11_probe window|bell|grab|grabkeyboard|swapbuttons|group|time|tap|startup|activations|xsettings|shot|stack|close|buttons|keycode ... (see x11_probe.cpp)");
   Display* d = XOpenDisplay(nullptr);
   if (!d) return Fail("cannot open display");
   std::string mode = argv[1];
@@ -371,5 +407,6 @@ int main(int argc, char** argv) {
   if (mode == "stack") return Stack(d);
   if (mode == "close" && argc == 3) return Close(d, std::strtoul(argv[2], nullptr, 0));
   if (mode == "buttons") return Buttons(d);
+  if (mode == "keycode" && argc == 3) return KeyCodeOf(d, argv[2]);
   return Fail("bad arguments");
 }

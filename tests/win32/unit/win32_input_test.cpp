@@ -71,5 +71,19 @@ TEST_F(RawInputTest, EachChannelPressesThePhysicalButtonItNamesSwappedOrNot) {
   }
 }
 
+TEST_F(RawInputTest, AClickAndARepressGoInOrder) {
+  ASSERT_TRUE(registered_);
+  SwapMouseButton(FALSE);
+  platform.SendClick(MouseButton::Left, false);
+  platform.SendButton(MouseButton::Right, true);
+  platform.SendClick(MouseButton::Right, true);
+  platform.SendButton(MouseButton::Right, false);
+  const std::vector<USHORT> expected{RI_MOUSE_LEFT_BUTTON_DOWN,  RI_MOUSE_LEFT_BUTTON_UP,
+                                     RI_MOUSE_RIGHT_BUTTON_DOWN, RI_MOUSE_RIGHT_BUTTON_UP,
+                                     RI_MOUSE_RIGHT_BUTTON_DOWN, RI_MOUSE_RIGHT_BUTTON_UP};
+  EXPECT_TRUE(testing::PumpUntil(platform, [] { return g_raw_buttons.size() >= 6; }));
+  EXPECT_EQ(g_raw_buttons, expected);
+}
+
 }  // namespace
 }  // namespace pulsator::win32

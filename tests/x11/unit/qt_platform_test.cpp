@@ -16,6 +16,7 @@
 // Last: Xlib's macros would break the headers above.
 #include "private_display.h"
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -143,6 +144,62 @@ TEST_F(X11QtPlatform, SendButtonPressesAndReleasesTheNamedButton) {
     }
     EXPECT_EQ(ButtonsDown(), step.expected)
         << (step.button == MouseButton::Left ? "left " : "right ") << (step.down ? "down" : "up");
+  }
+}
+
+TEST_F(X11QtPlatform, SendClickSendsBothEventsOfATickInOrder) {
+  // Raw button events show every press and release, whoever receives them.
+  int opcode, event_base, error_base;
+  ASSERT_TRUE(XQueryExtension(keyboard_, "XInputExtension", &opcode, &event_base, &error_base));
+  unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+  XISetMask(bits, XI_RawButtonPress);
+  XISetMask(bits, XI_RawButtonRelease);
+  XIEventMask mask{XIAllMasterDevices, sizeof bits, bits};
+  XISelectEvents(keyboard_, DefaultRootWindow(keyboard_), &mask, 1);
+  XSync(keyboard_, False);
+  using Event = std::pair<bool, int>;  // down, X button
+  auto read_events = [&](size_t count) {
+    std::vector<Event> events;
+    auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
+    while (events.size() < count && std::chrono::steady_clock::now() < limit) {
+      while (XPending(keyboard_) > 0) {
+        XEvent e;
+        XNextEvent(keyboard_, &e);
+        if (e.type != GenericEvent || e.xcookie.extension != opcode) continue;
+        if (!XGetEventData(keyboard_, &e.xcookie)) continue;
+        const auto* raw = static_cast<const XIRawEvent*>(e.xcookie.data);
+        events.emplace_back(e.xcookie.evtype == XI_RawButtonPress, raw->detail);
+        XFreeEventData(keyboard_, &e.xcookie);
+      }
+    }
+    return events;
+  };
+
+  struct Case {
+    const char* what;
+    MouseButton button;
+    bool repress;
+    std::vector<Event> expected;
+    unsigned down_after;
+  };
+  const Case cases[] = {
+      {"a left click", MouseButton::Left, false, {{true, 1}, {false, 1}}, 0},
+      {"a right click", MouseButton::Right, false, {{true, 3}, {false, 3}}, 0},
+      {"a held left button pressed again", MouseButton::Left, true, {{false, 1}, {true, 1}}, Button1Mask},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.repress) {
+      platform_->SendButton(c.button, true);
+      ASSERT_EQ(read_events(1), (std::vector<Event>{{true, 1}}));
+    }
+    platform_->SendClick(c.button, c.repress);
+    EXPECT_EQ(read_events(2), c.expected);
+    EXPECT_EQ(ButtonsDown(), c.down_after);
+    if (c.down_after) {
+      platform_->SendButton(c.button, false);
+      read_events(1);
+    }
   }
 }
 

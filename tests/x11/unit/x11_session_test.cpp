@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -217,6 +218,20 @@ TEST_F(X11HotKeyGrabs, EachPhysicalPressComesBackOnceAsItsId) {
   Tap(XK_Caps_Lock);
   Tap(XK_Num_Lock);
   EXPECT_EQ(Presses(), std::vector<int>{});
+}
+
+TEST_F(X11HotKeyGrabs, APressIsAnsweredBeforeTheEventsBehindItAreRead) {
+  ASSERT_EQ(session_.GrabHotKey(7, 0, kF8), HotKeyResult::Registered);
+  ASSERT_EQ(session_.GrabHotKey(8, 0, kF9), HotKeyResult::Registered);
+  Tap(XK_F8);
+  Tap(XK_F9);
+  XSync(other_, False);
+  session_.Sync();  // every event of both taps is in the session's queue
+  ASSERT_EQ(session_.NextHotKeyPress(), std::optional<int>(7));
+  EXPECT_TRUE(session_.HasQueuedEvents()) << "the events behind the first press were read with it";
+  EXPECT_EQ(session_.NextHotKeyPress(), std::optional<int>(8));
+  EXPECT_EQ(session_.NextHotKeyPress(), std::nullopt);
+  EXPECT_FALSE(session_.HasQueuedEvents());
 }
 
 TEST_F(X11HotKeyGrabs, AKeyHeldPastTheRepeatDelayCountsOnce) {
