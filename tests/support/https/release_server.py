@@ -29,6 +29,7 @@ import subprocess
 import sys
 import threading
 import time
+import uuid
 
 
 def make_test_ca(folder):
@@ -39,8 +40,11 @@ def make_test_ca(folder):
     key, csr, cert = (os.path.join(folder, n) for n in ("server.key", "server.csr", "server.pem"))
     ext = os.path.join(folder, "server.ext")
     quiet = dict(check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # A name of its own: the authorities of earlier cases stay in the Wine
+    # prefix's root store, and a chain built through a namesake fails.
+    name = f"/CN=Pulsator test CA {uuid.uuid4().hex[:12]}"
     subprocess.run(["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                    "-nodes", "-keyout", ca_key, "-out", ca, "-days", "2", "-subj", "/CN=Pulsator test CA",
+                    "-nodes", "-keyout", ca_key, "-out", ca, "-days", "2", "-subj", name,
                     "-addext", "basicConstraints=critical,CA:TRUE",
                     "-addext", "keyUsage=critical,keyCertSign,cRLSign"], **quiet)
     subprocess.run(["openssl", "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
