@@ -14,7 +14,7 @@
 #include <vector>
 
 // Last: Xlib's macros would break the headers above.
-#include "private_display.h"
+#include "qt_suite_display.h"
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
@@ -26,25 +26,11 @@ namespace {
 constexpr std::uint32_t kF8 = 0x77, kF9 = 0x78;
 constexpr int kPatienceMs = 5000;
 
-class X11QtPlatform : public ::testing::Test {
+class X11QtPlatform : public x11::QtSuiteDisplay {
  protected:
-  static void SetUpTestSuite() {
-    display_ = new x11::PrivateDisplay;
-    if (display_->Name().empty()) return;
-    // The platform connects to the display the desktop names.
-    setenv("DISPLAY", display_->Name().c_str(), 1);
-    static int argc = 1;
-    static char name[] = "qt_platform_test";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
-  }
-  static void TearDownTestSuite() {
-    delete display_;
-    display_ = nullptr;
-  }
-
   void SetUp() override {
-    if (display_->Name().empty()) GTEST_SKIP() << "no Xvfb";
+    QtSuiteDisplay::SetUp();
+    if (IsSkipped()) return;
     platform_.emplace();
     keyboard_ = XOpenDisplay(display_->Name().c_str());
     ASSERT_NE(keyboard_, nullptr);
@@ -77,12 +63,9 @@ class X11QtPlatform : public ::testing::Test {
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
   }
 
-  static x11::PrivateDisplay* display_;
   std::optional<QtPlatform> platform_;
   Display* keyboard_ = nullptr;
 };
-
-x11::PrivateDisplay* X11QtPlatform::display_ = nullptr;
 
 TEST_F(X11QtPlatform, AHandlerThatRunsTheLoopTakesTheNextPressNested) {
   ASSERT_EQ(platform_->RegisterHotKey(0, 0, kF8), HotKeyResult::Registered);

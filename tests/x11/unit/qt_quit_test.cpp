@@ -17,30 +17,13 @@
 #include <thread>
 
 // Last: Xlib's macros would break the headers above.
-#include "private_display.h"
+#include "qt_suite_display.h"
 
 namespace pulsator::qt {
 namespace {
 
-class QtQuitRequest : public ::testing::Test {
+class QtQuitRequest : public x11::QtSuiteDisplay {
  protected:
-  static void SetUpTestSuite() {
-    display_ = new x11::PrivateDisplay;
-    if (display_->Name().empty()) return;
-    setenv("DISPLAY", display_->Name().c_str(), 1);
-    static int argc = 1;
-    static char name[] = "qt_quit_test";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
-  }
-  static void TearDownTestSuite() {
-    delete display_;
-    display_ = nullptr;
-  }
-  void SetUp() override {
-    if (display_->Name().empty()) GTEST_SKIP() << "no Xvfb";
-  }
-
   // The handler a program would set: it says where it ran. Returning, it
   // leaves the end to the platform.
   static void SetReportingHandler(QtPlatform& platform) {
@@ -57,10 +40,7 @@ class QtQuitRequest : public ::testing::Test {
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
   }
 
-  static x11::PrivateDisplay* display_;
 };
-
-x11::PrivateDisplay* QtQuitRequest::display_ = nullptr;
 
 TEST_F(QtQuitRequest, EachTerminationSignalRunsTheHandlerOnTheUiThreadThenEnds) {
   for (int number : {SIGTERM, SIGINT, SIGHUP}) {
