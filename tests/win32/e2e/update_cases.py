@@ -54,8 +54,14 @@ class Rig:
         os.mkdir(self.root)
         ca_dir = os.path.join(run.base, "ca")
         ca, cert, key = make_test_ca(ca_dir)
-        proc = run.wine(args.trust_ca, os.path.basename(ca), cwd=ca_dir)
-        run.ended(proc, START, "the test authority to be added to the prefix's root store")
+        # Set-up, not what the case tests: on a loaded machine Wine has been
+        # seen to end the helper with 1 before it ran (it printed nothing), so
+        # it gets three tries.
+        for _ in range(3):
+            proc = run.wine(args.trust_ca, os.path.basename(ca), cwd=ca_dir)
+            run.ended(proc, START, "the test authority to be added to the prefix's root store")
+            if proc.returncode == 0:
+                break
         check(proc.returncode == 0, f"e2e_trust_ca failed ({proc.returncode})")
         self.server = ReleaseServer(self.root, cert, key)
         os.environ["PULSATOR_TEST_UPDATE_BASE"] = self.server.base()
