@@ -18,6 +18,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support", "x11"))
+from harness import TestFailure, wait_for  # noqa: E402
+
 failures = []
 
 
@@ -48,20 +51,9 @@ def winpath(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
-def wait_for(predicate, timeout, what):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = predicate()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise SystemExit(f"exe cases: timed out after {timeout} s waiting for {what}")
-        time.sleep(0.3)
-
-
-def version_resource(inspect, exe):
+def version_resource(reader, exe):
     print("exe cases: version resource and manifest")
-    code, out = wine(inspect, "version", winpath(exe))
+    code, out = wine(reader, "version", winpath(exe))
     check(code == 0, "the version resource reads back")
     fields = dict(line.split("=", 1) for line in out.split("\n") if "=" in line and not line.startswith("<"))
     for key, want in (("ProductName", "Pulsator"), ("FileVersion", "1.04"), ("ProductVersion", "1.04"),
@@ -81,7 +73,7 @@ def set_dpi(dpi):
     wine("reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(dpi), "/f")
 
 
-def window_at(inspect, exe, dpi, shots):
+def window_at(reader, exe, dpi, shots):
     """Starts the program at `dpi`, waits until its window is drawn and
     steady, reads it back, closes it."""
     set_dpi(dpi)
@@ -95,9 +87,9 @@ def window_at(inspect, exe, dpi, shots):
         shot = os.path.join(folder, f"window-{dpi}.bmp")
 
         def steady():
-            a = wine(inspect, "window", "Pulsator 1.04")
+            a = wine(reader, "window", "Pulsator 1.04")
             time.sleep(0.5)
-            b = wine(inspect, "window", "Pulsator 1.04", winpath(shot))
+            b = wine(reader, "window", "Pulsator 1.04", winpath(shot))
             drawn = [l for l in b[1].split("\n") if " drawn " in l]
             return b[0] == 0 and a == b and drawn and all(not l.endswith(" 0 0") for l in drawn) and b[1]
 
@@ -108,7 +100,7 @@ def window_at(inspect, exe, dpi, shots):
             raise
         if shots:
             shutil.copy(shot, os.path.join(shots, f"window-{dpi}dpi.bmp"))
-        wine(inspect, "close", "Pulsator 1.04")
+        wine(reader, "close", "Pulsator 1.04")
         try:
             app.wait(timeout=30)
         except subprocess.TimeoutExpired:
@@ -140,14 +132,14 @@ def scaled(a, b, scale, slack):
     return all(abs(y - x * scale) <= slack for x, y in zip(a, b))
 
 
-def dpi_scaling(inspect, exe):
+def dpi_scaling(reader, exe):
     print("exe cases: the window at 96 and at 144 dpi")
     shots = os.environ.get("PULSATOR_SCREENSHOT_DIR") if os.path.isdir(
         os.environ.get("PULSATOR_SCREENSHOT_DIR", "")) else None
     code, before = wine("reg", "query", r"HKCU\Control Panel\Desktop", "/v", "LogPixels")
     try:
-        at96 = window_at(inspect, exe, 96, shots)
-        at144 = window_at(inspect, exe, 144, shots)
+        at96 = window_at(reader, exe, 96, shots)
+        at144 = window_at(reader, exe, 144, shots)
     finally:
         # The prefix as it was for the other tests.
         if code == 0 and "0x" in before:
@@ -174,9 +166,13 @@ def dpi_scaling(inspect, exe):
 def main():
     build = sys.argv[1]
     exe = find(build, "Pulsator.exe")
-    inspect = find(build, "e2e_inspect.exe")
-    version_resource(inspect, exe)
-    dpi_scaling(inspect, exe)
+    reader = find(build, "e2e_exe_reader.exe")
+    try:
+        version_resource(reader, exe)
+        dpi_scaling(reader, exe)
+    except TestFailure as failure:
+        print(f"exe cases: {failure}")
+        return 1
     if failures:
         print(f"exe cases: {len(failures)} failed")
         return 1

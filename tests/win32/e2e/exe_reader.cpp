@@ -1,11 +1,11 @@
 // Reads back what a Windows program shows of itself, for the end-to-end
 // checks under Wine:
-//   inspect version FILE         the version resource and the manifest's facts
-//   inspect window PREFIX [BMP]  the client size and DPI of the visible top-level
+//   exe_reader version FILE         the version resource and the manifest's facts
+//   exe_reader window PREFIX [BMP]  the client size and DPI of the visible top-level
 //                                window whose title starts with PREFIX, its child
 //                                windows' rectangles, the picture drawn in each
 //                                picture box; BMP: a screenshot of the client area
-//   inspect close PREFIX         asks that window to close
+//   exe_reader close PREFIX         asks that window to close
 #include <windows.h>
 
 #include <cstdio>
@@ -205,6 +205,6 @@ int main(int argc, char** argv) {
     PostMessageW(hwnd, WM_CLOSE, 0, 0);
     return 0;
   }
-  std::fprintf(stderr, "usage: inspect version FILE | window PREFIX [BMP] | close PREFIX\n");
+  std::fprintf(stderr, "usage: exe_reader version FILE | window PREFIX [BMP] | close PREFIX\n");
   return 2;
 }
