@@ -531,10 +531,10 @@ def median_of(runs, path, key):
     return statistics.median(vals) if vals else float("nan")
 
 
-def fmt(v, spec):
+def fmt(v, form):
     if v is None or v != v:
         return "–"
-    return format(v, spec)
+    return format(v, form)
 
 
 def load_note(runs, path):

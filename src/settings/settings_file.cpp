@@ -44,7 +44,7 @@ std::vector<std::string> SettingsFile::Read(const std::vector<KeyWithFallback>& 
 
 SettingValues SettingsFile::ReadAll() {
   std::vector<KeyWithFallback> keys;
-  for (const SettingSpec& spec : SettingsSchema()) keys.push_back({spec.key, spec.fallback});
+  for (const SettingDefinition& entry : SettingsSchema()) keys.push_back({entry.key, entry.fallback});
   std::vector<std::string> read = Read(keys);
   SettingValues values;
   for (std::size_t i = 0; i < read.size(); ++i) values[SettingsSchema()[i].id] = std::move(read[i]);

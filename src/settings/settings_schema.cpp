@@ -2,8 +2,8 @@
 
 namespace pulsator {
 
-const std::array<SettingSpec, kSettingCount>& SettingsSchema() {
-  static const std::array<SettingSpec, kSettingCount> schema = {{
+const std::array<SettingDefinition, kSettingCount>& SettingsSchema() {
+  static const std::array<SettingDefinition, kSettingCount> schema = {{
       {Setting::DisabledRight, "DisabledRight", "1"},  // "0" = the channel is on
       {Setting::ButtonNr, "ButtonNr", "9"},             // key-table row: "PAUSE"
       {Setting::RightButtonNr, "RightButtonNr", "15"},  // "END"
@@ -36,7 +36,7 @@ const std::array<Setting, kSettingCount - 1>& SaveOrder() {
   return order;
 }
 
-const SettingSpec& Spec(Setting setting) {
+const SettingDefinition& DefinitionOf(Setting setting) {
   return SettingsSchema()[static_cast<std::size_t>(setting)];
 }
 

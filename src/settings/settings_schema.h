@@ -29,19 +29,19 @@ enum class Setting {
 };
 inline constexpr std::size_t kSettingCount = 15;
 
-struct SettingSpec {
+struct SettingDefinition {
   Setting id;
   const char* key;
   const char* fallback;  // written into the file when the key is missing; "" never is
 };
 
 // All keys, in Setting's order.
-const std::array<SettingSpec, kSettingCount>& SettingsSchema();
+const std::array<SettingDefinition, kSettingCount>& SettingsSchema();
 // The keys Save writes, in Save's order (every key but KeyBoardButtonNr,
 // which only start-up fills in).
 const std::array<Setting, kSettingCount - 1>& SaveOrder();
 
-const SettingSpec& Spec(Setting setting);
+const SettingDefinition& DefinitionOf(Setting setting);
 
 // One value per key, as text.
 class SettingValues {

@@ -68,7 +68,7 @@ void MainWindow::Save() {
 std::error_code MainWindow::WriteSettings() {
   std::vector<ProfileEntry> entries;
   for (Setting s : SaveOrder())
-    if (auto value = BindingOf(s).take(*this)) entries.emplace_back(Spec(s).key, *value);
+    if (auto value = BindingOf(s).take(*this)) entries.emplace_back(DefinitionOf(s).key, *value);
   return SettingsFile(platform_, settings_path).Write(entries);
 }
 

@@ -72,7 +72,7 @@ void MainWindow::FirstLoadSteps() {
 
 void MainWindow::ApplySettings() {
   SettingValues values = SettingsFile(platform_, settings_path).ReadAll();
-  for (const SettingSpec& spec : SettingsSchema()) BindingOf(spec.id).apply(*this, values[spec.id]);
+  for (const SettingDefinition& entry : SettingsSchema()) BindingOf(entry.id).apply(*this, values[entry.id]);
 }
 
 }  // namespace pulsator

@@ -14,7 +14,7 @@ class MemoryFileSteps : public portable::FileSteps {
  public:
   std::map<std::string, std::string> files;
 
-  Target Inspect(const std::string& path, std::error_code& ec) override {
+  Target Examine(const std::string& path, std::error_code& ec) override {
     ec.clear();
     return {path, files.count(path) != 0, false};
   }

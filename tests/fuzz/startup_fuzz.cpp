@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     out << before;
   }
   std::vector<std::string> keys;
-  for (const SettingSpec& spec : SettingsSchema()) keys.push_back(spec.key);
+  for (const SettingDefinition& entry : SettingsSchema()) keys.push_back(entry.key);
 
   FakePlatform platform;
   platform.executable_directory = Folder().string();

@@ -56,17 +56,17 @@ TEST(SettingsSchemaTest, KeysAndDefaultsInTheOrderOfANewFile) {
   };
   ASSERT_EQ(SettingsSchema().size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
-    const SettingSpec& spec = SettingsSchema()[i];
-    EXPECT_EQ(spec.id, expected[i].id) << i;
-    EXPECT_EQ(std::string(spec.key), expected[i].key) << i;
-    EXPECT_EQ(std::string(spec.fallback), expected[i].fallback) << i;
-    EXPECT_EQ(&Spec(expected[i].id), &spec) << i;
+    const SettingDefinition& entry = SettingsSchema()[i];
+    EXPECT_EQ(entry.id, expected[i].id) << i;
+    EXPECT_EQ(std::string(entry.key), expected[i].key) << i;
+    EXPECT_EQ(std::string(entry.fallback), expected[i].fallback) << i;
+    EXPECT_EQ(&DefinitionOf(expected[i].id), &entry) << i;
   }
 }
 
 TEST(SettingsSchemaTest, SaveWritesEveryKeyButTheGameKeyInItsOwnOrder) {
   std::vector<std::string> keys;
-  for (Setting s : SaveOrder()) keys.push_back(Spec(s).key);
+  for (Setting s : SaveOrder()) keys.push_back(DefinitionOf(s).key);
   EXPECT_EQ(keys, (std::vector<std::string>{
                       "IntervalLeft", "IntervalRight", "Beep", "Minimized", "ButtonNr",
                       "RightButtonNr", "LeftButtonSpecialKey", "LeftButtonSpecialKeyDesc",
@@ -85,8 +85,8 @@ class SettingsFirstStartTest : public ::testing::Test {
 TEST_F(SettingsFirstStartTest, ReadingEveryKeyWithoutAFileLeavesTheCompleteFirstStartFile) {
   SettingValues values = SettingsFile(platform, file).ReadAll();
   EXPECT_EQ(fixture::ReadFile(file), kFirstStartFile);
-  for (const SettingSpec& spec : SettingsSchema())
-    EXPECT_EQ(values[spec.id], spec.fallback) << spec.key;
+  for (const SettingDefinition& entry : SettingsSchema())
+    EXPECT_EQ(values[entry.id], entry.fallback) << entry.key;
 }
 
 TEST_F(SettingsFirstStartTest, ReadingEveryKeyOfACompleteFileChangesNoByte) {

@@ -26,7 +26,7 @@ bool NoRightToCreate(std::error_code ec) {
 std::error_code ReplaceFileContent(FileSteps& steps, const std::string& path,
                                    const std::string& text) {
   std::error_code ec;
-  FileSteps::Target target = steps.Inspect(path, ec);
+  FileSteps::Target target = steps.Examine(path, ec);
   if (ec) return ec;
   // Renaming over a read-only file would get round its protection.
   if (target.read_only) return std::make_error_code(std::errc::permission_denied);

@@ -21,7 +21,7 @@ class FileSteps {
     bool read_only = false;   // nobody has write permission on it
   };
   // What a write would change at `path`.
-  virtual Target Inspect(const std::string& path, std::error_code& ec) = 0;
+  virtual Target Examine(const std::string& path, std::error_code& ec) = 0;
   // The whole content; nullopt when there is no such file (ec clear) or it
   // cannot be read (ec set).
   virtual std::optional<std::string> Read(const std::string& path, std::error_code& ec) = 0;
@@ -44,7 +44,7 @@ class FileSteps {
 // left out.
 class StandardFileSteps : public FileSteps {
  public:
-  Target Inspect(const std::string& path, std::error_code& ec) override;
+  Target Examine(const std::string& path, std::error_code& ec) override;
   std::optional<std::string> Read(const std::string& path, std::error_code& ec) override;
   std::error_code Create(const std::string& path, const std::string& like) override;
   std::error_code Write(const std::string& path, std::string_view data) override;

@@ -21,7 +21,7 @@ StandardFileSteps& StandardFiles() {
   return steps;
 }
 
-FileSteps::Target StandardFileSteps::Inspect(const std::string& path, std::error_code& ec) {
+FileSteps::Target StandardFileSteps::Examine(const std::string& path, std::error_code& ec) {
   Target target{path};
   ec.clear();
   // Through a link the file it names changes, never the link itself.

@@ -48,7 +48,7 @@ std::error_code WriteAll(int fd, std::string_view data) {
 
 }  // namespace
 
-portable::FileSteps::Target PosixFileSteps::Inspect(const std::string& path, std::error_code& ec) {
+portable::FileSteps::Target PosixFileSteps::Examine(const std::string& path, std::error_code& ec) {
   Target target{path};
   ec.clear();
   // Through a link the file it names changes, never the link itself.

@@ -10,7 +10,7 @@ namespace pulsator::posix {
 class PosixFileSteps : public portable::FileSteps {
  public:
   // Read-only also when this user may not write the file, although others may.
-  Target Inspect(const std::string& path, std::error_code& ec) override;
+  Target Examine(const std::string& path, std::error_code& ec) override;
   std::optional<std::string> Read(const std::string& path, std::error_code& ec) override;
   std::error_code Create(const std::string& path, const std::string& like) override;
   std::error_code Write(const std::string& path, std::string_view data) override;

@@ -63,11 +63,11 @@ void LoopTimers::SetWakeUp() {
   // Unchanged: the kernel timer is still set (or has fired, and its
   // descriptor is readable until RunDue reads it).
   if (next == wake_at_) return;
-  itimerspec spec{};  // all zero: off
-  if (next) spec.it_value = ToTimespec(*next);
+  itimerspec deadline{};  // all zero: off
+  if (next) deadline.it_value = ToTimespec(*next);
   // A deadline already past expires at once. Setting also drops an
   // expiration not yet read.
-  timerfd_settime(fd_, TFD_TIMER_ABSTIME, &spec, nullptr);
+  timerfd_settime(fd_, TFD_TIMER_ABSTIME, &deadline, nullptr);
   wake_at_ = next;
 }
 
