@@ -100,6 +100,16 @@ TEST_F(ReleaseCheckTest, TakesTheSignedFileOfItsNameAndANewerOrEqualVersion) {
   EXPECT_TRUE(Check().Valid()) << "the same version";
 }
 
+// The signature's r or s below 2^248 is written with a leading zero byte;
+// a check that trims or mis-pads it would refuse one genuine release in 128.
+TEST_F(ReleaseCheckTest, TakesASignatureWhoseIntegerHasALeadingZeroByte) {
+  signature = fixtures::kProgramSigShortInteger;
+  std::string numbers = signature->substr(signature->find("signature ") + 10, 128);
+  ASSERT_TRUE(numbers.rfind("00", 0) == 0 || numbers.substr(64, 2) == "00") << numbers;
+  ReleaseVerdict verdict = Check();
+  EXPECT_TRUE(verdict.Valid()) << verdict.reason;
+}
+
 TEST_F(ReleaseCheckTest, RefusesEveryFileThatIsNotExactlyASignedRelease) {
   std::string edited = fixtures::kProgramSig;
   edited.replace(edited.find("version ") + 8, fixtures::kNewerVersion.size(), "9.99");

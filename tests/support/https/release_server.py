@@ -32,9 +32,48 @@ import time
 import uuid
 
 
+def _der_item(data, at):
+    """(tag, start of the content, length) of the DER item at `at`."""
+    tag, length, at = data[at], data[at + 1], at + 2
+    if length & 0x80:
+        count = length & 0x7F
+        length, at = int.from_bytes(data[at:at + count], "big"), at + count
+    return tag, at, length
+
+
+def signature_integers_full_length(pem):
+    """Whether the ECDSA P-256 signature of a certificate has r and s of 32
+    bytes each, without leading zero bytes. Wine 8's crypt32 rejects an ECDSA
+    signature whose r or s is shorter (one in 128; its chain says "signature
+    not valid", WinINet says the authority is unknown), which failed the
+    update cases every few runs; the test authorities avoid such certificates."""
+    der = subprocess.run(["openssl", "x509", "-in", pem, "-outform", "DER"], check=True,
+                         capture_output=True).stdout
+    _, at, _ = _der_item(der, 0)                 # Certificate
+    for _ in range(2):                           # tbsCertificate, signatureAlgorithm
+        _, start, length = _der_item(der, at)
+        at = start + length
+    _, start, length = _der_item(der, at)        # BIT STRING: 0 unused bits, Ecdsa-Sig-Value
+    value = der[start + 1:start + length]
+    _, at, _ = _der_item(value, 0)
+    sizes = []
+    for _ in range(2):                           # r, s
+        _, start, length = _der_item(value, at)
+        sizes.append(len(value[start:start + length].lstrip(b"\0")))
+        at = start + length
+    return sizes == [32, 32]
+
+
 def make_test_ca(folder):
     """A certificate authority and a server certificate for "localhost" and
     127.0.0.1, valid for two days. Returns (ca.pem, server.pem, server.key)."""
+    while True:
+        ca, cert, key = _make_test_ca_once(folder)
+        if signature_integers_full_length(ca) and signature_integers_full_length(cert):
+            return ca, cert, key
+
+
+def _make_test_ca_once(folder):
     os.makedirs(folder, exist_ok=True)
     ca_key, ca = os.path.join(folder, "ca.key"), os.path.join(folder, "ca.pem")
     key, csr, cert = (os.path.join(folder, n) for n in ("server.key", "server.csr", "server.pem"))

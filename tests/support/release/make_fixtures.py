@@ -43,6 +43,16 @@ def main():
     fixtures["kProgramSig"] = signed("program", program, args.key, newer, args.program_name)
     fixtures["kProgramSigOtherKey"] = signed("program_other_key", program, other_key, newer, args.program_name)
     fixtures["kProgramSigOlder"] = signed("program_older", program, args.key, "1.03", args.program_name)
+    # One in 128 signatures has an r or s below 2^248: the script writes it
+    # with a leading zero byte, and the system's check must take it.
+    for attempt in range(2000):
+        sig = signed("program_short_integer", program, args.key, newer, args.program_name)
+        numbers = sig.split(b"signature ")[1].strip()
+        if numbers[:2] == b"00" or numbers[64:66] == b"00":
+            fixtures["kProgramSigShortInteger"] = sig
+            break
+    else:
+        raise SystemExit("no signature with a leading zero byte in 2000 tries")
     fixtures["kUpdater"] = updater
     fixtures["kUpdaterSig"] = signed("updater", updater, args.key, args.version, args.updater_name)
     fixtures["kUpdaterSigOlder"] = signed("updater_older", updater, args.key, "1.03", args.updater_name)

@@ -232,6 +232,29 @@ def xdotool(*args, window_may_close=False):
     check(out.returncode == 0, f"xdotool {' '.join(args)} failed: {error}")
 
 
+class ButtonWatch:
+    """The probe's windowless watcher of the desktop's button state, logging
+    into the case's folder."""
+
+    def __init__(self, run, ms=600_000):
+        self.path = os.path.join(run.dir, "buttons.log")
+        self.proc = run.wine(run.probe_exe, "buttons", "buttons.log", str(ms))
+        wait_for(lambda: "ready" in self.kinds() or self.proc.poll() is not None, START,
+                 "the probe's button watcher")
+        check(self.proc.poll() is None, "the probe's button watcher ended at once")
+
+    def kinds(self):
+        try:
+            with open(self.path) as f:
+                return [parts[1] for parts in (l.split() for l in f) if len(parts) == 2]
+        except FileNotFoundError:
+            return []
+
+    def right(self):
+        """The right button's last state: "right-down" or "right-up"."""
+        return next((k for k in reversed(self.kinds()) if k.startswith("right-")), None)
+
+
 class ClickLog:
     """The probe's click window at (0, 0), 200 x 200, logging into the case's folder."""
 
@@ -523,36 +546,36 @@ def case_hotkey_inside_registration_box(args):
 
 def case_session_end_releases_held_button(args):
     """The end of the session (wineboot --end-session sends WM_QUERYENDSESSION
-    and WM_ENDSESSION to every program, then ends each) while the right channel
-    holds its button: the button is released before the program ends, and
-    before the probe hears of the session's end. Ends every Wine program, so
-    CTest runs it alone."""
+    and WM_ENDSESSION to every program with a window, then ends each) while the
+    right channel holds its button: the program lets go of the button and ends.
+    The witness is the probe's button watcher, which has no window, so the
+    session's end neither reaches nor ends it, whatever order Wine takes the
+    programs in (by process id, and Wine reuses ids). Ends every Wine program
+    with a window, so CTest runs it alone."""
     settings = ["DisabledLeft=1", "DisabledRight=0", "RightButtonNr=90", "IntervalRight=100",
                 "RightButtonHold=1", "Beep=0"]
     with Run(args, settings) as run:
-        app = run.start_app()
-        run.wait_title(TITLE, START)
-        # The probe starts after the program: the session's end reaches the
-        # programs in the order of their process ids, and the probe must still
-        # be there when the program lets go of the button.
         probe = ClickLog(run)
         probe.point_here(run)
+        app = run.start_app()
+        run.wait_title(TITLE, START)
+        watcher = ButtonWatch(run)
         xdotool("key", "--window", str(probe.xid), "F9")
         run.wait_title("[F9] AutoFire: ON! Pulsator 1.04")
         wait_for(lambda: sum(1 for _, k in probe.buttons() if k == "right-down") >= 3, REACT,
                  "the right button pressed and held three times")
-        # wineboot may wait long on the probe, which outlives the program; what
-        # counts is the program's end and the order the probe saw. The case's
-        # end stops wineboot with the other processes it started.
+        # Hold mode lets go and presses again at each tick: any press counts.
+        wait_for(lambda: "right-down" in watcher.kinds(), REACT, "the watcher to see the right button held")
+        # wineboot may wait long on the other programs; what counts is the
+        # program's end and the button's state after it. The case's end stops
+        # wineboot with the other processes it started.
         run.procs.append(subprocess.Popen(["wineboot", "--end-session"], stdout=run.log, stderr=run.log))
         run.ended(app, END, "the program to end with the session")
-        wait_for(lambda: "query-end-session" in probe.kinds(), REACT, "the probe to hear of the session's end")
-        kinds = probe.kinds()
-        buttons = [k for k in kinds if k.startswith(("left-", "right-"))]
-        check(buttons[-1] == "right-up", f"the held button was not released: {buttons[-3:]}")
-        last_up = max(i for i, k in enumerate(kinds) if k == "right-up")
-        check("query-end-session" in kinds and last_up < kinds.index("query-end-session"),
-              "the release came after the probe's own end of session")
+        try:
+            wait_for(lambda: watcher.right() == "right-up", REACT, "the held button to be released")
+        except TestFailure:
+            print("the button watcher's last lines:", *watcher.kinds()[-6:])
+            raise
 
 
 def case_held_hotkey_toggles_once(args):

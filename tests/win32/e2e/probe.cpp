@@ -3,6 +3,13 @@
 //                                       message with its time (ms) to <log>;
 //                                       at the session's end it logs that and
 //                                       stays 2 s more
+//   probe buttons <log> <ms>            without any window, logs each change of
+//                                       the desktop's left and right button
+//                                       state (as GetAsyncKeyState sees it) to
+//                                       <log> for <ms>; having no window, it is
+//                                       neither told of nor ended by the
+//                                       session's end, and so sees what every
+//                                       program leaves pressed
 //   probe windows                       lists the visible top-level windows:
 //                                       class|title|iconic|x|y|X window id
 //                                       (x, y: the client area's origin on screen)
@@ -101,6 +108,32 @@ int Clicks(const char* path, int x, int y, int w, int h) {
   while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
+  }
+  return 0;
+}
+
+int Buttons(const char* path, int ms) {
+  g_log = std::fopen(path, "wb");
+  if (!g_log) return 2;
+  struct Watched {
+    int key;
+    const char* down;
+    const char* up;
+    bool pressed;
+  } watched[] = {{VK_LBUTTON, "left-down", "left-up", false},
+                 {VK_RBUTTON, "right-down", "right-up", false}};
+  for (auto& button : watched) {
+    button.pressed = (GetAsyncKeyState(button.key) & 0x8000) != 0;
+    Log(button.pressed ? button.down : button.up);
+  }
+  Log("ready");
+  while (Millis() < ms) {
+    for (auto& button : watched) {
+      bool pressed = (GetAsyncKeyState(button.key) & 0x8000) != 0;
+      if (pressed != button.pressed) Log(pressed ? button.down : button.up);
+      button.pressed = pressed;
+    }
+    Sleep(2);
   }
   return 0;
 }
@@ -240,6 +273,7 @@ int main(int argc, char** argv) {
   if (command == "clicks" && argc == 7)
     return Clicks(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
                   std::atoi(argv[6]));
+  if (command == "buttons" && argc == 4) return Buttons(argv[2], std::atoi(argv[3]));
   if (command == "windows") {
     EnumWindows(ListOne, 0);
     return 0;

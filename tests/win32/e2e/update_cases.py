@@ -103,6 +103,17 @@ class Rig:
         self.run.click(TITLE, "web_address_label")
         return app
 
+    def ends_for_updater(self, app):
+        """Waits for the program to end for the updater. A message box of the
+        program's instead (a failed download, a refused file) ends the wait
+        with what it says."""
+        def ended_or_box():
+            if app.poll() is not None:
+                return "ended"
+            return self.run.window(BOX) and self.box_text(BOX)
+        outcome = wait_for(ended_or_box, END, "the program to end for the updater")
+        check(outcome == "ended", f"the program did not end for the updater; it says: {outcome!r}")
+
     def box_text(self, title):
         """The message of the visible box with that title."""
         code, lines = self.run.probe("texts", title)
@@ -156,7 +167,7 @@ def case_update_replaces_program(rig):
     old one as Pulsator.exe.old, puts the new one in place and starts it."""
     rig.publish_release()
     app = rig.start_and_click()
-    rig.run.ended(app, END, "the program to end for the updater")
+    rig.ends_for_updater(app)
     rig.run.wait_title(NEW_TITLE, START)
     check(read(rig.program()) == read(rig.args.next), "Pulsator.exe is not the new version")
     check(read(rig.program() + ".old") == rig.old_program, "Pulsator.exe.old is not the old program")
@@ -175,7 +186,7 @@ def case_update_refuses_bad_signature(rig):
     program runs again and the updater says why."""
     rig.publish_release(program_key=rig.other_key())
     app = rig.start_and_click()
-    rig.run.ended(app, END, "the program to end for the updater")
+    rig.ends_for_updater(app)
     expect_old_program_again(rig, "is not a signed release of Pulsator: its signature is not the maker's")
 
 
@@ -186,7 +197,7 @@ def case_update_broken_connection(rig):
     size = os.path.getsize(rig.root + PROGRAM_PATH)
     rig.server.set_control({"break": {PROGRAM_PATH: size // 2}})
     app = rig.start_and_click()
-    rig.run.ended(app, END, "the program to end for the updater")
+    rig.ends_for_updater(app)
     expect_old_program_again(rig, f"The download of {rig.server.base()}{PROGRAM_PATH} failed")
     check(f"GET {PROGRAM_PATH} 200-broken-after-{size // 2}" in rig.server.requests(),
           f"the connection was not broken: {rig.server.requests()}")
@@ -199,7 +210,7 @@ def case_update_cancelled(rig):
     rig.publish_release()
     rig.server.set_control({"trickle": {PROGRAM_PATH: 0.2}})
     app = rig.start_and_click()
-    rig.run.ended(app, END, "the program to end for the updater")
+    rig.ends_for_updater(app)
     wait_for(lambda: f"GET {PROGRAM_PATH} 200" in rig.server.requests(), START,
              "the new program's download to begin")
     wait_for(lambda: any(w["class"] == "PulsatorUpdateProgress" for w in rig.run.windows()), REACT,
