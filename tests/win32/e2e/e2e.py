@@ -566,16 +566,18 @@ def case_session_end_releases_held_button(args):
                  "the right button pressed and held three times")
         # Hold mode lets go and presses again at each tick: any press counts.
         wait_for(lambda: "right-down" in watcher.kinds(), REACT, "the watcher to see the right button held")
-        # wineboot may wait long on the other programs; what counts is the
-        # program's end and the button's state after it. The case's end stops
-        # wineboot with the other processes it started.
-        run.procs.append(subprocess.Popen(["wineboot", "--end-session"], stdout=run.log, stderr=run.log))
+        # wineboot goes on to the other programs after ours; the case waits for
+        # it to finish, as stopping it half-way left Wine starting no program
+        # (the next case's first probe hung).
+        wineboot = subprocess.Popen(["wineboot", "--end-session"], stdout=run.log, stderr=run.log)
+        run.procs.append(wineboot)
         run.ended(app, END, "the program to end with the session")
         try:
             wait_for(lambda: watcher.right() == "right-up", REACT, "the held button to be released")
         except TestFailure:
             print("the button watcher's last lines:", *watcher.kinds()[-6:])
             raise
+        run.ended(wineboot, END, "wineboot to end the session")
 
 
 def case_held_hotkey_toggles_once(args):

@@ -1,8 +1,7 @@
 // The end-to-end tests' own Windows helper, run under Wine next to the program:
 //   probe clicks <log> <x> <y> <w> <h>  a window that logs every mouse-button
-//                                       message with its time (ms) to <log>;
-//                                       at the session's end it logs that and
-//                                       stays 2 s more
+//                                       message with its time (ms) to <log>,
+//                                       and the session's end
 //   probe buttons <log> <ms>            without any window, logs each change of
 //                                       the desktop's left and right button
 //                                       state (as GetAsyncKeyState sees it) to
@@ -72,19 +71,7 @@ LRESULT CALLBACK ClickProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
       return 0;
     }
     case WM_QUERYENDSESSION: Log("query-end-session"); return TRUE;
-    case WM_ENDSESSION:
-      Log("end-session");
-      // The session's end reaches every program: the probe stays a while to
-      // see what the others send on their way out.
-      if (wparam) {
-        ULONGLONG until = GetTickCount64() + 2000;
-        MSG pending;
-        while (GetTickCount64() < until) {
-          while (PeekMessageA(&pending, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&pending);
-          MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-        }
-      }
-      return 0;
+    case WM_ENDSESSION: Log("end-session"); return 0;
     case WM_DESTROY: PostQuitMessage(0); return 0;
     default: return DefWindowProcA(hwnd, msg, wparam, lparam);
   }
