@@ -209,8 +209,12 @@ class Run(Desktop):
 
     def click(self, title, name):
         """Clicks the middle of control `name` in the window with that title."""
-        win = self.window(title, "PulsatorForm")
-        check(win is not None and not win["iconic"], f"no restored window {title!r} to click in")
+        # Restored from the taskbar or by a second start, the window may still
+        # be on its way back for a moment after it stopped being minimized.
+        def restored():
+            win = self.window(title, "PulsatorForm")
+            return win if win and not win["iconic"] and win["x"] > -10000 and win["y"] > -10000 else None
+        win = wait_for(restored, REACT, f"a restored window {title!r} to click in")
         rect = self.design[name]
         x = win["x"] + rect["x"] + rect["width"] // 2
         y = win["y"] + rect["y"] + rect["height"] // 2
