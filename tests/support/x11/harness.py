@@ -21,6 +21,29 @@ class TestFailure(Exception):
     pass
 
 
+class Skip(Exception):
+    """A case that cannot run on this machine (CTest's SKIP_RETURN_CODE)."""
+
+
+SKIP = 77
+
+
+def run_case(name, case, session):
+    """Runs one case in its session and gives the process's exit code: 0 when
+    it passed, 1 when it failed (with the session's diagnostics), SKIP."""
+    try:
+        case(session)
+    except Skip as why:
+        print(f"skip {name}: {why}")
+        return SKIP
+    except TestFailure as failure:
+        print(f"FAIL {name}: {failure}")
+        print(session.diagnostics())
+        return 1
+    print(f"ok {name}")
+    return 0
+
+
 def check(condition, message):
     if not condition:
         raise TestFailure(message)

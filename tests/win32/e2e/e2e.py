@@ -611,6 +611,24 @@ def case_held_hotkey_toggles_once(args):
 
 
 # Cases that end every Wine program: nothing else may run beside them.
+# The top-level window classes of the program, its updater, its boxes and the probe.
+OUR_CLASSES = ("PulsatorForm", "ProbeClicks", "#32770", "PulsatorUpdateProgress")
+
+
+def clear_desktop(args):
+    """Every case starts from a desktop without windows of an earlier one,
+    and with the pointer away from every window (see case_hotkey_clicks)."""
+    scratch = tempfile.mkdtemp(prefix="pulsator-wine-e2e-")
+    desktop = Desktop(args, scratch)
+    try:
+        wait_for(lambda: not any(w["class"] in OUR_CLASSES for w in desktop.windows()), REACT,
+                 "a desktop without our windows")
+    finally:
+        desktop.close()
+        shutil.rmtree(scratch, ignore_errors=True)
+    move_pointer(1010, 10)
+
+
 ALONE = ["session_end_releases_held_button"]
 
 CASES = {name[len("case_"):]: fn for name, fn in globals().items() if name.startswith("case_")}
@@ -641,17 +659,7 @@ def main():
     args.program, args.test_program, args.probe, args.rects = map(
         os.path.abspath, (args.program, args.test_program, args.probe, args.rects))
     try:
-        # Every case starts from a desktop without windows of an earlier one.
-        scratch = tempfile.mkdtemp(prefix="pulsator-wine-e2e-")
-        desktop = Desktop(args, scratch)
-        try:
-            wait_for(lambda: not any(w["class"] in ("PulsatorForm", "ProbeClicks", "#32770")
-                                     for w in desktop.windows()), REACT, "a desktop without our windows")
-        finally:
-            desktop.close()
-            shutil.rmtree(scratch, ignore_errors=True)
-        # The pointer starts away from every window (see case_hotkey_clicks).
-        move_pointer(1010, 10)
+        clear_desktop(args)
         CASES[args.case](args)
     except TestFailure as failure:
         print(f"FAIL {args.case}: {failure}")

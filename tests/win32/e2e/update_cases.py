@@ -21,22 +21,20 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", "..", ".."))
 sys.path.insert(0, os.path.join(ROOT, "tests", "support", "x11"))
 sys.path.insert(0, os.path.join(ROOT, "tests", "support", "https"))
 sys.path.insert(0, HERE)
-from harness import TestFailure, check, move_pointer, wait_for  # noqa: E402
+from harness import TestFailure, check, wait_for  # noqa: E402
 from release_server import ReleaseServer, make_test_ca  # noqa: E402
-from e2e import BOX, END, REACT, START, TITLE, VERSION, Desktop, Run, sign  # noqa: E402
+from e2e import BOX, END, REACT, START, TITLE, VERSION, Run, clear_desktop, sign  # noqa: E402
 
 PROGRAM_PATH = "/Pulsatron/Pulsatron.exe"
 UPDATER_PATH = "/Update.exe"
 NEW_TITLE = TITLE + ".1"
 UPDATER_TITLE = "Pulsator Update"  # the updater's progress window and message boxes
-OUR_CLASSES = ("PulsatorForm", "ProbeClicks", "#32770", "PulsatorUpdateProgress")
 
 
 def read(path):
@@ -304,15 +302,7 @@ def main():
     for name in ("program", "next", "updater", "trust_ca", "probe", "rects"):
         setattr(args, name, os.path.abspath(getattr(args, name)))
     try:
-        scratch = tempfile.mkdtemp(prefix="pulsator-wine-update-")
-        desktop = Desktop(args, scratch)
-        try:
-            wait_for(lambda: not any(w["class"] in OUR_CLASSES for w in desktop.windows()), REACT,
-                     "a desktop without our windows")
-        finally:
-            desktop.close()
-            shutil.rmtree(scratch, ignore_errors=True)
-        move_pointer(1010, 10)
+        clear_desktop(args)
         with Run(args, ["Beep=0"], "program") as run:
             rig = Rig(run, args)
             try:

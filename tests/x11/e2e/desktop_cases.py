@@ -14,7 +14,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support", "x11"))
-from harness import BellProbe, ClickProbe, Session, TestFailure, check, wait_for  # noqa: E402
+from harness import BellProbe, ClickProbe, Session, check, run_case, wait_for  # noqa: E402
 
 F8 = 89  # row of the key table
 ENABLE_LEFT = (170, 66)  # points in the main window's client area
@@ -229,14 +229,7 @@ def main():
     args = parser.parse_args()
     with Session(os.path.abspath(args.program), os.path.abspath(args.probe)) as s:
         s.installed_program = args.installed
-        try:
-            CASES[args.case](s)
-        except TestFailure as failure:
-            print(f"FAIL {args.case}: {failure}")
-            print(s.diagnostics())
-            return 1
-    print(f"ok {args.case}")
-    return 0
+        return run_case(args.case, CASES[args.case], s)
 
 
 if __name__ == "__main__":

@@ -13,7 +13,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support", "x11"))
-from harness import BellProbe, ClickProbe, LineReader, Session, TestFailure, check, wait_for  # noqa: E402
+from harness import BellProbe, ClickProbe, LineReader, Session, Skip, TestFailure, check, run_case, wait_for  # noqa: E402
 
 F8, F9, Y = 89, 90, 62  # rows of the key table
 CTRL = 2  # modifier flags
@@ -589,10 +589,6 @@ def case_high_contrast(s):
 SCHED_OTHER, SCHED_RR = 0, 2
 
 
-class Skip(Exception):
-    pass
-
-
 def thread_policy(pid, tid=None):
     """Scheduling policy of a thread (the main thread by default), from /proc."""
     with open(f"/proc/{pid}/task/{tid or pid}/stat") as f:
@@ -690,17 +686,7 @@ def main():
     args = parser.parse_args()
     with Session(os.path.abspath(args.program), os.path.abspath(args.probe)) as s:
         s.broker_exe = args.broker and os.path.abspath(args.broker)
-        try:
-            CASES[args.case](s)
-        except Skip as why:
-            print(f"skip {args.case}: {why}")
-            return 77
-        except TestFailure as failure:
-            print(f"FAIL {args.case}: {failure}")
-            print(s.diagnostics())
-            return 1
-    print(f"ok {args.case}")
-    return 0
+        return run_case(args.case, CASES[args.case], s)
 
 
 if __name__ == "__main__":

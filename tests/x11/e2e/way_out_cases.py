@@ -15,16 +15,11 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support", "x11"))
-from harness import ClickProbe, Session, TestFailure, check, wait_for  # noqa: E402
+from harness import ClickProbe, Session, Skip, check, run_case, wait_for  # noqa: E402
 
 F9 = 90  # a row of the key table
 SAVE_BUTTON = (300, 316)     # points in the main window's client area (pixels)
 START_MINIMIZED = (12, 320)
-SKIP = 77
-
-
-class Skip(Exception):
-    pass
 
 
 def settings(**values):
@@ -142,17 +137,7 @@ def main():
     parser.add_argument("case", choices=sorted(CASES))
     args = parser.parse_args()
     with Session(os.path.abspath(args.program), os.path.abspath(args.probe)) as s:
-        try:
-            CASES[args.case](s)
-        except Skip as why:
-            print(f"skip {args.case}: {why}")
-            return SKIP
-        except TestFailure as failure:
-            print(f"FAIL {args.case}: {failure}")
-            print(s.diagnostics())
-            return 1
-    print(f"ok {args.case}")
-    return 0
+        return run_case(args.case, CASES[args.case], s)
 
 
 if __name__ == "__main__":
