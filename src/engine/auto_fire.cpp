@@ -43,11 +43,15 @@ void AutoFire::Toggle(Channel& channel) {
 }
 
 void AutoFire::Start(Channel& channel) {
-  // The first click at once, the next ones an interval apart from it.
-  Tick(channel);
+  // The first click at once, the next ones an interval apart from it: the
+  // timer's deadlines count from before that click, so that whatever the
+  // first click and the start cost (the thread may wait for the CPU there,
+  // before its priority is raised) does not push them all back.
   channel.click_timer.SetInterval(channel.interval_slider.Value());
   channel.click_timer.SetEnabled(true);
   base_title_ = std::string("AutoFire: ON! ") + kWindowTitle;
+  // The start's first click leaves the title to the start.
+  Click(channel);
   feedback_.Start();
   channel.hotkey_label.SetForeColor(kRunningGreen);
 }
@@ -66,6 +70,10 @@ void AutoFire::Stop(Channel& channel) {
 }
 
 void AutoFire::Tick(Channel& channel) {
+  if (Click(channel)) ShowTitle();
+}
+
+bool AutoFire::Click(Channel& channel) {
   MouseButton button = channel.traits.button;
   bool hold = channel.Holds();  // read afresh at every tick
   // In hold mode the button stays pressed between ticks: release and press again.
@@ -73,10 +81,9 @@ void AutoFire::Tick(Channel& channel) {
   channel.button_held = hold;
   if (!display_.running_label.Visible()) display_.running_label.SetVisible(true);
   bool blocked = !platform_.InputReachesForeground();
-  if (blocked == clicks_blocked_) return;
+  if (blocked == clicks_blocked_) return false;
   clicks_blocked_ = blocked;
-  // A start's first tick leaves the title to the start.
-  if (channel.Running()) ShowTitle();
+  return true;
 }
 
 void AutoFire::LockControls() {

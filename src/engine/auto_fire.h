@@ -49,6 +49,8 @@ class AutoFire {
 
  private:
   void Start(Channel& channel);
+  // One click of the channel; true when it changed whether clicks are blocked.
+  bool Click(Channel& channel);
   void Stop(Channel& channel);
   void LockControls();
   void ShowTitle();

@@ -5,6 +5,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "channels_fixture.h"
@@ -41,6 +42,21 @@ TEST_F(EngineTest, HotKeyStartsAtOnceClicksEachIntervalAndStopReleasesOnceAndBee
   EXPECT_FALSE(win().running_label.Visible());
   EXPECT_EQ(win().left.hotkey_label.ForeColor(), kRed);
   EXPECT_FALSE(win().feedback_timer.Enabled());
+}
+
+TEST_F(EngineTest, TheTicksCountFromTheStartEvenWhenTheFirstClickTakesTime) {
+  StartWith();
+  // The thread waits 40 ms for the CPU while it sends the start's first click.
+  bool first = true;
+  platform.on_mouse = [&](const FakePlatform::MouseRecord&) {
+    if (std::exchange(first, false)) platform.Busy(40);
+  };
+  ASSERT_TRUE(platform.PressHotKey(0, kF8));
+  platform.Advance(250);
+  std::vector<FakePlatform::Millis> downs;
+  for (const auto& [t, event] : Mouse())
+    if (event == kLeftDown) downs.push_back(t);
+  EXPECT_EQ(downs, (std::vector<FakePlatform::Millis>{0, 100, 200}));
 }
 
 TEST_F(EngineTest, HoldModeReleasesThenPressesAtEachTickAndTheStopLeavesTheButtonUp) {
