@@ -178,8 +178,16 @@ class Run(Desktop):
             try:
                 print("windows at the failure:", *self.windows(), sep="\n  ")
                 print("mouse input at the failure:", *self.probe("input")[1])
+                print("the prefix's processes (id|parent|exe|windows):", *self.probe("processes")[1],
+                      sep="\n  ")
             except TestFailure as why:
                 print(f"windows at the failure: not listed ({why})")
+            # The program's processes, and whatever else the case left running.
+            print("started by the case:", *(f"{' '.join(map(str, p.args))}: "
+                                             f"{'running' if p.poll() is None else f'ended with {p.returncode}'}"
+                                             for p in self.procs
+                                             if p.poll() is None or "Pulsator.exe" in " ".join(map(str, p.args))),
+                  sep="\n  ")
             self.log.flush()
             with open(self.log_path, "rb") as f:
                 tail = f.read()[-3000:].decode("utf-8", errors="replace").strip()

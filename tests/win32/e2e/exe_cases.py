@@ -73,7 +73,7 @@ def set_dpi(dpi):
     wine("reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(dpi), "/f")
 
 
-def window_at(reader, exe, dpi, shots):
+def window_at(reader, probe, exe, dpi, shots):
     """Starts the program at `dpi`, waits until its window is drawn and
     steady, reads it back, closes it."""
     set_dpi(dpi)
@@ -85,16 +85,25 @@ def window_at(reader, exe, dpi, shots):
         app = subprocess.Popen(["wine", "Pulsator.exe"], cwd=folder,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         shot = os.path.join(folder, f"window-{dpi}.bmp")
+        seen = []
 
         def steady():
             a = wine(reader, "window", "Pulsator 1.04")
             time.sleep(0.5)
             b = wine(reader, "window", "Pulsator 1.04", winpath(shot))
+            seen[:] = [a, b]
             drawn = [l for l in b[1].split("\n") if " drawn " in l]
             return b[0] == 0 and a == b and drawn and all(not l.endswith(" 0 0") for l in drawn) and b[1]
 
         try:
             out = wait_for(steady, 60, f"the window drawn at {dpi} dpi")
+        except TestFailure as failure:
+            # What the last two reads saw, and every window on the desktop.
+            state = "still running" if app.poll() is None else f"ended with {app.returncode}"
+            desktop = wine(probe, "windows")[1]
+            app.kill()
+            raise TestFailure(f"{failure}; the program {state}; the last two reads: {seen}; "
+                              f"the desktop's windows:\n{desktop}") from None
         except BaseException:
             app.kill()
             raise
@@ -132,14 +141,14 @@ def scaled(a, b, scale, slack):
     return all(abs(y - x * scale) <= slack for x, y in zip(a, b))
 
 
-def dpi_scaling(reader, exe):
+def dpi_scaling(reader, probe, exe):
     print("exe cases: the window at 96 and at 144 dpi")
     shots = os.environ.get("PULSATOR_SCREENSHOT_DIR") if os.path.isdir(
         os.environ.get("PULSATOR_SCREENSHOT_DIR", "")) else None
     code, before = wine("reg", "query", r"HKCU\Control Panel\Desktop", "/v", "LogPixels")
     try:
-        at96 = window_at(reader, exe, 96, shots)
-        at144 = window_at(reader, exe, 144, shots)
+        at96 = window_at(reader, probe, exe, 96, shots)
+        at144 = window_at(reader, probe, exe, 144, shots)
     finally:
         # The prefix as it was for the other tests.
         if code == 0 and "0x" in before:
@@ -167,9 +176,10 @@ def main():
     build = sys.argv[1]
     exe = find(build, "Pulsator.exe")
     reader = find(build, "e2e_exe_reader.exe")
+    probe = find(build, "e2e_probe.exe")
     try:
         version_resource(reader, exe)
-        dpi_scaling(reader, exe)
+        dpi_scaling(reader, probe, exe)
     except TestFailure as failure:
         print(f"exe cases: {failure}")
         return 1

@@ -32,9 +32,14 @@
 //   probe texts <title>                 prints the text of each child window of
 //                                       that window (a message box's message),
 //                                       UTF-8, line ends as "|"
+//   probe processes                     lists the prefix's processes, for a
+//                                       failure report: id|parent|exe|windows
+//                                       (its visible top-level windows' titles)
 // Started under the name Update.exe it stands in for the updater: it writes
 // its command line to update_cmdline.txt in the current directory and ends.
 #include <windows.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -129,6 +134,29 @@ std::string TitleOf(HWND hwnd) {
   char title[512] = {};
   GetWindowTextA(hwnd, title, sizeof(title));
   return title;
+}
+
+int ListProcesses() {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return 1;
+  PROCESSENTRY32 entry{};
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+    struct Titles { DWORD process; std::string text; } titles{entry.th32ProcessID, {}};
+    EnumWindows(
+        [](HWND hwnd, LPARAM data) -> BOOL {
+          auto* t = reinterpret_cast<Titles*>(data);
+          DWORD owner = 0;
+          GetWindowThreadProcessId(hwnd, &owner);
+          if (owner == t->process && IsWindowVisible(hwnd)) t->text += "\"" + TitleOf(hwnd) + "\" ";
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&titles));
+    std::printf("%lu|%lu|%s|%s\n", entry.th32ProcessID, entry.th32ParentProcessID, entry.szExeFile,
+                titles.text.c_str());
+  }
+  CloseHandle(snapshot);
+  return 0;
 }
 
 BOOL CALLBACK ListOne(HWND hwnd, LPARAM) {
@@ -265,6 +293,7 @@ int main(int argc, char** argv) {
     EnumWindows(ListOne, 0);
     return 0;
   }
+  if (command == "processes") return ListProcesses();
   if (command == "children" && argc == 3) return ListChildren(argv[2]);
   if (command == "texts" && argc == 3) return PrintTexts(argv[2]);
   if (command == "input") return Input();
