@@ -8,14 +8,20 @@ clicking, right channel in hold mode, both at the interval), the harness's
 probe window under the pointer counting every press, and beside them the
 bare reference clicker (bench/reference_clicker.cpp) clicking the middle
 button at the same interval for the whole run, which shows when the machine
-itself stalled.
+itself stalled. The reference runs on one CPU at a time, so it cannot show a
+stall of another one (a virtual machine's host not running that virtual CPU
+for about 100 ms, say); bench/stall_witness.cpp watches every CPU for that.
+As in bench/cadence.py, the X server and the probe run at SCHED_FIFO 10 where
+allowed (root), so that the measuring chain does not wait behind the machine's
+other work; --normal-chain runs them at normal priority.
 
 Reports:
   - lost ticks: per run of a channel (from a hot-key start to its stop) the
     presses the probe counted against the ticks that fit into the running
     time (the ticks keep absolute deadlines, and a late one comes once while
     missed ones are skipped: every gap of about k intervals lost k - 1);
-    losses inside a stall of the reference are counted apart;
+    losses inside a stall of the reference, or of a CPU (the witness), are
+    counted apart;
   - the program's resident memory (VmRSS) and open file descriptors at the
     start (window up, idle), once warm (after the first full toggle cycle)
     and at the end, with a sample every minute;
@@ -25,7 +31,9 @@ Reports:
     bench/soak.py [--minutes 30] [--interval 10] [--toggle-seconds 5]
                   [--program build/src/platform/x11/pulsator]
                   [--probe build/tests/support/x11/x11_probe]
-                  [--reference build/bench/reference_clicker] [--out bench/results/soak.md]
+                  [--reference build/bench/reference_clicker]
+                  [--witness build/bench/stall_witness] [--out bench/results/soak.md]
+                  [--raw presses.json]
 
 Not a test: the figures depend on the machine and its load.
 """
@@ -33,6 +41,8 @@ import argparse
 import array
 import collections
 import datetime
+import json
+import math
 import os
 import shutil
 import sys
@@ -91,6 +101,26 @@ class PressCounter:
             return list(self.presses[button])
 
 
+class StallWitness:
+    """Reads bench/stall_witness's lines: the stalls of each CPU, as (start,
+    end) in ms of the monotonic clock."""
+
+    def __init__(self, proc):
+        self.stalls = []
+        self.cpus = None
+        self.thread = threading.Thread(target=self._run, args=(proc,), daemon=True)
+        self.thread.start()
+
+    def _run(self, proc):
+        for raw in proc.stdout:
+            parts = raw.split()
+            if parts[:1] == [b"ready"]:
+                self.cpus = int(parts[1])
+            elif parts[:1] == [b"stall"] and len(parts) == 4:
+                start, length = int(parts[2]), int(parts[3])
+                self.stalls.append((start & 0xFFFFFFFF, (start + length) & 0xFFFFFFFF))
+
+
 def process_figures(pid):
     with open(f"/proc/{pid}/status") as f:
         rss = next(int(line.split()[1]) for line in f if line.startswith("VmRSS:"))
@@ -103,27 +133,42 @@ def stalls_of(times, interval):
     return [(a, b) for a, b in zip(times, times[1:]) if b - a > 1.5 * interval]
 
 
+EARLY_MS = 3  # how much sooner than the usual way through the X server a press may come
+
+
 def deadlines_of(times, interval):
-    """The deadline (counted from the run's first press) each press belongs
-    to. The presses sit on a grid of the interval, shifted by the way through
-    the X server: the grid's phase is the presses' median offset, so that
-    ordinary jitter never moves a press to the next deadline."""
+    """The deadline (counted from the run's first press) each press served.
+    The presses sit on a grid of the interval, shifted by the way through the
+    X server: the grid's phase is the presses' median offset. The program
+    serves each deadline at most once, in order: a wake-up clicks for the
+    last deadline passed, and the next one is the first after it. So a press
+    serves the last deadline at or before it (with a little room for one that
+    came through the server sooner than usual), and a late press that seems to
+    reach the next deadline served the one before when the press after it
+    serves that next one."""
     first = times[0]
     offsets = [(t - first) % interval for t in times]
     centre = collections.Counter(offsets).most_common(1)[0][0]
     spread = sorted((o - centre + interval / 2) % interval - interval / 2 for o in offsets)
     phase = centre + spread[len(spread) // 2]
-    return [round((t - first - phase) / interval) for t in times]
+    served = [math.floor((t - first - phase + EARLY_MS) / interval) for t in times]
+    for i in range(len(served) - 2, -1, -1):
+        served[i] = min(served[i], served[i + 1] - 1)
+    return served
 
 
-def losses(runs, interval, stalls, outside):
-    """Lost ticks over the runs: (lost, lost inside a reference stall, ticks
-    expected, the longest gap). The run expected a tick on every deadline from
-    its first press to its last; a tick that came late came once (the next
-    press then shares its deadline), so what is missing from the count was
-    lost. Each loss is put at its gap; those outside the reference's stalls
-    are added to `outside` as (time, gap)."""
-    lost = lost_in_stall = expected = 0
+def overlaps(a, b, stalls, interval):
+    return any(s - interval <= b and a <= e + interval for s, e in stalls)
+
+
+def losses(runs, interval, stalls, cpu_stalls, outside):
+    """Lost ticks over the runs: (lost, lost inside a reference stall, lost
+    inside a CPU stall that the reference did not show, ticks expected, the
+    longest gap). The run expected a tick on every deadline from
+    its first press to its last; every deadline that no press served was
+    lost. Each loss is put at its gap; those in neither the reference's
+    stalls nor any CPU's are added to `outside` as (time, gap)."""
+    lost = lost_in_stall = lost_in_cpu_stall = expected = 0
     longest = 0
     for times in runs:
         if len(times) < 2:
@@ -134,21 +179,22 @@ def losses(runs, interval, stalls, outside):
         expected += run_expected
         lost += run_lost
         longest = max(longest, max(b - a for a, b in zip(times, times[1:])))
-        in_stall = 0
+        in_stall = in_cpu_stall = 0
         for i in range(len(times) - 1):
             skipped = deadlines[i + 1] - deadlines[i] - 1
-            # A late press followed by one on the same deadline lost nothing.
-            if i + 2 < len(times) and deadlines[i + 2] == deadlines[i + 1]:
-                skipped -= 1
             if skipped <= 0:
                 continue
             a, b = times[i], times[i + 1]
-            if any(s - interval <= b and a <= e + interval for s, e in stalls):
+            if overlaps(a, b, stalls, interval):
                 in_stall += skipped
+            elif overlaps(a, b, cpu_stalls, interval):
+                in_cpu_stall += skipped
             else:
                 outside.append((a, b - a))
-        lost_in_stall += min(run_lost, in_stall)
-    return lost, lost_in_stall, expected, longest
+        in_stall = min(run_lost, in_stall)
+        lost_in_stall += in_stall
+        lost_in_cpu_stall += min(run_lost - in_stall, in_cpu_stall)
+    return lost, lost_in_stall, lost_in_cpu_stall, expected, longest
 
 
 def nearby(times, at, span=100):
@@ -165,11 +211,16 @@ def main():
     parser.add_argument("--program", default=os.path.join(REPO, "build", "src", "platform", "x11", "pulsator"))
     parser.add_argument("--probe", default=os.path.join(REPO, "build", "tests", "support", "x11", "x11_probe"))
     parser.add_argument("--reference", default=os.path.join(REPO, "build", "bench", "reference_clicker"))
+    parser.add_argument("--witness", default=os.path.join(REPO, "build", "bench", "stall_witness"))
     parser.add_argument("--reference-normal", action="store_true",
                         help="run the reference at normal priority even as root")
+    parser.add_argument("--normal-chain", action="store_true",
+                        help="run the X server and the probe at normal priority even as root")
     parser.add_argument("--out", default=os.path.join(HERE, "results", "soak.md"))
+    parser.add_argument("--raw", help="also write every press (X time, ms) per button, the hot-key "
+                        "presses and the runs to this JSON file, for a closer look at a gap")
     args = parser.parse_args()
-    for path in (args.program, args.probe, args.reference):
+    for path in (args.program, args.probe, args.reference, args.witness):
         if not os.access(path, os.X_OK):
             sys.exit(f"{path} not built: cmake --build build -j2")
     interval = args.interval
@@ -180,12 +231,17 @@ def main():
                 "IntervalLeft": interval, "IntervalRight": interval,
                 "LeftButtonHold": CHANNELS[0]["hold"], "RightButtonHold": CHANNELS[1]["hold"],
                 "Beep": 0}
-    with Session(os.path.abspath(args.program), os.path.abspath(args.probe), settings) as s:
+    realtime = os.geteuid() == 0 and shutil.which("chrt") is not None
+    chain = ["chrt", "--fifo", "10"] if realtime and not args.normal_chain else []
+    with Session(os.path.abspath(args.program), os.path.abspath(args.probe), settings,
+                 x_prefix=chain) as s:
+        witness = StallWitness(s.spawn([os.path.abspath(args.witness), "2", "8"], capture=True))
+        wait_for(lambda: witness.cpus, 10, "the stall witness")
         program = s.start_program()
         main = s.main_window()
         time.sleep(1.0)
         figures = {"start": process_figures(program.pid)}
-        probe_proc = s.spawn([s.probe_exe, "window", "0", "0", "400", "400"], capture=True)
+        probe_proc = s.spawn([*chain, s.probe_exe, "window", "0", "0", "400", "400"], capture=True)
         counter = PressCounter(probe_proc)
         wait_for(lambda: counter.ready, 10, "the probe window")
         s.move_pointer(200, 200)
@@ -193,8 +249,7 @@ def main():
         # The reference runs at the program's tick priority where the program
         # gets it (root: SCHED_RR 1), so that it shares whatever the kernel
         # does to real-time threads (throttling, higher real-time tasks).
-        realtime = os.geteuid() == 0 and shutil.which("chrt") and not args.reference_normal
-        reference = s.spawn((["chrt", "--rr", "1"] if realtime else [])
+        reference = s.spawn((["chrt", "--rr", "1"] if realtime and not args.reference_normal else [])
                             + [reference_exe, str(REFERENCE_BUTTON), str(reference_count), str(interval)])
 
         # Each channel runs for two toggle periods and rests for two, the
@@ -256,12 +311,17 @@ def main():
             times = counter.times(c["button"])
             outside = []
             results[c["name"]] = losses([times[a:b] for a, b in runs[c["name"]]], interval, stalls,
-                                        outside)
+                                        witness.stalls, outside)
             for at, gap in outside[:5]:
                 press = min(presses, key=lambda p: abs(p - at), default=at)
                 examples.append(f"{c['name']}, a gap of {gap} ms at {at} ms, {at - press:+d} ms "
                                 f"from the nearest hot-key press: its gaps around "
                                 f"{nearby(times, at)}, the reference's {nearby(ref_times, at)}")
+        if args.raw:
+            with open(args.raw, "w") as f:
+                json.dump({"interval": interval, "hotkey_presses": presses,
+                           "runs": runs, "presses": {b: counter.times(b) for b in (1, 2, 3)},
+                           "cpu_stalls": witness.stalls}, f)
         ref_longest = max((b - a for a, b in zip(ref_times, ref_times[1:])), default=0)
 
     stamp = datetime.datetime.now().strftime("%Y-%m-%d %H:%M")
@@ -272,19 +332,25 @@ def main():
         f"right in hold mode), a hot key pressed every {args.toggle_seconds:g} s (each channel "
         f"{2 * args.toggle_seconds:g} s on, {2 * args.toggle_seconds:g} s off); the reference "
         f"clicker at {interval} ms beside it all the time "
-        f"({'real-time, SCHED_RR 1, as the program' if realtime else 'normal priority'}).",
+        f"({'real-time, SCHED_RR 1, as the program' if realtime and not args.reference_normal else 'normal priority'}); "
+        f"the X server and the probe at {'SCHED_FIFO 10' if chain else 'normal priority'}; "
+        f"the stall witness on each of the {witness.cpus} CPUs.",
         "",
-        "| channel | runs | ticks expected | lost | lost in a reference stall | longest gap |",
-        "|---|---:|---:|---:|---:|---:|",
+        "| channel | runs | ticks expected | lost | in a reference stall | in another CPU stall "
+        "| outside every stall | longest gap |",
+        "|---|---:|---:|---:|---:|---:|---:|---:|",
     ]
     for c in CHANNELS:
-        lost, in_stall, expected, longest = results[c["name"]]
+        lost, in_stall, in_cpu_stall, expected, longest = results[c["name"]]
         lines.append(f"| {c['name']} | {len(runs[c['name']])} | {expected} | {lost} | {in_stall} | "
-                     f"{longest} ms |")
+                     f"{in_cpu_stall} | {lost - in_stall - in_cpu_stall} | {longest} ms |")
     lines += [
         "",
         f"Reference: {len(ref_times)} clicks, {len(stalls)} gaps over {1.5 * interval:g} ms "
         f"(machine stalls), the longest {ref_longest} ms.",
+        f"Stall witness: {len(witness.stalls)} times a CPU ran nothing of ours for over 8 ms, "
+        f"{sum(1 for a, b in witness.stalls if b - a >= 50)} of them for 50 ms or more, the longest "
+        f"{max((b - a for a, b in witness.stalls), default=0)} ms.",
         "",
         "| program | resident memory | open descriptors |",
         "|---|---:|---:|",
@@ -303,7 +369,7 @@ def main():
         f"after the program ended: {'none' if down_after_end == 0 else down_after_end}.",
     ]
     if examples:
-        lines += ["", "Ticks lost outside the reference's stalls (the first few, gaps in ms "
+        lines += ["", "Ticks lost outside every stall (the first few, gaps in ms "
                   "within 100 ms of the lost deadline):", ""]
         lines += [f"- {e}" for e in examples]
     report = "\n".join(lines) + "\n"
