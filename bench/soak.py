@@ -66,7 +66,22 @@ def log(msg):
     print(msg, file=sys.stderr, flush=True)
 
 
-class PressCounter:
+class LineFollower:
+    """Hands each line a helper process writes, split into words, to
+    `on_line` as it comes, on a thread of its own."""
+
+    def __init__(self, proc):
+        self.thread = threading.Thread(target=self._run, args=(proc,), daemon=True)
+        self.thread.start()
+
+    def _run(self, proc):
+        for raw in proc.stdout:
+            parts = raw.split()
+            if parts:
+                self.on_line(parts)
+
+
+class PressCounter(LineFollower):
     """Reads the probe's lines as they come and keeps the X time (ms) of each
     press per button, and the last event per button."""
 
@@ -75,22 +90,17 @@ class PressCounter:
         self.last = {}
         self.lock = threading.Lock()
         self.ready = None
-        self.thread = threading.Thread(target=self._run, args=(proc,), daemon=True)
-        self.thread.start()
+        super().__init__(proc)
 
-    def _run(self, proc):
-        for raw in proc.stdout:
-            parts = raw.split()
-            if not parts:
-                continue
-            if parts[0] == b"ready":
-                self.ready = int(parts[1])
-            elif parts[0] in (b"press", b"release") and len(parts) >= 3:
-                button, stamp = int(parts[1]), int(parts[2])
-                with self.lock:
-                    if parts[0] == b"press" and button in self.presses:
-                        self.presses[button].append(stamp)
-                    self.last[button] = parts[0].decode()
+    def on_line(self, parts):
+        if parts[0] == b"ready":
+            self.ready = int(parts[1])
+        elif parts[0] in (b"press", b"release") and len(parts) >= 3:
+            button, stamp = int(parts[1]), int(parts[2])
+            with self.lock:
+                if parts[0] == b"press" and button in self.presses:
+                    self.presses[button].append(stamp)
+                self.last[button] = parts[0].decode()
 
     def count(self, button):
         with self.lock:
@@ -101,24 +111,21 @@ class PressCounter:
             return list(self.presses[button])
 
 
-class StallWitness:
+class StallWitness(LineFollower):
     """Reads bench/stall_witness's lines: the stalls of each CPU, as (start,
     end) in ms of the monotonic clock."""
 
     def __init__(self, proc):
         self.stalls = []
         self.cpus = None
-        self.thread = threading.Thread(target=self._run, args=(proc,), daemon=True)
-        self.thread.start()
+        super().__init__(proc)
 
-    def _run(self, proc):
-        for raw in proc.stdout:
-            parts = raw.split()
-            if parts[:1] == [b"ready"]:
-                self.cpus = int(parts[1])
-            elif parts[:1] == [b"stall"] and len(parts) == 4:
-                start, length = int(parts[2]), int(parts[3])
-                self.stalls.append((start & 0xFFFFFFFF, (start + length) & 0xFFFFFFFF))
+    def on_line(self, parts):
+        if parts[0] == b"ready":
+            self.cpus = int(parts[1])
+        elif parts[0] == b"stall" and len(parts) == 4:
+            start, length = int(parts[2]), int(parts[3])
+            self.stalls.append((start & 0xFFFFFFFF, (start + length) & 0xFFFFFFFF))
 
 
 def process_figures(pid):
