@@ -12,6 +12,10 @@ probe=$build/tests/support/x11/x11_probe
 
 PULSATOR_SKIP_DEPS=1 scripts/package.sh
 deb=$(ls "${PULSATOR_DEB_BUILD:-build-deb}"/pulsator_*.deb)
+# The plain package target of a build for /usr (CPack, as package.sh runs it)
+# makes a package under /usr only; the test build's own (the default prefix)
+# is refused, which CTest checks.
+python3 tests/scripts/deb_prefix.py cpack "${PULSATOR_DEB_BUILD:-build-deb}/CPackConfig.cmake"
 
 if dpkg-query -W -f='${Status}' pulsator 2>/dev/null | grep -q 'install ok installed'; then
   echo "pulsator is installed on this machine already; not replacing it for the test" >&2
