@@ -38,8 +38,7 @@ for p in "${packages[@]}"; do
 done
 if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"
-  sudo_cmd=""
-  [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
-  $sudo_cmd apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}"
+  # Both wait while another apt or dpkg holds the package manager's lock.
+  "$(dirname "$0")"/apt_get.sh update -qq
+  "$(dirname "$0")"/apt_get.sh install -y -qq "${missing[@]}"
 fi

@@ -7,6 +7,8 @@ if [ -z "${DISPLAY:-}" ]; then
   exit 1
 fi
 scripts/install_deps.sh --desktop
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPULSATOR_TESTS=OFF -DPULSATOR_BENCH=OFF
-cmake --build build -j2 --target pulsator
-exec build/src/platform/x11/pulsator
+# A folder of its own: scripts/test.sh builds build/ with the tests, and each
+# would otherwise reconfigure and rebuild the other's.
+cmake -S . -B build-run -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPULSATOR_TESTS=OFF -DPULSATOR_BENCH=OFF
+cmake --build build-run -j2 --target pulsator
+exec build-run/src/platform/x11/pulsator

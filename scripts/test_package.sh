@@ -12,17 +12,20 @@ probe=$build/tests/support/x11/x11_probe
 
 PULSATOR_SKIP_DEPS=1 scripts/package.sh
 deb=$(ls "${PULSATOR_DEB_BUILD:-build-deb}"/pulsator_*.deb)
+# The plain package target of a build for /usr (CPack, as package.sh runs it)
+# makes a package under /usr only; the test build's own (the default prefix)
+# is refused, which CTest checks.
+python3 tests/scripts/deb_prefix.py cpack "${PULSATOR_DEB_BUILD:-build-deb}/CPackConfig.cmake"
 
-sudo_cmd=""
-[ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
 if dpkg-query -W -f='${Status}' pulsator 2>/dev/null | grep -q 'install ok installed'; then
   echo "pulsator is installed on this machine already; not replacing it for the test" >&2
   exit 1
 fi
-remove() { $sudo_cmd env DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq pulsator >/dev/null; }
+# Both wait while another apt or dpkg holds the package manager's lock.
+remove() { scripts/apt_get.sh remove -y -qq pulsator >/dev/null; }
 trap remove EXIT
 # apt resolves the declared dependencies as a user's install would.
-$sudo_cmd env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "./$deb" >/dev/null
+scripts/apt_get.sh install -y -qq "./$deb" >/dev/null
 
 echo "Installed files:"
 for f in /usr/bin/pulsator \

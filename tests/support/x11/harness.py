@@ -89,6 +89,8 @@ def start_xvfb(screen="1024x768x24", extra_args=(), prefix=(), attempts=8):
     until it takes clients; returns (process, ":N"). A server that reports a
     number and then dies (another took the display at the same moment) is
     replaced by a new one."""
+    if shutil.which("Xvfb") is None:
+        raise TestFailure("Xvfb is not installed (package xvfb; scripts/install_deps.sh installs it)")
     why = "no attempt"
     for _ in range(attempts):
         read_fd, write_fd = os.pipe()

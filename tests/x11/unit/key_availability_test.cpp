@@ -35,7 +35,7 @@ class KeyAvailability : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(KeyAvailability, EveryRowRegistersOrIsNotAvailableAsListed) {
   PrivateDisplay display;
-  if (display.Name().empty()) GTEST_SKIP() << "no Xvfb";
+  ASSERT_TRUE(display.Running()) << display.Problem();
   std::string layout = GetParam();
   if (!layout.empty()) {
     std::string command = "setxkbmap -display " + display.Name() + " -model pc105 -layout " +

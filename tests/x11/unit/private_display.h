@@ -1,4 +1,6 @@
 // An Xvfb of a test's own, for the back-end tests that need an X server.
+// Without one those tests fail with Problem(): a missing Xvfb is a missing
+// install step, never a reason to pass.
 // Brings in Xlib, whose macros (None, Bool, ...) break other headers: include
 // it last.
 #pragma once
@@ -24,6 +26,9 @@ class PrivateDisplay {
   }
   ~PrivateDisplay() { Stop(); }
   const std::string& Name() const { return name_; }
+  bool Running() const { return !name_.empty(); }
+  // Why no server runs, for the failure message of a test that needs one.
+  const std::string& Problem() const { return problem_; }
 
  private:
   void Start() {
@@ -39,7 +44,7 @@ class PrivateDisplay {
       // refuses the next test's connections meanwhile.
       execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset", "-screen",
              "0", "640x480x24", static_cast<char*>(nullptr));
-      _exit(127);
+      _exit(kNotFound);
     }
     close(fds[1]);
     pollfd ready{fds[0], POLLIN, 0};
@@ -54,17 +59,28 @@ class PrivateDisplay {
       }
     }
     close(fds[0]);
-    if (name_.empty()) Stop();
+    if (!name_.empty()) return;
+    int status = Stop();
+    problem_ = WIFEXITED(status) && WEXITSTATUS(status) == kNotFound
+                   ? "Xvfb is not installed (package xvfb; scripts/install_deps.sh installs it)"
+                   : "Xvfb did not start a display that takes clients";
   }
-  void Stop() {
-    if (pid_ <= 0) return;
+  // The server's wait status.
+  int Stop() {
+    if (pid_ <= 0) return 0;
     kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
+    int status = 0;
+    waitpid(pid_, &status, 0);
     pid_ = -1;
+    return status;
   }
+
+  // The child's exit code when Xvfb cannot be executed, as a shell's.
+  static constexpr int kNotFound = 127;
 
   pid_t pid_ = -1;
   std::string name_;
+  std::string problem_ = "Xvfb was not started";
 };
 
 }  // namespace pulsator::x11

@@ -30,7 +30,7 @@ class X11QtPlatform : public x11::QtSuiteDisplay {
  protected:
   void SetUp() override {
     QtSuiteDisplay::SetUp();
-    if (IsSkipped()) return;
+    if (HasFatalFailure()) return;
     platform_.emplace();
     keyboard_ = XOpenDisplay(display_->Name().c_str());
     ASSERT_NE(keyboard_, nullptr);

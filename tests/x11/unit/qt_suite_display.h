@@ -28,7 +28,7 @@ class QtSuiteDisplay : public ::testing::Test {
     display_ = nullptr;
   }
   void SetUp() override {
-    if (display_->Name().empty()) GTEST_SKIP() << "no Xvfb";
+    ASSERT_TRUE(display_->Running()) << display_->Problem();
   }
 
   static inline PrivateDisplay* display_ = nullptr;

@@ -24,7 +24,7 @@ namespace {
 class ToolkitKeyboardState : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (display_.Name().empty()) GTEST_SKIP() << "no Xvfb";
+    ASSERT_TRUE(display_.Running()) << display_.Problem();
     // The toolkit's connection, selected as the toolkit selects: every
     // detail of the state events.
     toolkit_ = xcb_connect(display_.Name().c_str(), nullptr);

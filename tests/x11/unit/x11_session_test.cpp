@@ -50,7 +50,7 @@ class X11HotKeyGrabs : public ::testing::Test {
   }
 
   void SetUp() override {
-    if (display_->Name().empty()) GTEST_SKIP() << "no Xvfb";
+    ASSERT_TRUE(display_->Running()) << display_->Problem();
     ASSERT_TRUE(session_.Open(display_->Name().c_str()));
     other_ = XOpenDisplay(display_->Name().c_str());
     ASSERT_NE(other_, nullptr);
