@@ -128,6 +128,8 @@ class Win32Platform : public Platform {
   void SetTickPriority(bool raised) override;
   void OpenWindow(Form& form) override;
   void CloseWindow(Form& form) override;
+  // The user's regional settings, their own changes included.
+  std::string DecimalSeparator() override;
   void SetHotKeyHandler(std::function<void(int id)> on_press) override;
   HotKeyResult RegisterHotKey(int id, std::uint8_t modifiers, std::uint32_t key_code) override;
   void UnregisterHotKey(int id) override;

@@ -14,10 +14,11 @@
 //                                       (x, y: the client area's origin on screen)
 //   probe children <title>              lists the child windows of the visible
 //                                       window with that title, at any depth:
-//                                       class|visible|checked|x|y|w|h
+//                                       class|visible|checked|x|y|w|h|text
 //                                       (x, y relative to its client area;
 //                                       visible with all its parents;
-//                                       checked: a button's check state)
+//                                       checked: a button's check state;
+//                                       text: UTF-8, "|" and line ends as blanks)
 //   probe input                         where the mouse input goes, for a
 //                                       failure report: the cursor position,
 //                                       the windows under it, in the
@@ -217,8 +218,18 @@ BOOL CALLBACK ListChild(HWND hwnd, LPARAM data) {
   GetWindowRect(hwnd, &r);
   MapWindowPoints(nullptr, top, reinterpret_cast<POINT*>(&r), 2);
   LRESULT checked = _stricmp(cls, "Button") == 0 ? SendMessageA(hwnd, BM_GETCHECK, 0, 0) : 0;
-  std::printf("%s|%d|%d|%ld|%ld|%ld|%ld\n", cls, IsWindowVisible(hwnd) ? 1 : 0,
-              static_cast<int>(checked), r.left, r.top, r.right - r.left, r.bottom - r.top);
+  // Asked of the control itself: the system's copy of a window's text is
+  // not an edit control's text.
+  char buffer[512] = {};
+  DWORD_PTR copied = 0;
+  SendMessageTimeoutA(hwnd, WM_GETTEXT, sizeof(buffer), reinterpret_cast<LPARAM>(buffer),
+                      SMTO_ABORTIFHUNG, 2000, &copied);
+  std::string text = buffer;
+  for (char& c : text)
+    if (c == '|' || c == '\r' || c == '\n') c = ' ';
+  std::printf("%s|%d|%d|%ld|%ld|%ld|%ld|%s\n", cls, IsWindowVisible(hwnd) ? 1 : 0,
+              static_cast<int>(checked), r.left, r.top, r.right - r.left, r.bottom - r.top,
+              text.c_str());
   return TRUE;
 }
 
