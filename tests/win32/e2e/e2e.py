@@ -672,6 +672,25 @@ def case_german_decimal_separator(args):
         check(seen[0] == "50", f'"50,5" with a German decimal comma became {seen[0]!r}, not "50"')
 
 
+def case_dll_beside_the_program_is_not_loaded(args):
+    """A comctl32.dll put beside the program (a download folder) is not
+    loaded into it: the program's window works with the system's own."""
+    with Run(args, ["Beep=0"]) as run:
+        shutil.copy2(args.planted_dll, os.path.join(run.dir, "comctl32.dll"))
+        marker = os.path.join(run.dir, "planted.txt")
+        run.start_app()
+        wait_for(lambda: os.path.exists(marker) or run.window(TITLE, "PulsatorForm"), START,
+                 "the program's window")
+        check(not os.path.exists(marker), "the comctl32.dll beside the program was loaded into it")
+        # The controls are subclassed through comctl32 as the window is made.
+        _, modules = run.probe("modules", TITLE)
+        comctl = [m for m in modules if m.lower().endswith("\\comctl32.dll")]
+        print("comctl32 in the program:", comctl)
+        check(len(comctl) == 1 and comctl[0].lower().startswith("c:\\windows\\system32\\"),
+              f"the program's comctl32 is {comctl}, not the system's")
+        check(not os.path.exists(marker), "the comctl32.dll beside the program was loaded into it")
+
+
 def clear_desktop(args):
     """Every case starts from a desktop without windows of an earlier one,
     and with the pointer away from every window (see case_hotkey_clicks)."""
@@ -704,6 +723,7 @@ def main():
                         help="the test build of Pulsator.exe (trusts the test release key)")
     parser.add_argument("--probe", required=True, help="e2e_probe.exe")
     parser.add_argument("--rects", required=True, help="main_window_rects.json")
+    parser.add_argument("--planted-dll", help="comctl32.dll that marks its loading (planted_dll.cpp)")
     parser.add_argument("case", choices=sorted(CASES))
     parser.add_argument("--emulator", nargs="+", required=True,
                         help="the command that runs a Windows program (wine)")
@@ -715,6 +735,8 @@ def main():
             return 1
     args.program, args.test_program, args.probe, args.rects = map(
         os.path.abspath, (args.program, args.test_program, args.probe, args.rects))
+    if args.planted_dll:
+        args.planted_dll = os.path.abspath(args.planted_dll)
     try:
         clear_desktop(args)
         CASES[args.case](args)

@@ -33,6 +33,9 @@
 //   probe texts <title>                 prints the text of each child window of
 //                                       that window (a message box's message),
 //                                       UTF-8, line ends as "|"
+//   probe modules <title>               lists the files of the DLLs loaded into
+//                                       the process of the window with that
+//                                       title, one path a line
 //   probe processes                     lists the prefix's processes, for a
 //                                       failure report: id|parent|exe|windows
 //                                       (its visible top-level windows' titles)
@@ -208,6 +211,21 @@ int WaitIconic(const char* title, bool iconic, int timeout_ms) {
   return 1;
 }
 
+int ListModules(const char* title) {
+  HWND top = FindByTitle(title);
+  if (!top) return 1;
+  DWORD process = 0;
+  GetWindowThreadProcessId(top, &process);
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, process);
+  if (snapshot == INVALID_HANDLE_VALUE) return 1;
+  MODULEENTRY32 entry{};
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = Module32First(snapshot, &entry); more; more = Module32Next(snapshot, &entry))
+    std::printf("%s\n", entry.szExePath);
+  CloseHandle(snapshot);
+  return 0;
+}
+
 struct Children { HWND top; };
 
 BOOL CALLBACK ListChild(HWND hwnd, LPARAM data) {
@@ -305,6 +323,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "processes") return ListProcesses();
+  if (command == "modules" && argc == 3) return ListModules(argv[2]);
   if (command == "children" && argc == 3) return ListChildren(argv[2]);
   if (command == "texts" && argc == 3) return PrintTexts(argv[2]);
   if (command == "input") return Input();
