@@ -138,8 +138,8 @@ TEST_F(IntervalTest, CaptionsAndTypedTextUseTheUsersDecimalSeparator) {
     EXPECT_EQ(win().left.interval_slider.Value(), c.value);
     EXPECT_EQ(win().left.rate_caption.Caption(), c.left_caption);
   }
-  win().right.interval_slider.SetValue(200);
-  EXPECT_EQ(win().right.rate_caption.Caption(), "Click every: 0,2 sec.");
+  win().right.interval_slider.SetValue(300);
+  EXPECT_EQ(win().right.rate_caption.Caption(), "Click every: 0,3 sec.");
 }
 
 TEST(NumberTextTest, OtherLocalesUseTheirDecimalSeparator) {
