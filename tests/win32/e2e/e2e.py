@@ -678,10 +678,13 @@ def case_dll_beside_the_program_is_not_loaded(args):
     with Run(args, ["Beep=0"]) as run:
         shutil.copy2(args.planted_dll, os.path.join(run.dir, "comctl32.dll"))
         marker = os.path.join(run.dir, "planted.txt")
-        run.start_app()
+        # As Windows would: a DLL file found is loaded (Wine's default takes
+        # its own comctl32 wherever the search found the name).
+        overrides = ";".join(filter(None, [os.environ.get("WINEDLLOVERRIDES"), "comctl32=n,b"]))
+        run.start_app({"WINEDLLOVERRIDES": overrides})
         wait_for(lambda: os.path.exists(marker) or run.window(TITLE, "PulsatorForm"), START,
                  "the program's window")
-        check(not os.path.exists(marker), "the comctl32.dll beside the program was loaded into it")
+        check(not os.path.exists(marker), "the comctl32.dll beside the program ran in it")
         # The controls are subclassed through comctl32 as the window is made.
         _, modules = run.probe("modules", TITLE)
         comctl = [m for m in modules if m.lower().endswith("\\comctl32.dll")]
