@@ -42,17 +42,18 @@ class PeFile:
         check(struct.unpack_from("<H", self.data, optional)[0] == 0x20B, f"{path} is not 64-bit")
         self.directories = optional + 112  # PE32+: after the fixed fields
         table = optional + optional_size
-        self.sections = [struct.unpack_from("<8xIIII", self.data, table + 40 * i)
-                         for i in range(sections)]  # size, address, raw size, raw offset
+        # name, size, address, raw size, raw offset
+        self.sections = [struct.unpack_from("<8sIIII", self.data, table + 40 * i)
+                         for i in range(sections)]
 
     def offset(self, rva):
-        for size, address, raw_size, raw in self.sections:
+        for _, size, address, raw_size, raw in self.sections:
             if address <= rva < address + max(size, raw_size):
                 return raw + rva - address
         raise LookupError(f"address {rva:#x} lies in no section")
 
     def image_size(self):
-        return max(address + max(size, raw_size) for size, address, raw_size, _ in self.sections)
+        return max(address + max(size, raw_size) for _, size, address, raw_size, _ in self.sections)
 
     def directory(self, index):
         return struct.unpack_from("<II", self.data, self.directories + 8 * index)
@@ -94,7 +95,9 @@ class PeFile:
         inside the image, no bound or unload table, no time stamp."""
         names = set(self.dll_names(13, 32, 4))
         size = self.image_size()
-        for _, _, raw_size, raw in self.sections:
+        for name, _, _, raw_size, raw in self.sections:
+            if name.startswith(b"/"):  # a long name: the debugging information's
+                continue
             for at in range(raw, raw + raw_size - 31, 4):
                 attributes, name, handle, iat, int_, bound, unload, stamp = \
                     struct.unpack_from("<8I", self.data, at)
