@@ -75,6 +75,10 @@ class Platform : public TimerService, public SignatureService {
   // it, until CloseWindow or the platform's end.
   virtual void OpenWindow(Form& form) = 0;
   virtual void CloseWindow(Form& form) = 0;
+  // The decimal separator of the user's own number format, as the user reads
+  // and types numbers ("," in a German setting; "." where none is set). Asked
+  // each time, so a change of the user's settings shows at the next number.
+  virtual std::string DecimalSeparator() = 0;
 
   // --- Global hot keys ------------------------------------------------------------
   // Where presses go: the id of the hot key pressed. Each physical press

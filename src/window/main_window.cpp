@@ -30,7 +30,7 @@ MainWindow::MainWindow(Platform& platform)
       hot_keys(platform, left, right),
       auto_fire(platform, left, right, {*window_, running_label, sound_box, feedback_timer}),
       capture(platform, hot_keys, *window_, left, right, unsaved),
-      intervals(preview_label, preview_timer, unsaved),
+      intervals(preview_label, preview_timer, unsaved, platform),
       update(platform),
       platform_(platform) {
   for (Timer* t : {&left.click_timer, &right.click_timer, &feedback_timer, &preview_timer})

@@ -97,6 +97,8 @@ class FakePlatform : public portable::PortableFilesPlatform {
   bool open_web_page_succeeds = true;
   bool installed_by_package_manager = false;
   bool another_instance = false;
+  // The user's decimal separator.
+  std::string decimal_separator = ".";
 
   // The operations under the settings file's writes: the standard library's
   // unless a test puts its own here (to fail a step, say).
@@ -127,6 +129,7 @@ class FakePlatform : public portable::PortableFilesPlatform {
   void SetTickPriority(bool raised) override { tick_priority_raised = raised; }
   void OpenWindow(Form& form) override;
   void CloseWindow(Form& form) override;
+  std::string DecimalSeparator() override { return decimal_separator; }
   void SetHotKeyHandler(std::function<void(int id)> on_press) override;
   HotKeyResult RegisterHotKey(int id, std::uint8_t modifiers, std::uint32_t key_code) override;
   void UnregisterHotKey(int id) override;

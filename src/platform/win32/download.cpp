@@ -3,9 +3,10 @@
 // nor written and caching proxies are told not to answer (a cached copy of
 // the updater may be an old one), and only a complete answer "200 OK"
 // counts. Redirects are followed here, one by one, so that none leads from
-// https to plain http. Any other address (a file) goes through
-// URLDownloadToFileW.
-#include <urlmon.h>
+// https to plain http. A file address is a copy of that file; the shell's
+// light helper (shlwapi, always mapped from the system) reads the address,
+// so the program needs no URL monikers (urlmon).
+#include <shlwapi.h>
 #include <wininet.h>
 
 #include <cwctype>
@@ -141,8 +142,10 @@ FetchResult DownloadFile(const std::string& url, const std::string& file, const 
     result = FetchFromServer(address, out, control);
     if (!CloseHandle(out) && result.ok) result = Fetched(false, "the file could not be written");
   } else {
-    result.ok = SUCCEEDED(URLDownloadToFileW(nullptr, address.c_str(), target.c_str(), 0, nullptr)) &&
-                GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES;
+    wchar_t path[32768];
+    DWORD length = ARRAYSIZE(path);
+    result.ok = SUCCEEDED(PathCreateFromUrlW(address.c_str(), path, &length, 0)) &&
+                CopyFileW(path, target.c_str(), FALSE);
     if (!result.ok) result.problem = "the file could not be fetched";
   }
   if (!result.ok) DeleteFileW(target.c_str());

@@ -27,8 +27,9 @@ struct FetchResult {
 // the local cache is neither read nor written, caching proxies are told not
 // to answer, the server's certificate is checked by the system, a redirect
 // is followed only when it does not lead from https to another scheme, and
-// only a complete "200 OK" answer counts. Any other address (a file) goes
-// through URLDownloadToFileW. After a failure the file is absent.
+// only a complete "200 OK" answer counts. A file address ("file:///C:/...")
+// is a copy of the file; no other address works. After a failure the file
+// is absent.
 FetchResult DownloadFile(const std::string& url, const std::string& file, const FetchControl& control);
 
 }  // namespace pulsator::win32

@@ -48,8 +48,8 @@
 //  [X] download: http and https by WinINet on a thread of its own, the end
 //      posted to the message window; always from the server (no cached
 //      copy, proxies told not to answer from theirs), redirects never from
-//      https to another scheme, only a whole "200 OK" counts; other addresses
-//      (file) by URLDownloadToFileW
+//      https to another scheme, only a whole "200 OK" counts; a file address
+//      is a copy of the file (PathCreateFromUrlW, CopyFileW)
 //  [ ] a certificate authority of the tests' own: only the system's store
 //      (the tests add theirs to the private Wine prefix's); Linux takes a file
 //  [X] signatures: SHA-256 and ECDSA P-256 by CNG (bcrypt)
@@ -128,6 +128,8 @@ class Win32Platform : public Platform {
   void SetTickPriority(bool raised) override;
   void OpenWindow(Form& form) override;
   void CloseWindow(Form& form) override;
+  // The user's regional settings, their own changes included.
+  std::string DecimalSeparator() override;
   void SetHotKeyHandler(std::function<void(int id)> on_press) override;
   HotKeyResult RegisterHotKey(int id, std::uint8_t modifiers, std::uint32_t key_code) override;
   void UnregisterHotKey(int id) override;

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -116,6 +117,12 @@ void QtPlatform::SendClick(MouseButton button, bool repress) {
 
 void QtPlatform::Beep() {
   if (!sound_->Play()) x11_.Bell();
+}
+
+std::string QtPlatform::DecimalSeparator() {
+  const std::lconv* conv = std::localeconv();
+  if (conv && conv->decimal_point && *conv->decimal_point) return conv->decimal_point;
+  return ".";
 }
 
 void QtPlatform::ShowMessage(const std::string& text, const std::string& title, MessageIcon icon) {

@@ -103,6 +103,9 @@ class QtPlatform : public portable::PortableFilesPlatform {
 
   void OpenWindow(Form& form) override;
   void CloseWindow(Form& form) override;
+  // The C library's numeric format, which the toolkit set from the user's
+  // environment (LC_ALL, LC_NUMERIC, LANG) at its start.
+  std::string DecimalSeparator() override;
 
   void SetHotKeyHandler(std::function<void(int id)> on_press) override;
   HotKeyResult RegisterHotKey(int id, std::uint8_t modifiers, std::uint32_t key_code) override;

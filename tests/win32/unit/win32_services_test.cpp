@@ -47,6 +47,22 @@ class ServicesTest : public ::testing::Test {
   std::string ini;  // UTF-8
 };
 
+// The separator a user picked in the regional settings wins over the C
+// library's "." (the program never changes its C locale).
+TEST_F(ServicesTest, TheDecimalSeparatorIsTheOneInTheUsersRegionalSettings) {
+  struct UsersSeparator {  // the user's own setting comes back whatever happens
+    wchar_t before[8] = {};
+    UsersSeparator() { GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, before, 8); }
+    ~UsersSeparator() { SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, before); }
+  } kept;
+  ASSERT_NE(kept.before[0], L'\0');
+  // A comma, the Arabic decimal mark (not ASCII), and the point again.
+  for (const wchar_t* chosen : {L",", L"\u066B", L"."}) {
+    ASSERT_TRUE(SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, chosen));
+    EXPECT_EQ(platform.DecimalSeparator(), Narrow(chosen));
+  }
+}
+
 TEST_F(ServicesTest, ProfileStringsRoundTripAndAMissingKeyIsEmpty) {
   ASSERT_FALSE(platform.WriteProfileStrings("Settings", {{"IntervalLeft", "50"}, {"Beep", "0"}}, ini));
   ASSERT_FALSE(platform.WriteProfileStrings("Settings", {{"IntervalLeft", "75"}}, ini));
