@@ -35,13 +35,14 @@ void MainWindow::Save() {
     return;
   }
 
-  // Both hot-key areas back to display mode, so neither is left half-edited.
+  // Both hot-key areas back to display mode, so neither is left half-edited;
+  // their ".." buttons only while no channel runs.
   for (Channel* c : {&left, &right}) {
     c->capture_box.SetVisible(false);
     c->key_list.SetVisible(false);
     c->hotkey_label.SetVisible(true);
-    c->edit_button.SetVisible(true);
   }
+  auto_fire.LockControls();
   unsaved.Clear();
 
   // Opening key editing releases the hot keys even when the edit leaves
