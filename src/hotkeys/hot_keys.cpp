@@ -35,7 +35,13 @@ void HotKeys::Register() {
 
 void HotKeys::RegisterOne(const Channel& channel) {
   const HotKeySetting& key = channel.hot_key;
-  if (!key.wanted || !key.key_code) return;
+  if (!key.wanted) return;
+  // A switched-on channel whose row is no key (or no row at all) gets no hot
+  // key; a player must hear of it rather than press a key that does nothing.
+  if (!key.key_code) {
+    platform_.ShowMessage(kKeyNotAvailable, kAppTitle, MessageIcon::None);
+    return;
+  }
   HotKeyResult result =
       platform_.RegisterHotKey(channel.traits.hot_key_id, key.modifiers, *key.key_code);
   switch (result) {

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "core/product.h"
-#include "hotkeys/key_table.h"
 #include "settings/settings_file.h"
 #include "window/main_window.h"
 #include "window/setting_bindings.h"
@@ -56,7 +55,7 @@ void MainWindow::Save() {
   // reload (which would stop a running channel).
   bool changed = false;
   for (Channel* c : {&left, &right}) {
-    bool wanted = c->enable_box.Value() != 0 && HotKeyCode(c->key_list.SelectedData());
+    bool wanted = c->enable_box.Value() != 0;
     changed |= wanted != c->hot_key.wanted;
     c->hot_key.wanted = wanted;
   }

@@ -87,14 +87,23 @@ TEST_F(HotKeysTest, EachEnabledChannelGetsItsKeyAndItsPressesToggleIt) {
   EXPECT_TRUE(platform.messages.empty());
 }
 
-TEST_F(HotKeysTest, AChannelWithoutAKeyCodeRegistersNothing) {
+TEST_F(HotKeysTest, AChannelWithoutAKeyCodeRegistersNothingAndSaysSo) {
   Register(true, kPause, 0, true, kEnd, 0);
   hot_keys->Unregister();
   right.hot_key.key_code = std::nullopt;  // its row names no hot key
   hot_keys->Register();
   EXPECT_EQ(platform.RegisteredCount(), 1);
   EXPECT_TRUE(platform.IsRegistered(0, kPause));
-  EXPECT_TRUE(platform.messages.empty()) << "nothing failed: nothing was asked";
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(platform.messages[0].text, kNotAvailableError);
+  EXPECT_EQ(platform.messages[0].title, kAppTitle);
+  // Switched off, it asks for nothing and so hears of nothing.
+  hot_keys->Unregister();
+  platform.messages.clear();
+  right.hot_key.wanted = false;
+  hot_keys->Register();
+  EXPECT_EQ(platform.RegisteredCount(), 1);
+  EXPECT_TRUE(platform.messages.empty());
 }
 
 TEST_F(HotKeysTest, RegisteringOpensNoWindow) {
