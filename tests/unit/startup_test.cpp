@@ -236,6 +236,9 @@ TEST_F(StartupTest, HandEditedValuesEachStandAlone) {
          EXPECT_EQ(f.left.hold_box.Value(), 0);
          EXPECT_EQ(f.right.hold_box.Value(), 0);
        }},
+      {"LeftButtonSpecialKey 16 (no such modifier)", "LeftButtonSpecialKey", "16",
+       [](MainWindow& f, const std::string&) { EXPECT_EQ(f.left.hot_key.modifiers, 16); },
+       {"Error registering Hotkey!\rThe settings file gives it modifier keys that do not exist."}},
       {"LeftButtonSpecialKey 300", "LeftButtonSpecialKey", "300",
        [](MainWindow& f, const std::string&) { EXPECT_EQ(f.left.hot_key.modifiers, 0); }},
       {"DisabledLeft abc", "DisabledLeft", "abc",
