@@ -119,6 +119,8 @@ void AutoFire::StopAll() {
   left_.click_timer.SetEnabled(false);
   right_.click_timer.SetEnabled(false);
   platform_.SetTickPriority(false);
+  // Nothing runs any more: nothing stays locked.
+  LockControls();
 }
 
 void AutoFire::StopRunningChannels() {

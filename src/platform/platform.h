@@ -19,8 +19,12 @@ namespace pulsator {
 
 enum class MouseButton { Left, Right };
 
-// Hot-key modifier flags; the values are part of the settings file.
-enum ModifierFlags : std::uint8_t { kModAlt = 1, kModControl = 2, kModShift = 4 };
+// Hot-key modifier flags; the values are part of the settings file. The
+// Windows key (Super under X11) comes only from a hand-edited file: capture
+// never sets it.
+enum ModifierFlags : std::uint8_t { kModAlt = 1, kModControl = 2, kModShift = 4, kModWin = 8 };
+// Every flag a hot key may carry; a key with any other bit is no key at all.
+inline constexpr std::uint8_t kKnownModifiers = kModAlt | kModControl | kModShift | kModWin;
 
 enum class HotKeyResult {
   Registered,

@@ -51,8 +51,7 @@ void MainWindow::Load() {
     window_->SetState(WindowState::Minimized);
   }
 
-  for (Channel* c : {&left, &right})
-    c->hot_key.wanted = c->enable_box.Value() != 0 && c->hot_key.key_code.has_value();
+  for (Channel* c : {&left, &right}) c->hot_key.wanted = c->enable_box.Value() != 0;
   hot_keys.Register();
   unsaved.hot_keys_changed = false;
 }

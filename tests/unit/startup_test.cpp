@@ -17,6 +17,8 @@ namespace pulsator {
 namespace {
 
 constexpr std::uint32_t kPause = 19, kEnd = 35, kF8 = 119;
+const std::string kNoSuchKey =
+    "Error registering Hotkey!\rThis key is not available on this keyboard.";
 
 class StartupTest : public fixture::AppTest {};
 
@@ -158,6 +160,7 @@ struct EditCase {
   const char* key;
   std::string value;  // replaces the key's line in the saved file
   std::function<void(MainWindow&, const std::string& file_after)> check;
+  std::vector<std::string> messages = {};  // the texts start-up shows
 };
 
 std::string FileWith(const char* key, const std::string& value) {
@@ -208,12 +211,14 @@ TEST_F(StartupTest, HandEditedValuesEachStandAlone) {
          EXPECT_EQ(f.left.hotkey_label.Caption(), " Pause (Key)") << "the caption keeps its text";
          EXPECT_EQ(f.right.key_list.ListIndex(), 15);
          EXPECT_EQ(f.left.enable_box.Value(), 1);
-       }},
+       },
+       {kNoSuchKey}},
       {"ButtonNr on the WM_HOTKEY row", "ButtonNr", "148",
        [](MainWindow& f, const std::string&) {
          EXPECT_EQ(f.left.hotkey_label.Caption(), "CTRL +WM_HOTKEY");
          EXPECT_EQ(f.left.hot_key.key_code, std::nullopt) << "786 does not fit a byte";
-       }},
+       },
+       {kNoSuchKey}},
       {"ButtonNr empty", "ButtonNr", "",
        [](MainWindow& f, const std::string& file) {
          EXPECT_EQ(f.left.key_list.ListIndex(), 9);
@@ -231,6 +236,9 @@ TEST_F(StartupTest, HandEditedValuesEachStandAlone) {
          EXPECT_EQ(f.left.hold_box.Value(), 0);
          EXPECT_EQ(f.right.hold_box.Value(), 0);
        }},
+      {"LeftButtonSpecialKey 16 (no such modifier)", "LeftButtonSpecialKey", "16",
+       [](MainWindow& f, const std::string&) { EXPECT_EQ(f.left.hot_key.modifiers, 16); },
+       {"Error registering Hotkey!\rThe settings file gives it modifier keys that do not exist."}},
       {"LeftButtonSpecialKey 300", "LeftButtonSpecialKey", "300",
        [](MainWindow& f, const std::string&) { EXPECT_EQ(f.left.hot_key.modifiers, 0); }},
       {"DisabledLeft abc", "DisabledLeft", "abc",
@@ -254,16 +262,44 @@ TEST_F(StartupTest, HandEditedValuesEachStandAlone) {
     c.check(win(), IniText());
     EXPECT_FALSE(win().save_button.Visible());
     EXPECT_FALSE(win().unsaved.hot_keys_changed);
-    EXPECT_TRUE(platform.messages.empty());
+    std::vector<std::string> shown;
+    for (const auto& m : platform.messages) shown.push_back(m.text);
+    EXPECT_EQ(shown, c.messages);
   }
 }
 
-TEST_F(StartupTest, AKeyListWithoutARowRegistersNoHotKey) {
-  WriteIni(FileWith("ButtonNr", "500"));
-  Start();
-  EXPECT_EQ(platform.RegisteredCount(), 1);
-  EXPECT_TRUE(platform.IsRegistered(0, kEnd));
-  EXPECT_FALSE(platform.IsRegistered(kModControl, 0));
+// A switched-on channel whose row names no key gets no hot key, and the user
+// is told so at every registration; a switched-off one is no one's concern.
+TEST_F(StartupTest, ARowThatNamesNoKeyRegistersNothingAndSaysSo) {
+  struct Case { const char* what; const char* row; const char* left_off; size_t messages; };
+  const Case cases[] = {
+      {"no row", "500", "0", 1},
+      {"the hot-key message's row", "148", "0", 1},
+      {"no row, channel off", "500", "1", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    platform.messages.clear();
+    WriteIni(FileWith("ButtonNr", c.row));
+    std::string text = IniText();
+    text.replace(text.find("DisabledLeft=0"), 14, std::string("DisabledLeft=") + c.left_off);
+    WriteIni(text);
+    Start();
+    EXPECT_EQ(platform.RegisteredCount(), 1);
+    EXPECT_TRUE(platform.IsRegistered(0, kEnd));
+    ASSERT_EQ(platform.messages.size(), c.messages);
+    for (const auto& m : platform.messages) {
+      EXPECT_EQ(m.text, kNoSuchKey);
+      EXPECT_EQ(m.title, kAppTitle);
+    }
+    // A Save that reloads registers again, and says it again.
+    platform.messages.clear();
+    win().unsaved.hot_keys_changed = true;
+    win().save_button.RaiseClick();
+    EXPECT_EQ(platform.messages.size(), c.messages);
+    EXPECT_TRUE(platform.IsRegistered(0, kEnd));
+  }
 }
 
 TEST_F(StartupTest, AGarbageFileRunsOnDefaultsAndKeepsItsBytes) {
