@@ -43,11 +43,19 @@ std::vector<std::string> SettingsFile::Read(const std::vector<KeyWithFallback>& 
 }
 
 SettingValues SettingsFile::ReadAll() {
+  // Start-up asks first whether the left channel is off. A file that is
+  // there already gets that key filled in first; a file made by this read
+  // starts out empty and gets it where start-up asks again, after
+  // "Minimized", which is the schema's order.
+  std::vector<Setting> order;
+  if (platform_.FileExists(path_)) order.push_back(Setting::DisabledLeft);
+  for (const SettingDefinition& entry : SettingsSchema())
+    if (order.empty() || entry.id != order.front()) order.push_back(entry.id);
   std::vector<KeyWithFallback> keys;
-  for (const SettingDefinition& entry : SettingsSchema()) keys.push_back({entry.key, entry.fallback});
+  for (Setting s : order) keys.push_back({DefinitionOf(s).key, DefinitionOf(s).fallback});
   std::vector<std::string> read = Read(keys);
   SettingValues values;
-  for (std::size_t i = 0; i < read.size(); ++i) values[SettingsSchema()[i].id] = std::move(read[i]);
+  for (std::size_t i = 0; i < read.size(); ++i) values[order[i]] = std::move(read[i]);
   return values;
 }
 

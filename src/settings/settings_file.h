@@ -30,7 +30,9 @@ class SettingsFile {
   // created. Never fails towards the caller: what cannot be read or written
   // reads as the fallbacks.
   std::vector<std::string> Read(const std::vector<KeyWithFallback>& keys);
-  // Every key of the schema.
+  // Every key of the schema. Missing keys are filled in as start-up asks for
+  // them: "DisabledLeft" first, then the schema's order; a file this read
+  // creates gets exactly the schema's order.
   SettingValues ReadAll();
   // Sets the keys in the order given, creating a missing file.
   std::error_code Write(const std::vector<ProfileEntry>& entries);

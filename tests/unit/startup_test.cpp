@@ -79,6 +79,46 @@ TEST_F(StartupTest, FirstStartWithoutAFileWritesTheDefaultsAndShowsThem) {
   EXPECT_EQ(f.right.indicator.GetPicture(), f.right.disabled_image.GetPicture());
 }
 
+TEST_F(StartupTest, AFileThatIsThereGetsItsMissingKeysAsStartUpAsksForThemLeftSwitchFirst) {
+  const std::string filled =
+      "DisabledLeft=1\n"
+      "DisabledRight=1\n"
+      "ButtonNr=9\n"
+      "RightButtonNr=15\n"
+      "RightButtonHold=1\n"
+      "LeftButtonHold=1\n"
+      "KeyBoardButtonNr=0\n"
+      "IntervalLeft=200\n"
+      "IntervalRight=200\n"
+      "Beep=1\n"
+      "Minimized=0\n"
+      "LeftButtonSpecialKey=0\n"
+      "RightButtonSpecialKey=0\n";
+  auto without = [&filled](const std::string& line) {
+    std::string text = filled;
+    return text.erase(text.find(line), line.size());
+  };
+  struct Case {
+    const char* what;
+    std::string before, after;
+  };
+  const Case cases[] = {
+      {"an empty file", "", "[Settings]\n" + filled},
+      {"a key outside any section", "ButtonNr=5\n", "ButtonNr=5\n[Settings]\n" + filled},
+      {"one key of the section", "[Settings]\nButtonNr=5\n",
+       "[Settings]\nButtonNr=5\n" + without("ButtonNr=9\n")},
+      {"all but the left switch", "[Settings]\n" + without("DisabledLeft=1\n"),
+       "[Settings]\n" + without("DisabledLeft=1\n") + "DisabledLeft=1\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    WriteIni(c.before);
+    Start();
+    EXPECT_EQ(IniText(), c.after);
+  }
+}
+
 TEST_F(StartupTest, AProgramFolderEndingInASeparatorGetsNoSecondOne) {
   platform.executable_directory = dir.Path().string() + "/";
   Start();
