@@ -2,7 +2,13 @@
 // check, and the two ways out.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -317,6 +323,85 @@ TEST_F(StartupTest, AGarbageFileRunsOnDefaultsAndKeepsItsBytes) {
   std::string after = IniText();
   EXPECT_EQ(after.substr(0, garbage.size()), garbage);
   EXPECT_NE(after.find("[Settings]"), std::string::npos);
+}
+
+// A settings file is a page of text: what is no plain file, or far larger,
+// is not read (a pipe would stall the start for good, a huge file for long),
+// not written, and the user is told that the defaults are in use.
+TEST_F(StartupTest, ASettingsFileThatIsNoPlainFileOrFarTooLargeStartsOnDefaultsAndSaysSo) {
+  const std::string settings = "[Settings]\nDisabledLeft=0\nIntervalLeft=500\n";
+  struct Case {
+    const char* what;
+    std::function<bool(const std::string& path)> make;  // false: not on this system
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"larger than 1 MiB",
+       [&settings](const std::string& path) {
+         fixture::WriteFile(path, settings + std::string(1024 * 1024, ';') + "\n");
+         return true;
+       },
+       "It is larger than 1 MiB, far more than settings take."},
+      {"a folder",
+       [](const std::string& path) { return std::filesystem::create_directory(path); },
+       "It is not a plain file."},
+#ifndef _WIN32
+      {"a pipe", [](const std::string& path) { return mkfifo(path.c_str(), 0600) == 0; },
+       "It is not a plain file."},
+#endif
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    std::filesystem::remove_all(IniPath());
+    ASSERT_TRUE(c.make(IniPath()));
+    const auto size_before = std::filesystem::is_regular_file(IniPath())
+                                 ? std::filesystem::file_size(IniPath())
+                                 : 0;
+    // A start that waits on the pipe is ended instead of the test.
+    EXPECT_EXIT(
+        {
+#ifndef _WIN32
+          alarm(10);
+#endif
+          Start();
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << "the start never waits";
+    if (HasFailure()) return;  // the same start here would wait for good
+    Start();
+    MainWindow& f = win();
+    EXPECT_EQ(f.left.interval_slider.Value(), 200);
+    EXPECT_EQ(f.left.enable_box.Value(), 0);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].text, std::string("The settings could not be read:\r") +
+                                             c.reason + "\r" + IniPath() +
+                                             "\rThe program runs on its default settings.");
+    EXPECT_EQ(platform.messages[0].title, kAppTitle);
+    EXPECT_EQ(platform.messages[0].icon, MessageIcon::Error);
+    if (std::filesystem::is_regular_file(IniPath())) {
+      EXPECT_EQ(std::filesystem::file_size(IniPath()), size_before) << "not written";
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1)
+        << "nothing made beside it";
+    platform.messages.clear();
+  }
+}
+
+// A link named like the settings file that leads nowhere must not make the
+// start create a file where it points.
+TEST_F(StartupTest, ADanglingLinkNamedLikeTheSettingsFileDoesNotCreateItsTarget) {
+  const std::string elsewhere = dir.File("elsewhere.txt");
+  std::error_code ec;
+  std::filesystem::create_symlink(elsewhere, IniPath(), ec);
+  if (ec) GTEST_SKIP() << "no symbolic links here";
+  Start();
+  EXPECT_FALSE(std::filesystem::exists(elsewhere));
+  EXPECT_EQ(win().left.key_list.ListIndex(), 9);
+  // The link's own name now holds the settings, as a plain file.
+  EXPECT_FALSE(std::filesystem::is_symlink(IniPath()));
+  EXPECT_NE(IniText().find("ButtonNr=9\n"), std::string::npos);
 }
 
 TEST_F(StartupTest, BothRegistrationsFailingShowTheErrorTwice) {
