@@ -125,8 +125,8 @@ class Platform : public TimerService, public SignatureService {
   virtual std::string CurrentDirectory() = 0;
   // Relative names are taken from the current directory.
   virtual bool FileExists(const std::string& path) = 0;
-  // Makes a new, empty file where nothing has that name: never through a
-  // symbolic link, never emptying what is there.
+  // Creates the file, or empties an existing plain file; never through a
+  // symbolic link, never waiting on what is no plain file (a pipe).
   virtual bool CreateEmptyFile(const std::string& path) = 0;
   // The whole content of a file of at most `limit` bytes; none when it is
   // missing, unreadable or longer.

@@ -34,8 +34,11 @@ bool PortableFilesPlatform::FileExists(const std::string& path) {
 }
 
 bool PortableFilesPlatform::CreateEmptyFile(const std::string& path) {
+  // Never through a link, never waiting: a new file, or a plain file of
+  // that name emptied.
   std::error_code ec;
   FileSteps::File file = Files().Create(Resolve(path), "", ec);
+  if (!file && ec == std::errc::file_exists) file = Files().Open(Resolve(path), ec);
   return file && !Files().Write(*file, "");
 }
 

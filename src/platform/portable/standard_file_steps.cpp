@@ -68,17 +68,25 @@ std::optional<std::string> StandardFileSteps::Read(const std::string& path, std:
     ec = LastError(EACCES);
     return std::nullopt;
   }
-  std::string text(kMaxSettingsFileSize + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  if (fs::file_size(path, ec) > kMaxSettingsFileSize && !ec) {
+    ec = FileRefusal::TooLarge;
+    return std::nullopt;
+  }
+  if (ec) return std::nullopt;
+  std::string text;
+  char buffer[4096];
+  while (in.read(buffer, sizeof buffer), in.gcount() > 0) {
+    text.append(buffer, static_cast<std::size_t>(in.gcount()));
+    // It may grow while it is read.
+    if (text.size() > kMaxSettingsFileSize) {
+      ec = FileRefusal::TooLarge;
+      return std::nullopt;
+    }
+  }
   if (in.bad()) {
     ec = LastError(EIO);
     return std::nullopt;
   }
-  if (static_cast<std::size_t>(in.gcount()) > kMaxSettingsFileSize) {
-    ec = FileRefusal::TooLarge;
-    return std::nullopt;
-  }
-  text.resize(static_cast<std::size_t>(in.gcount()));
   return text;
 }
 
