@@ -358,18 +358,18 @@ TEST_F(StartupTest, ASettingsFileThatIsNoPlainFileOrFarTooLargeStartsOnDefaultsA
     const auto size_before = std::filesystem::is_regular_file(IniPath())
                                  ? std::filesystem::file_size(IniPath())
                                  : 0;
+#ifndef _WIN32
     // A start that waits on the pipe is ended instead of the test.
     EXPECT_EXIT(
         {
-#ifndef _WIN32
           alarm(10);
-#endif
           Start();
           std::exit(0);
         },
         ::testing::ExitedWithCode(0), "")
         << "the start never waits";
     if (HasFailure()) return;  // the same start here would wait for good
+#endif
     Start();
     MainWindow& f = win();
     EXPECT_EQ(f.left.interval_slider.Value(), 200);
