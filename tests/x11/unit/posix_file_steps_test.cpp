@@ -25,6 +25,7 @@
 #include <string>
 #include <system_error>
 
+#include "failing_file_steps.h"
 #include "platform/portable/profile_file.h"
 
 namespace pulsator::posix {
@@ -204,6 +205,36 @@ TEST(PosixFileSteps, AReplacedFileKeepsItsPermissionsWhateverTheUmask) {
   umask(old_mask);
   EXPECT_EQ(Mode(path), 0664u);
   EXPECT_NE(ReadFile(path).find("B=new\n"), std::string::npos);
+}
+
+// The failures the portable tests give the standard library's steps, here
+// over the POSIX steps the program uses.
+TEST(PosixFileSteps, AFailedStepLeavesTheOldFileExactlyAsItWasAndNothingBeside) {
+  using Step = fixture::FailingFileSteps::Step;
+  struct Case {
+    const char* what;
+    Step failing;
+    std::errc error;
+  } cases[] = {
+      {"no room for the new file", Step::Create, std::errc::no_space_on_device},
+      {"disk full part-way through the new file", Step::Write, std::errc::no_space_on_device},
+      {"the new file cannot take the old one's place", Step::Rename, std::errc::io_error},
+      {"the old file cannot be read", Step::Read, std::errc::permission_denied},
+  };
+  Folder folder;
+  std::string path = folder.File("pulsator.ini");
+  PosixFileSteps system;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(path, kOld);
+    fixture::FailingFileSteps steps(system);
+    steps.failing = c.failing;
+    steps.error = c.error;
+    EXPECT_EQ(portable::WriteProfileStrings("Settings", {{"B", "new"}}, path, steps),
+              std::make_error_code(c.error));
+    EXPECT_EQ(ReadFile(path), kOld);
+    EXPECT_EQ(folder.Entries(), 1);
+  }
 }
 
 // Reading never waits and takes only what a settings file can be.
