@@ -153,7 +153,7 @@ std::optional<std::string> Win32FileSteps::Read(const std::string& path, std::er
   return text;
 }
 
-portable::FileSteps::File Win32FileSteps::Create(const std::string& path, const std::string&,
+portable::FileSteps::File Win32FileSteps::Create(const std::string& path, const std::string& like,
                                                  std::error_code& ec) {
   ec.clear();
   // CREATE_NEW fails on any name that is taken, a link's included.
@@ -163,7 +163,17 @@ portable::FileSteps::File Win32FileSteps::Create(const std::string& path, const 
     ec = LastFileError();
     return nullptr;
   }
-  return std::make_unique<HandleFile>(path, handle);
+  auto file = std::make_unique<HandleFile>(path, handle);
+  // A hidden settings file stays hidden when the new one takes its place.
+  constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                          FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  DWORD model = like.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(Widen(like).c_str());
+  if (model != INVALID_FILE_ATTRIBUTES && (model & kKept)) {
+    FILE_BASIC_INFO info{};
+    info.FileAttributes = model & kKept;
+    SetFileInformationByHandle(handle, FileBasicInfo, &info, sizeof info);
+  }
+  return file;
 }
 
 portable::FileSteps::File Win32FileSteps::Open(const std::string& path, std::error_code& ec) {

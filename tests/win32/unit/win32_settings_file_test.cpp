@@ -95,6 +95,14 @@ TEST_F(Win32SettingsFileTest, AWriteReplacesTheWholeFileAndKeepsEveryLineItDoesN
   EXPECT_EQ(Entries(), 1) << "nothing left beside it";
 }
 
+TEST_F(Win32SettingsFileTest, AHiddenFileStaysHidden) {
+  Put("[Settings]\r\nA=1\r\n");
+  SetFileAttributesW((folder / L"Pulsator.ini").c_str(), FILE_ATTRIBUTE_HIDDEN);
+  EXPECT_FALSE(platform.WriteProfileStrings("Settings", {{"A", "2"}}, ini));
+  EXPECT_EQ(Slurp(), "[Settings]\r\nA=2\r\n");
+  EXPECT_TRUE(GetFileAttributesW((folder / L"Pulsator.ini").c_str()) & FILE_ATTRIBUTE_HIDDEN);
+}
+
 TEST_F(Win32SettingsFileTest, ANewFileGetsWindowsLineEnds) {
   EXPECT_FALSE(platform.WriteProfileStrings("Settings", {{"DisabledRight", "1"}, {"Beep", "1"}}, ini));
   EXPECT_EQ(Slurp(), "[Settings]\r\nDisabledRight=1\r\nBeep=1\r\n");
