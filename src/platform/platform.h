@@ -37,6 +37,12 @@ enum class MessageIcon { None, Error, Information };
 // One "key=value" of a settings-file section.
 using ProfileEntry = std::pair<std::string, std::string>;
 
+// What one reading of a settings-file section gave.
+struct ProfileValues {
+  std::vector<std::string> values;  // one per key asked
+  std::error_code error;            // the file is there but was not read
+};
+
 // Thrown by a scripted platform's EndProcess so tests can watch the end;
 // real platforms end the process instead.
 struct ProcessEnded {};
@@ -94,9 +100,19 @@ class Platform : public TimerService, public SignatureService {
   virtual void UnregisterHotKey(int id) = 0;
 
   // --- The settings file (profile strings) -------------------------------------------
-  // The value of key in section, at most 149 characters; empty when missing.
-  virtual std::string ReadProfileString(const std::string& section, const std::string& key,
-                                        const std::string& path) = 0;
+  // The values of the keys in section, each at most 149 characters and
+  // empty when missing, from one reading of the file. A file that is there
+  // but cannot be read (no right to, no plain file, far too large for
+  // settings) reads as empty, with the error saying why; a missing one is no
+  // error. Never waits for a writer.
+  virtual ProfileValues ReadProfileStrings(const std::string& section,
+                                           const std::vector<std::string>& keys,
+                                           const std::string& path) = 0;
+  // One key's value.
+  std::string ReadProfileString(const std::string& section, const std::string& key,
+                                const std::string& path) {
+    return ReadProfileStrings(section, {key}, path).values.at(0);
+  }
   // Sets each key (replacing its line, or adding it at the end of the
   // section, in the order given). On failure the file keeps its old content
   // where the system allows, and the error says why.
@@ -117,7 +133,8 @@ class Platform : public TimerService, public SignatureService {
   virtual std::string CurrentDirectory() = 0;
   // Relative names are taken from the current directory.
   virtual bool FileExists(const std::string& path) = 0;
-  // Creates the file, or empties an existing one.
+  // Creates the file, or empties an existing plain file; never through a
+  // symbolic link, never waiting on what is no plain file (a pipe).
   virtual bool CreateEmptyFile(const std::string& path) = 0;
   // The whole content of a file of at most `limit` bytes; none when it is
   // missing, unreadable or longer.

@@ -59,11 +59,11 @@ bool Win32Platform::FileExists(const std::string& path) {
 }
 
 bool Win32Platform::CreateEmptyFile(const std::string& path) {
-  HANDLE file = CreateFileW(Widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  CloseHandle(file);
-  return true;
+  // Never through a link: a new file, or a plain file of that name emptied.
+  std::error_code ec;
+  portable::FileSteps::File file = files_.Create(path, "", ec);
+  if (!file && ec == std::errc::file_exists) file = files_.Open(path, ec);
+  return file && !files_.Write(*file, "");
 }
 
 bool Win32Platform::StartProcess(const std::string& command_line,

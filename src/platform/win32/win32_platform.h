@@ -75,6 +75,7 @@
 #include "platform/win32/background_downloads.h"
 #include "platform/win32/deadline_waker.h"
 #include "platform/win32/foreground_reach.h"
+#include "platform/win32/win32_file_steps.h"
 
 namespace pulsator::win32 {
 
@@ -133,8 +134,8 @@ class Win32Platform : public Platform {
   void SetHotKeyHandler(std::function<void(int id)> on_press) override;
   HotKeyResult RegisterHotKey(int id, std::uint8_t modifiers, std::uint32_t key_code) override;
   void UnregisterHotKey(int id) override;
-  std::string ReadProfileString(const std::string& section, const std::string& key,
-                                const std::string& path) override;
+  ProfileValues ReadProfileStrings(const std::string& section, const std::vector<std::string>& keys,
+                                   const std::string& path) override;
   std::error_code WriteProfileStrings(const std::string& section,
                                       const std::vector<ProfileEntry>& entries,
                                       const std::string& path) override;
@@ -211,6 +212,7 @@ class Win32Platform : public Platform {
   bool period_raised_ = false;
   DWORD wake_mask_ = QS_ALLINPUT;
   ForegroundReach foreground_;
+  Win32FileSteps files_;  // the settings file
   HANDLE instance_mutex_ = nullptr;
   bool instance_mutex_existed_ = false;
   std::unique_ptr<BackgroundDownloads> downloads_;  // posts to the message window

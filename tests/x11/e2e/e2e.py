@@ -6,6 +6,7 @@
 import argparse
 import os
 import shutil
+import stat
 import subprocess
 import statistics
 import sys
@@ -312,6 +313,22 @@ def case_hotkey_with_windows_key(s):
     s.key("super+F8")
     wait_quiet(probe)
     check(s.buttons_down() == 0, "a button is still down")
+
+
+def case_settings_pipe(s):
+    """A pipe named like the settings file neither stalls the start nor is
+    written: a message says the settings could not be read, and the window
+    comes up on the defaults."""
+    if os.path.lexists(s.ini):
+        os.remove(s.ini)
+    os.mkfifo(s.ini)
+    s.start_program()
+    box = wait_for(lambda: s.find_window(r"^Pulsator Autofire$"), 15,
+                   "the message that the settings could not be read")
+    s.focus(box)
+    s.key("Return")
+    s.main_window()
+    check(stat.S_ISFIFO(os.lstat(s.ini).st_mode), "the pipe was replaced")
 
 
 def case_bell(s):
