@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -116,6 +117,21 @@ TEST_F(UpdaterFilesTest, TheCheckedDownloadIsWhatIsPutInPlaceAndStartedWhateverR
   held.reset();
   EXPECT_EQ(Files(), (std::vector<std::string>{"pulsator", "pulsator.new", "started-by"}))
       << "the private folder is gone";
+}
+
+TEST_F(UpdaterFilesTest, TheUpdaterTakesTheToolsArgumentsAsItsOwnNotAsToolkitOptions) {
+  // A program file name that reads like the toolkit's options once the line
+  // is split on blanks; it is not there, and the updater must say so.
+  std::string line = "cd '" + dir_.string() + "' && QT_QPA_PLATFORM=offscreen timeout -s KILL 5 '" +
+                     PULSATOR_UPDATER + "' '[URL]https://updates.test/p' '[PATH]a' -platform nowhere 2>&1";
+  FILE* output = popen(line.c_str(), "r");
+  ASSERT_NE(output, nullptr);
+  std::string said;
+  char buffer[4096];
+  while (said.find("is not in") == std::string::npos && fgets(buffer, sizeof buffer, output)) said += buffer;
+  pclose(output);
+  EXPECT_NE(said.find("The program to update, a -platform nowhere, is not in " + dir_.string()), std::string::npos)
+      << said;
 }
 
 }  // namespace
