@@ -4,27 +4,31 @@
 # FILE's own name) of version VERSION, with its SHA-256, signed with the
 # maker's private key (ECDSA P-256 over SHA-256; see src/release/release_statement.h).
 #
-#   scripts/sign_release.sh [--previous VERSION] PRIVATE_KEY.pem VERSION FILE [NAME]
+#   scripts/sign_release.sh [--previous VERSION | --for-tests] PRIVATE_KEY.pem VERSION FILE [NAME]
 #
 # A release must come after the one before it, or the programs out there
 # never take it: --previous names the last published version (0 before the
 # first release), and VERSION must compare newer (number by number: 1.1 comes
 # before 1.04, which is 1.4). The test builds carry a marker (they trust the
 # test key and the tests' server): they are signed with the test key only,
-# which also needs no --previous.
+# which also needs no --previous. --for-tests signs with a throwaway key of
+# the tests' own (a signature no build trusts) without these checks.
 #
 # Make the key pair once, keep the private half offline, and build with the
 # public half (-DPULSATOR_RELEASE_PUBLIC_KEY=...):
 #   openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 -out release_key.pem
 #   openssl pkey -in release_key.pem -pubout -out release_public_key.pem
 set -euo pipefail
-previous=
+previous= for_tests=false
 if [ "${1:-}" = --previous ] && [ $# -ge 2 ]; then
   previous=$2
   shift 2
+elif [ "${1:-}" = --for-tests ]; then
+  for_tests=true
+  shift
 fi
 if [ $# -lt 3 ] || [ $# -gt 4 ]; then
-  echo "usage: $0 [--previous VERSION] PRIVATE_KEY.pem VERSION FILE [NAME]" >&2
+  echo "usage: $0 [--previous VERSION | --for-tests] PRIVATE_KEY.pem VERSION FILE [NAME]" >&2
   exit 2
 fi
 key=$1 version=$2 file=$3 name=${4:-$(basename "$3")}
@@ -57,7 +61,7 @@ newer() {
 
 test_public_key=$(dirname "$0")/../tests/support/release/test_release_key.pub.pem
 openssl pkey -in "$key" -pubout -out "$work/key.pub.pem"
-with_test_key=false
+with_test_key=$for_tests
 if [ -f "$test_public_key" ] &&
    cmp -s "$work/key.pub.pem" <(openssl pkey -pubin -in "$test_public_key" -pubout); then
   with_test_key=true

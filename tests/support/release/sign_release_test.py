@@ -45,12 +45,15 @@ def main():
             ("1.04.1 after 1.04", maker_key, "1.04", "1.04.1", release, True),
             ("1.10 after 1.9", maker_key, "1.9", "1.10", release, True),
             ("the first release", maker_key, "0", "1.04", release, True),
+            # A throwaway key of the tests' own, as the tests sign forgeries.
+            ("a test build for the tests", maker_key, "for tests", "1.04", test_build, True),
         ]
         failures = []
         for what, key, previous, version, file, signed in cases:
             if os.path.exists(file + ".sig"):
                 os.remove(file + ".sig")
-            command = ["bash", SIGN] + (["--previous", previous] if previous else []) + [key, version, file]
+            option = ["--for-tests"] if previous == "for tests" else ["--previous", previous] if previous else []
+            command = ["bash", SIGN] + option + [key, version, file]
             run = subprocess.run(command, capture_output=True, text=True)
             made = os.path.exists(file + ".sig")
             if (run.returncode == 0) != signed or made != signed:
