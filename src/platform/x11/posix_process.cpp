@@ -80,10 +80,10 @@ void LiftRealtimeTimeLimit() {
   LiftRealtimeTimeLimit();
   // A script's interpreter reads the script through /dev/fd: the descriptor
   // stays open across the exec.
-  if (program_fd >= 0 && fcntl(program_fd, F_SETFD, 0) == 0)
-    fexecve(program_fd, argv, environ);
-  else
+  if (program_fd < 0)
     execve(program_path, argv, environ);
+  else if (fcntl(program_fd, F_SETFD, 0) == 0)
+    fexecve(program_fd, argv, environ);
   int error = errno;
   (void)!write(report_fd, &error, sizeof error);
   _exit(127);
