@@ -26,6 +26,14 @@ enum ModifierFlags : std::uint8_t { kModAlt = 1, kModControl = 2, kModShift = 4,
 // Every flag a hot key may carry; a key with any other bit is no key at all.
 inline constexpr std::uint8_t kKnownModifiers = kModAlt | kModControl | kModShift | kModWin;
 
+enum class CheckedStart {
+  Started,
+  Refused,     // the check did not accept it: nothing ran
+  NotStarted,  // accepted, but the system did not start it
+};
+// Says whether a program whose bytes have this SHA-256 may run.
+using AcceptProgram = std::function<bool(const std::optional<Sha256Digest>& sha256)>;
+
 enum class HotKeyResult {
   Registered,
   Taken,         // another program (or another id of ours) holds the combination
@@ -141,12 +149,18 @@ class Platform : public TimerService, public SignatureService {
   virtual std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t limit) = 0;
   // True when the file is gone afterwards (or was never there).
   virtual bool RemoveFile(const std::string& path) = 0;
-  // Starts a program from a command line (program name, then its arguments)
-  // in a normal, focused window, without waiting for it. It runs in
-  // `working_directory` (empty: this process's current directory), where a
-  // bare program name is looked for first.
-  virtual bool StartProcess(const std::string& command_line,
-                            const std::string& working_directory) = 0;
+  // Starts the program in `program_file` (a path; relative ones are taken
+  // from the current directory, never from PATH) with `command_line` (its
+  // name, then its arguments) in a normal, focused window, without waiting
+  // for it, in `working_directory` (empty: this process's current
+  // directory); but only when `accept` takes the SHA-256 of the bytes that
+  // would run (none when they cannot be read). The file is checked and
+  // started as one: whatever happens to it meanwhile, what runs is what was
+  // checked.
+  virtual CheckedStart StartCheckedProgram(const std::string& program_file,
+                                           const std::string& command_line,
+                                           const std::string& working_directory,
+                                           const AcceptProgram& accept) = 0;
   // Ends the process at once; nothing is unwound.
   [[noreturn]] virtual void EndProcess() = 0;
   // Where the system tells the program that it must end: a termination

@@ -49,12 +49,15 @@ class OnlineUpdate {
  private:
   std::string UpdaterPath() const { return request_.program_folder + request_.updater_file; }
   std::string SignaturePath() const { return UpdaterPath() + ".sig"; }
-  // Empty when the updater beside the program is a valid release, else why not.
-  std::string CheckUpdater();
+  // Where the updater about to start came from.
+  enum class Origin { Beside, Server };
+  // Empty when the updater whose bytes have this checksum is a valid
+  // release, else why not.
+  std::string CheckUpdater(const std::optional<Sha256Digest>& sha256);
   void Fetch();
   void SignatureFetched(bool ok);
   void UpdaterFetched(bool ok);
-  void Launch();
+  void Launch(Origin origin);
   void Finish();
   void Discard();
 

@@ -126,11 +126,14 @@ bool FakePlatform::PressHotKey(std::uint8_t modifiers, std::uint32_t key_code) {
   return delivered;
 }
 
-bool FakePlatform::StartProcess(const std::string& command_line,
-                                const std::string& working_directory) {
+CheckedStart FakePlatform::StartCheckedProgram(const std::string& program_file,
+                                               const std::string& command_line,
+                                               const std::string& working_directory,
+                                               const AcceptProgram& accept) {
+  if (!accept(system::FileSha256(Resolve(program_file)))) return CheckedStart::Refused;
   started_processes.push_back(command_line);
   started_in.push_back(working_directory);
-  return start_process_succeeds;
+  return start_process_succeeds ? CheckedStart::Started : CheckedStart::NotStarted;
 }
 
 void FakePlatform::EndProcess() {

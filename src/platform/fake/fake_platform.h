@@ -140,7 +140,9 @@ class FakePlatform : public portable::PortableFilesPlatform {
   }
   std::string ExecutableFileName() override { return executable_file_name; }
   std::string CurrentDirectory() override { return current_directory; }
-  bool StartProcess(const std::string& command_line, const std::string& working_directory) override;
+  CheckedStart StartCheckedProgram(const std::string& program_file, const std::string& command_line,
+                                   const std::string& working_directory,
+                                   const AcceptProgram& accept) override;
   [[noreturn]] void EndProcess() override;
   void SetQuitHandler(std::function<void()> on_quit) override { on_quit_ = std::move(on_quit); }
   bool InstalledByPackageManager() override { return installed_by_package_manager; }

@@ -146,7 +146,9 @@ class Win32Platform : public Platform {
   std::string CurrentDirectory() override;
   bool FileExists(const std::string& path) override;
   bool CreateEmptyFile(const std::string& path) override;
-  bool StartProcess(const std::string& command_line, const std::string& working_directory) override;
+  CheckedStart StartCheckedProgram(const std::string& program_file, const std::string& command_line,
+                                   const std::string& working_directory,
+                                   const AcceptProgram& accept) override;
   [[noreturn]] void EndProcess() override;
   void SetQuitHandler(std::function<void()> on_quit) override { on_quit_ = std::move(on_quit); }
   // The update's services (update_services.cpp).

@@ -199,10 +199,6 @@ std::string QtPlatform::ExecutableName() { return posix::ExecutableName(); }
 std::string QtPlatform::CurrentDirectory() { return posix::CurrentDirectory(); }
 std::string QtPlatform::SettingsDirectory() { return posix::SettingsDirectory(); }
 
-bool QtPlatform::StartProcess(const std::string& command_line, const std::string& working_directory) {
-  return posix::StartProcess(command_line, working_directory);
-}
-
 void QtPlatform::EndProcess() {
   // Whatever the program sent must reach the server before we go.
   x11_.Sync();

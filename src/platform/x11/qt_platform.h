@@ -115,7 +115,9 @@ class QtPlatform : public portable::PortableFilesPlatform {
   std::string ExecutableName() override;
   std::string SettingsDirectory() override;
   std::string CurrentDirectory() override;
-  bool StartProcess(const std::string& command_line, const std::string& working_directory) override;
+  CheckedStart StartCheckedProgram(const std::string& program_file, const std::string& command_line,
+                                   const std::string& working_directory,
+                                   const AcceptProgram& accept) override;
   [[noreturn]] void EndProcess() override;
   void SetQuitHandler(std::function<void()> on_quit) override { on_quit_ = std::move(on_quit); }
 

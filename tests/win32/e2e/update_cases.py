@@ -70,8 +70,8 @@ class Rig:
         os.makedirs(os.path.dirname(target), exist_ok=True)
         shutil.copyfile(source, target)
         if key:
-            subprocess.run(["bash", os.path.join(ROOT, "scripts", "sign_release.sh"), key, version, target,
-                            os.path.basename(path)], check=True, stdout=subprocess.DEVNULL)
+            subprocess.run(["bash", os.path.join(ROOT, "scripts", "sign_release.sh"), "--for-tests", key, version,
+                            target, os.path.basename(path)], check=True, stdout=subprocess.DEVNULL)
         else:
             sign(target, version, os.path.basename(path))
 

@@ -8,7 +8,9 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/win32/text.h"
 #include "platform/win32/win32_platform.h"
@@ -134,7 +136,52 @@ TEST_F(ServicesTest, TheExecutableIsNamedWithoutExtensionAndItsFolderWithoutSepa
 }
 
 TEST_F(ServicesTest, StartingAProgramThatDoesNotExistFails) {
-  EXPECT_FALSE(platform.StartProcess(Utf8(folder / L"NoSuchUpdater.exe") + " [URL]x [PATH]y", ""));
+  std::vector<std::optional<Sha256Digest>> checked;
+  auto accept = [&](const std::optional<Sha256Digest>& sha256) {
+    checked.push_back(sha256);
+    return true;
+  };
+  EXPECT_EQ(platform.StartCheckedProgram(Utf8(folder / L"NoSuchUpdater.exe"), "NoSuchUpdater.exe [URL]x [PATH]y",
+                                         "", accept),
+            CheckedStart::NotStarted);
+  EXPECT_EQ(checked, std::vector<std::optional<Sha256Digest>>{std::nullopt}) << "nothing to read";
+}
+
+TEST_F(ServicesTest, ACheckedProgramCannotBeChangedReplacedOrDeletedUntilItStarts) {
+  fs::path file = folder / L"Update.exe";
+  std::ofstream(file, std::ios::binary) << "checked bytes";
+  std::optional<Sha256Digest> checked;
+  CheckedStart start = platform.StartCheckedProgram(
+      Utf8(file), "Update.exe", "", [&](const std::optional<Sha256Digest>& sha256) {
+        checked = sha256;
+        HANDLE writer = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, 0, nullptr);
+        EXPECT_EQ(writer, INVALID_HANDLE_VALUE) << "opened for writing while it was checked";
+        if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
+        EXPECT_FALSE(MoveFileExW(file.c_str(), (folder / L"moved.exe").c_str(), MOVEFILE_REPLACE_EXISTING))
+            << "renamed while it was checked";
+        std::ofstream(folder / L"planted.exe", std::ios::binary) << "planted";
+        EXPECT_FALSE(MoveFileExW((folder / L"planted.exe").c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING))
+            << "replaced while it was checked";
+        EXPECT_FALSE(DeleteFileW(file.c_str())) << "deleted while it was checked";
+        return false;
+      });
+  EXPECT_EQ(start, CheckedStart::Refused);
+  EXPECT_EQ(checked, platform.FileSha256(Utf8(file)));
+  EXPECT_TRUE(DeleteFileW(file.c_str())) << "still held after the start";
+}
+
+TEST_F(ServicesTest, TheCheckedFileItselfStartsWhateverTheCommandLineCallsIt) {
+  // Any program will do; the system's command interpreter writes a file.
+  wchar_t system_folder[MAX_PATH];
+  ASSERT_GT(GetSystemDirectoryW(system_folder, MAX_PATH), 0u);
+  fs::path interpreter = fs::path(system_folder) / L"cmd.exe";
+  CheckedStart start = platform.StartCheckedProgram(
+      Utf8(interpreter), "NoSuchUpdater.exe /c echo ran>started-by", Utf8(folder),
+      [](const std::optional<Sha256Digest>& sha256) { return sha256.has_value(); });
+  EXPECT_EQ(start, CheckedStart::Started);
+  for (int i = 0; i < 100 && !fs::exists(folder / L"started-by"); ++i) Sleep(50);
+  EXPECT_TRUE(fs::exists(folder / L"started-by")) << "the checked program did not run";
 }
 
 TEST_F(ServicesTest, ADownloadFillsTheFileOrLeavesNoFile) {

@@ -66,7 +66,7 @@ class Rig:
         target = self.root + path
         os.makedirs(os.path.dirname(target), exist_ok=True)
         shutil.copyfile(source, target)
-        subprocess.run(["bash", SIGN, key, version, target, os.path.basename(path)], check=True,
+        subprocess.run(["bash", SIGN, "--for-tests", key, version, target, os.path.basename(path)], check=True,
                        stdout=subprocess.DEVNULL)
 
     def publish_release(self, program_key=TEST_KEY):
