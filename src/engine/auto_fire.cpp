@@ -121,11 +121,6 @@ void AutoFire::StopAll() {
   platform_.SetTickPriority(false);
 }
 
-void AutoFire::StopRunningChannels() {
-  for (Channel* c : {&left_, &right_})
-    if (c->Running() && c->SwitchedOn()) Toggle(*c);
-}
-
 void AutoFire::ReleaseHeldButtons() {
   for (Channel* c : {&left_, &right_}) {
     if (c->button_held) platform_.SendButton(c->traits.button, false);

@@ -41,9 +41,6 @@ class AutoFire {
   // Lets go of every button a channel holds down, so that no way out of the
   // program leaves one pressed.
   void ReleaseHeldButtons();
-  // Stops every running channel as its hot key would (title, colours, the
-  // button let go, the stop's beep).
-  void StopRunningChannels();
 
   BeepFeedback& Feedback() { return feedback_; }
 

@@ -38,7 +38,6 @@ void OnlineUpdate::Start(const UpdateRequest& request, std::function<void()> fin
       return Finish();
     }
   }
-  if (before_start) before_start();
   if (!platform_.FileExists(UpdaterPath())) return Fetch();
   std::string problem = CheckUpdater();
   if (problem.empty()) return Launch();

@@ -35,10 +35,8 @@ class OnlineUpdate {
  public:
   explicit OnlineUpdate(Platform& platform) : platform_(platform) {}
 
-  // Runs before anything is fetched or started: nothing may stay pressed
-  // while the update works or after the tool has ended.
-  std::function<void()> before_start;
-  // Runs right before the process ends for the updater.
+  // Runs right before the process ends for the updater, and only then: up
+  // to there the tool works on, whatever the download does.
   std::function<void()> before_end;
 
   // Starts the update. When the updater starts, the process ends. Otherwise

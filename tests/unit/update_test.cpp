@@ -181,21 +181,74 @@ TEST_F(UpdateTest, AnUnsignedUpdaterFromTheServerIsDeletedAndNothingStarts) {
   }
 }
 
-TEST_F(UpdateTest, RunningChannelsStopAndLetGoOfTheirButtonsBeforeTheUpdate) {
+TEST_F(UpdateTest, RunningChannelsClickOnThroughTheDownloadAndAfterItFails) {
+  served_.erase(UpdaterUrl());
   WriteIni("[Settings]\nDisabledLeft=0\nLeftButtonHold=1\n");
   Restart();
   Start();
   platform.PressHotKey(0, 19);  // the left channel in hold mode
   ASSERT_TRUE(win().left.button_held);
+  const std::string title = win().Window().Caption();
   platform.mouse.clear();
   win().web_address_label.RaiseClick();
+  EXPECT_TRUE(win().left.Running()) << "the click stopped the channel";
+  EXPECT_TRUE(win().left.button_held);
+  EXPECT_EQ(win().Window().Caption(), title);
+  platform.Advance(platform.download_time);
+  EXPECT_GE(platform.mouse.size(), 4u) << "no ticks while the download runs";
+  platform.Advance(3 * platform.download_time);
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(platform.messages[0].text, ThisRelease().updater_file + "\r\rDownload Failed! ");
+  EXPECT_TRUE(win().left.Running()) << "the failed download stopped the channel";
+  EXPECT_TRUE(win().left.button_held);
+  EXPECT_TRUE(platform.IsRegistered(0, 19));
+  // The hot key still stops it.
+  platform.PressHotKey(0, 19);
   EXPECT_FALSE(win().left.Running());
-  EXPECT_FALSE(win().left.button_held);
-  ASSERT_EQ(platform.mouse.size(), 1u);
-  EXPECT_EQ(platform.mouse[0].event, fixture::kLeftUp);
-  EXPECT_EQ(win().Window().Caption(), std::string(kWindowTitle) + " (Stopped)");
-  platform.Advance(platform.download_time / 2);
-  EXPECT_EQ(platform.mouse.size(), 1u) << "nothing pressed while the download runs";
+  EXPECT_EQ(platform.mouse.back().event, fixture::kLeftUp);
+}
+
+// Left runs in hold mode; right runs in hold mode and had its box cleared
+// while running, so its hot key no longer reaches it.
+TEST_F(UpdateTest, AsTheToolEndsForTheUpdaterItLetsGoOfTheHotKeysAndEveryHeldButton) {
+  for (bool fetched : {false, true}) {
+    SCOPED_TRACE(fetched ? "a fetched updater" : "the updater beside the program");
+    std::filesystem::remove(Updater());
+    std::filesystem::remove(Signature());
+    if (!fetched) PlantUpdater(fixtures::kUpdater, fixtures::kUpdaterSig);
+    WriteIni("[Settings]\nDisabledLeft=0\nDisabledRight=0\nLeftButtonHold=1\nRightButtonHold=1\n");
+    Restart();
+    Start();
+    ASSERT_TRUE(platform.PressHotKey(0, 19));
+    ASSERT_TRUE(platform.PressHotKey(0, 35));
+    win().right.enable_box.SetValue(0);
+    win().right.enable_box.RaiseClick();
+    ASSERT_TRUE(win().right.Running());
+    ASSERT_TRUE(win().left.button_held && win().right.button_held);
+    platform.mouse.clear();
+    platform.ended = false;
+    // The tool lets go after the updater has started: it runs on when the
+    // updater cannot start.
+    std::vector<std::pair<ButtonEvent, std::size_t>> sent;  // with the processes started by then
+    platform.on_mouse = [&](const FakePlatform::MouseRecord& m) {
+      sent.emplace_back(m.event, platform.started_processes.size());
+    };
+    if (fetched) {
+      win().web_address_label.RaiseClick();
+      EXPECT_THROW(platform.Advance(3 * platform.download_time), ProcessEnded);
+    } else {
+      EXPECT_THROW(win().web_address_label.RaiseClick(), ProcessEnded);
+    }
+    platform.on_mouse = nullptr;
+    ASSERT_EQ(platform.started_processes.size(), 1u);
+    EXPECT_FALSE(platform.IsRegistered(0, 19)) << "the left hot key stays taken";
+    EXPECT_FALSE(platform.IsRegistered(0, 35)) << "the right hot key stays taken";
+    ASSERT_GE(sent.size(), 2u);
+    using Sent = std::pair<ButtonEvent, std::size_t>;
+    EXPECT_EQ(std::vector<Sent>(sent.end() - 2, sent.end()),
+              (std::vector<Sent>{{fixture::kLeftUp, 1}, {fixture::kRightUp, 1}}));
+    platform.started_processes.clear();
+  }
 }
 
 TEST_F(UpdateTest, AButtonHeldWhenTheUpdaterStartsIsLetGoBeforeTheEnd) {
