@@ -58,13 +58,14 @@ std::string OnlineUpdate::CheckUpdater() {
 }
 
 void OnlineUpdate::Fetch() {
-  platform_.StartDownload(request_.updater_url + ".sig", SignaturePath(),
+  platform_.StartDownload(request_.updater_url + ".sig", SignaturePath(), kMaxStatementSize,
                           [this](bool ok) { SignatureFetched(ok); });
 }
 
 void OnlineUpdate::SignatureFetched(bool ok) {
   if (!ok) return UpdaterFetched(false);
-  platform_.StartDownload(request_.updater_url, UpdaterPath(), [this](bool ok) { UpdaterFetched(ok); });
+  platform_.StartDownload(request_.updater_url, UpdaterPath(), kMaxReleaseFileSize,
+                          [this](bool ok) { UpdaterFetched(ok); });
 }
 
 void OnlineUpdate::UpdaterFetched(bool ok) {

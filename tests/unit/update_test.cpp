@@ -15,6 +15,7 @@
 #include "core/product.h"
 #include "release/release_check.h"
 #include "release/release_identity.h"
+#include "release/release_statement.h"
 #include "release_fixtures.h"
 
 namespace pulsator {
@@ -132,6 +133,27 @@ TEST_F(UpdateTest, AFailedDownloadIsReportedLeavesNothingAndTheLabelWorksAgain) 
   EXPECT_FALSE(platform.ended);
   EXPECT_TRUE(platform.started_processes.empty());
   EXPECT_TRUE(platform.IsRegistered(0, 19)) << "the tool runs on";
+}
+
+TEST_F(UpdateTest, AnOversizedSignatureFailsAsItDownloadsAndNothingIsLeft) {
+  // Padded past the kibibyte a statement may have: cut off, not checked.
+  served_[UpdaterUrl() + ".sig"] = fixtures::kUpdaterSig + std::string(1025 - fixtures::kUpdaterSig.size(), '\n');
+  win().web_address_label.RaiseClick();
+  platform.Advance(3 * platform.download_time);
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(platform.messages[0].text, ThisRelease().updater_file + "\r\rDownload Failed! ");
+  EXPECT_FALSE(std::filesystem::exists(Signature()));
+  EXPECT_FALSE(std::filesystem::exists(Updater()));
+  EXPECT_EQ(platform.downloads.size(), 1u) << "the updater was fetched without its signature";
+  // The signature's cap is the kibibyte a statement may have; the updater's
+  // is far larger.
+  served_[UpdaterUrl() + ".sig"] = fixtures::kUpdaterSig;
+  platform.messages.clear();
+  platform.download_limits.clear();
+  win().web_address_label.RaiseClick();
+  EXPECT_THROW(platform.Advance(3 * platform.download_time), ProcessEnded);
+  EXPECT_TRUE(platform.messages.empty()) << platform.messages[0].text;
+  EXPECT_EQ(platform.download_limits, (std::vector<std::uint64_t>{1024, kMaxReleaseFileSize}));
 }
 
 TEST_F(UpdateTest, APlantedStaleOrDamagedUpdaterIsNeverRunButFetchedAgain) {

@@ -75,6 +75,7 @@ class FakePlatform : public portable::PortableFilesPlatform {
   std::vector<std::string> started_in;  // each started process's working directory
   std::vector<std::string> activated_instances;
   std::vector<std::pair<std::string, std::string>> downloads;  // url, file, as started
+  std::vector<std::uint64_t> download_limits;                  // each one's largest answer taken
   std::vector<std::string> opened_pages;
   std::vector<const Form*> open_windows;
   bool ended = false;
@@ -142,7 +143,7 @@ class FakePlatform : public portable::PortableFilesPlatform {
   void SetQuitHandler(std::function<void()> on_quit) override { on_quit_ = std::move(on_quit); }
   bool InstalledByPackageManager() override { return installed_by_package_manager; }
   bool OpenWebPage(const std::string& url) override;
-  void StartDownload(const std::string& url, const std::string& file,
+  void StartDownload(const std::string& url, const std::string& file, std::uint64_t max_bytes,
                      std::function<void(bool ok)> done) override;
   // The system's own cryptography: checking a signature is not scripted.
   std::optional<Sha256Digest> FileSha256(const std::string& path) override;

@@ -77,6 +77,10 @@ bool IsRedirect(DWORD status) {
 
 FetchResult Fetched(bool ok, std::string problem = {}) { return {ok, false, std::move(problem)}; }
 
+FetchResult TooLong(std::uint64_t max_bytes) {
+  return Fetched(false, "the answer is larger than " + std::to_string(max_bytes) + " bytes");
+}
+
 FetchResult FetchFromServer(std::wstring url, HANDLE file, const FetchControl& control) {
   InternetHandle session{InternetOpenW(L"Pulsator", INTERNET_OPEN_TYPE_PRECONFIG, nullptr,
                                        nullptr, 0)};
@@ -106,6 +110,7 @@ FetchResult FetchFromServer(std::wstring url, HANDLE file, const FetchControl& c
     if (status != HTTP_STATUS_OK) return Fetched(false, "the server answered " + std::to_string(status));
     DWORD length = 0;
     std::uint64_t total = QueryNumber(request.handle, HTTP_QUERY_CONTENT_LENGTH, length) ? length : 0;
+    if (total > control.max_bytes) return TooLong(control.max_bytes);
     std::uint64_t received = 0;
     std::vector<char> buffer(16384);
     for (;;) {
@@ -114,6 +119,8 @@ FetchResult FetchFromServer(std::wstring url, HANDLE file, const FetchControl& c
       if (!InternetReadFile(request.handle, buffer.data(), static_cast<DWORD>(buffer.size()), &read))
         return Fetched(false, WinInetProblem(GetLastError()));
       if (read == 0) break;  // the end of the answer
+      // An answer without its size is counted as it comes.
+      if (read > control.max_bytes - received) return TooLong(control.max_bytes);
       DWORD written = 0;
       if (!WriteFile(file, buffer.data(), read, &written, nullptr) || written != read)
         return Fetched(false, "the file could not be written");
@@ -141,9 +148,12 @@ FetchResult DownloadFile(const std::string& url, const std::string& file, const 
     result = FetchFromServer(address, out, control);
     if (!CloseHandle(out) && result.ok) result = Fetched(false, "the file could not be written");
   } else {
+    WIN32_FILE_ATTRIBUTE_DATA fetched{};
     result.ok = SUCCEEDED(URLDownloadToFileW(nullptr, address.c_str(), target.c_str(), 0, nullptr)) &&
-                GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES;
+                GetFileAttributesExW(target.c_str(), GetFileExInfoStandard, &fetched);
     if (!result.ok) result.problem = "the file could not be fetched";
+    std::uint64_t size = (std::uint64_t{fetched.nFileSizeHigh} << 32) | fetched.nFileSizeLow;
+    if (result.ok && size > control.max_bytes) result = TooLong(control.max_bytes);
   }
   if (!result.ok) DeleteFileW(target.c_str());
   return result;

@@ -9,6 +9,9 @@
 namespace pulsator::posix {
 
 struct DownloadOptions {
+  // The largest answer taken: a longer one fails, as soon as the server
+  // announces its size or the data has grown beyond it.
+  std::uint64_t max_bytes = 0;
   // The only certificate authority trusted for the server (the test builds'
   // own); empty: the system's.
   std::string ca_file;
@@ -25,15 +28,12 @@ struct DownloadResult {
   std::string problem;  // for a failure, what went wrong, as a phrase
 };
 
-// The server's certificate and name are checked; a redirect is followed only
-// to https; caching proxies are told to ask the server; for http(s) only a
-// "200 OK" answer counts. The data goes to a temporary file beside the
+// Only https is fetched: the address and any redirect. The server's
+// certificate and name are checked; caching proxies are told to ask the
+// server; only a "200 OK" answer counts, up to `max_bytes`. The data goes to a temporary file beside the
 // target, renamed over it only when complete, so after a failure the target
 // is absent (or as it was).
 DownloadResult Download(const std::string& url, const std::string& file,
                         const DownloadOptions& options);
-
-// The same with the system's authorities, no progress and no cancelling.
-bool DownloadToFile(const std::string& url, const std::string& file);
 
 }  // namespace pulsator::posix

@@ -29,7 +29,8 @@ class QtDownloads {
   using Progress = std::function<void(std::uint64_t received, std::uint64_t total)>;
   // Starts fetching `url` into `file`; `done` (and `progress`) run on the
   // event loop's thread.
-  void Start(const std::string& url, const std::string& file, Done done, Progress progress = nullptr);
+  void Start(const std::string& url, const std::string& file, std::uint64_t max_bytes, Done done,
+             Progress progress = nullptr);
   // Abandons every running transfer; each ends as cancelled.
   void CancelAll() { cancel_ = true; }
 
