@@ -58,6 +58,7 @@ std::string OnlineUpdate::CheckUpdater() {
 }
 
 void OnlineUpdate::Fetch() {
+  fetching_ = true;
   platform_.StartDownload(request_.updater_url + ".sig", SignaturePath(), kMaxStatementSize,
                           [this](bool ok) { SignatureFetched(ok); });
 }
@@ -69,6 +70,7 @@ void OnlineUpdate::SignatureFetched(bool ok) {
 }
 
 void OnlineUpdate::UpdaterFetched(bool ok) {
+  fetching_ = false;
   if (!ok) {
     Discard();
     platform_.ShowMessage(request_.updater_file + "\r\r" + "Download Failed! ", kAppTitle,
@@ -102,6 +104,10 @@ void OnlineUpdate::Launch() {
   }
   if (before_end) before_end();
   platform_.EndProcess();
+}
+
+void OnlineUpdate::Abandon() {
+  if (fetching_) platform_.RemoveFile(SignaturePath());
 }
 
 void OnlineUpdate::Discard() {

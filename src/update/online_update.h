@@ -43,6 +43,10 @@ class OnlineUpdate {
   // `finished` runs once the user has been told why, at once or when the
   // download has ended; the event loop runs on meanwhile.
   void Start(const UpdateRequest& request, std::function<void()> finished);
+  // The process ends while the update runs: the signature fetched for an
+  // updater whose download is still under way goes too (the platform leaves
+  // nothing of a download that has not ended).
+  void Abandon();
 
  private:
   std::string UpdaterPath() const { return request_.program_folder + request_.updater_file; }
@@ -59,6 +63,7 @@ class OnlineUpdate {
   Platform& platform_;
   UpdateRequest request_;
   std::function<void()> finished_;
+  bool fetching_ = false;  // from the signature's download to the updater's end
 };
 
 }  // namespace pulsator

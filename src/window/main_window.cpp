@@ -58,6 +58,7 @@ void MainWindow::Start() {
 }
 
 void MainWindow::Quit() {
+  update.Abandon();
   LetGoBeforeTheEnd();
   platform_.EndProcess();
 }

@@ -156,6 +156,31 @@ TEST_F(UpdateTest, AnOversizedSignatureFailsAsItDownloadsAndNothingIsLeft) {
   EXPECT_EQ(platform.download_limits, (std::vector<std::uint64_t>{1024, kMaxReleaseFileSize}));
 }
 
+TEST_F(UpdateTest, EveryWayOutDuringTheDownloadLeavesNoFileOfTheUpdateBehind) {
+  struct Case { const char* way; std::function<void(MainWindow&)> quit; };
+  const Case cases[] = {
+      {"Exit", [](MainWindow& w) { w.exit_button.RaiseClick(); }},
+      {"closing the window", [](MainWindow& w) { w.Window().Unload(); }},
+      {"the system's request", [this](MainWindow&) { platform.AskToQuit(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.way);
+    Restart();
+    Start();
+    win().web_address_label.RaiseClick();
+    // The signature is in; the updater is on its way.
+    platform.Advance(platform.download_time + platform.download_time / 2);
+    ASSERT_TRUE(std::filesystem::exists(Signature()));
+    EXPECT_THROW(c.quit(win()), ProcessEnded);
+    EXPECT_FALSE(std::filesystem::exists(Signature()));
+    EXPECT_NO_THROW(platform.Advance(3 * platform.download_time)) << "the update ran on after the end";
+    EXPECT_FALSE(std::filesystem::exists(Updater()));
+    EXPECT_FALSE(std::filesystem::exists(Signature()));
+    EXPECT_TRUE(platform.started_processes.empty());
+    platform.ended = false;
+  }
+}
+
 TEST_F(UpdateTest, APlantedStaleOrDamagedUpdaterIsNeverRunButFetchedAgain) {
   struct Case { const char* what; std::string content, signature; const char* reason; };
   const Case cases[] = {

@@ -136,6 +136,7 @@ bool FakePlatform::StartProcess(const std::string& command_line,
 
 void FakePlatform::EndProcess() {
   ended = true;
+  ++ends_;
   throw ProcessEnded{};
 }
 
@@ -157,7 +158,9 @@ void FakePlatform::StartDownload(const std::string& url, const std::string& file
                                  std::function<void(bool ok)> done) {
   downloads.emplace_back(url, file);
   download_limits.push_back(max_bytes);
-  Post(now_ + download_time, [this, url, file, max_bytes, done = std::move(done)] {
+  Post(now_ + download_time, [this, url, file, max_bytes, started_in_life = ends_, done = std::move(done)] {
+    // A download does not outlive the process: nothing lands, nothing runs.
+    if (ends_ != started_in_life) return;
     bool ok = download && download(url, file);
     if (ok && !FileExists(file)) CreateEmptyFile(file);
     std::error_code error;

@@ -91,7 +91,8 @@ class FakePlatform : public portable::PortableFilesPlatform {
   std::function<void(const MessageRecord&)> on_message_box;
   // Decides a download's outcome as it ends (and may write the file); by
   // default it fails (no network). A download ends `download_time` after
-  // its start, when the loop runs; the file of a failed one is removed.
+  // its start, when the loop runs; the file of a failed one is removed. One
+  // still under way when the process ends never ends (nor writes its file).
   std::function<bool(const std::string& url, const std::string& file)> download;
   Millis download_time = 500;
   bool start_process_succeeds = true;
@@ -165,6 +166,7 @@ class FakePlatform : public portable::PortableFilesPlatform {
   bool DispatchOne(Millis until);
 
   Millis now_ = 0;
+  int ends_ = 0;  // how often the process ended: the downloads started before do not land
   std::uint64_t next_order_ = 0;
   DeadlineScheduler timers_;
   std::set<Timer*> armed_;

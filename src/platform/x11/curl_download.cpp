@@ -88,10 +88,17 @@ DownloadResult Download(const std::string& url, const std::string& file,
   std::string temp = file + ".partXXXXXX";
   int fd = mkstemp(temp.data());
   if (fd < 0) return {false, false, "no temporary file could be made beside " + file};
+  PartialDownloads* partial = options.partial_files;
+  if (partial && !partial->Add(temp)) {
+    close(fd);
+    unlink(temp.c_str());
+    return {false, true, "cancelled"};  // the process ends
+  }
   FILE* out = fdopen(fd, "wb");
   if (!out) {
     close(fd);
     unlink(temp.c_str());
+    if (partial) partial->Drop(temp);
     return {false, false, "no temporary file could be made beside " + file};
   }
   std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
@@ -155,10 +162,17 @@ DownloadResult Download(const std::string& url, const std::string& file,
   } else if (!written) {
     result.problem = "the file could not be written";
   }
-  if (result.problem.empty() && std::rename(temp.c_str(), file.c_str()) != 0)
-    result.problem = "the file could not be put in place";
+  if (result.problem.empty()) {
+    bool placed = false;
+    auto put_in_place = [&] { placed = std::rename(temp.c_str(), file.c_str()) == 0; };
+    // The process ends: the file went with the others.
+    if (partial && !partial->Finish(temp, put_in_place)) return {false, true, "cancelled"};
+    if (!partial) put_in_place();
+    if (!placed) result.problem = "the file could not be put in place";
+  }
   if (!result.problem.empty()) {
     unlink(temp.c_str());
+    if (partial) partial->Drop(temp);
     return result;
   }
   chmod(file.c_str(), 0755);

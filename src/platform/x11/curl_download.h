@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/x11/partial_downloads.h"
+
 namespace pulsator::posix {
 
 struct DownloadOptions {
@@ -17,6 +19,9 @@ struct DownloadOptions {
   std::string ca_file;
   // Set from another thread to abandon the transfer.
   const std::atomic<bool>* cancel = nullptr;
+  // Where the temporary file is listed while the transfer runs, so that an
+  // ending process can remove it (none: not listed).
+  PartialDownloads* partial_files = nullptr;
   // Bytes received so far and the whole size (0 while unknown), from the
   // transfer's thread, at most a few times a second.
   std::function<void(std::uint64_t received, std::uint64_t total)> progress;
@@ -30,9 +35,9 @@ struct DownloadResult {
 
 // Only https is fetched: the address and any redirect. The server's
 // certificate and name are checked; caching proxies are told to ask the
-// server; only a "200 OK" answer counts, up to `max_bytes`. The data goes to a temporary file beside the
-// target, renamed over it only when complete, so after a failure the target
-// is absent (or as it was).
+// server; only a "200 OK" answer counts, up to `max_bytes`. The data goes
+// to a temporary file beside the target, renamed over it only when
+// complete, so after a failure the target is absent (or as it was).
 DownloadResult Download(const std::string& url, const std::string& file,
                         const DownloadOptions& options);
 

@@ -22,6 +22,7 @@ void QtDownloads::Start(const std::string& url, const std::string& file, std::ui
     options.max_bytes = max_bytes;
     options.ca_file = ca_file_;
     options.cancel = &cancel_;
+    options.partial_files = &partial_files_;
     if (progress) {
       options.progress = [context, progress](std::uint64_t received, std::uint64_t total) {
         QMetaObject::invokeMethod(context, [progress, received, total] { progress(received, total); },

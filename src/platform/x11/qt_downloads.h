@@ -33,10 +33,17 @@ class QtDownloads {
              Progress progress = nullptr);
   // Abandons every running transfer; each ends as cancelled.
   void CancelAll() { cancel_ = true; }
+  // For a process that ends now, without waiting for the transfers: their
+  // temporary files are deleted at once and none is put in place later.
+  void AbandonForExit() {
+    cancel_ = true;
+    partial_files_.RemoveAll();
+  }
 
  private:
   std::string ca_file_;
   std::atomic<bool> cancel_{false};
+  posix::PartialDownloads partial_files_;
   // Gone only after the threads: they deliver through its thread's loop.
   std::unique_ptr<QObject> context_;
   std::vector<std::thread> threads_;

@@ -197,6 +197,8 @@ bool QtPlatform::StartProcess(const std::string& command_line, const std::string
 }
 
 void QtPlatform::EndProcess() {
+  // A download under way leaves no part of its file behind.
+  downloads_.AbandonForExit();
   // Whatever the program sent must reach the server before we go.
   x11_.Sync();
   std::fflush(nullptr);

@@ -161,5 +161,31 @@ TEST_F(DownloadTest, AnAnswerLongerThanTheLimitFailsWhetherOrNotTheServerAnnounc
   }
 }
 
+TEST_F(DownloadTest, AProcessEndingMidwayRemovesThePartialFileAtOnceAndNothingLandsLater) {
+  server_->Serve("/slow", std::string(64 * 1024, 'x'));
+  server_->SetControl(R"({"trickle": {"/slow": 0.2}})");
+  PartialDownloads partial;
+  fs::path target = dir_ / "Update.exe";
+  DownloadResult result;
+  std::thread transfer([&] {
+    DownloadOptions options;
+    options.ca_file = server_->CaFile();
+    options.max_bytes = 1 << 20;
+    options.partial_files = &partial;
+    result = Download(server_->Url("/slow"), target.string(), options);
+  });
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (Files().empty() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(Files().size(), 1u) << "the download never began";
+  EXPECT_EQ(Files()[0].rfind("Update.exe.part", 0), 0u) << Files()[0];
+  partial.RemoveAll();
+  EXPECT_TRUE(Files().empty()) << "left at once: " << Files()[0];
+  transfer.join();  // the transfer runs to its end, unaware
+  EXPECT_FALSE(result.ok);
+  EXPECT_TRUE(result.cancelled);
+  EXPECT_TRUE(Files().empty()) << "put in place after the end: " << Files()[0];
+}
+
 }  // namespace
 }  // namespace pulsator::posix
