@@ -161,6 +161,16 @@ TEST_F(DownloadTest, AnAnswerLongerThanTheLimitFailsWhetherOrNotTheServerAnnounc
   }
 }
 
+TEST_F(DownloadTest, AnOptionLibcurlRefusesStopsTheDownloadBeforeItRuns) {
+  server_->Serve("/Update.exe", "updater");
+  fs::path target = dir_ / "Update.exe";
+  // No size limit libcurl can hold (it takes a signed 64-bit number).
+  DownloadResult result = Fetch(server_->Url("/Update.exe"), target, UINT64_MAX);
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.problem.rfind("libcurl refused a setting of the download: ", 0), 0u) << result.problem;
+  EXPECT_TRUE(Files().empty());
+}
+
 TEST_F(DownloadTest, AProcessEndingMidwayRemovesThePartialFileAtOnceAndNothingLandsLater) {
   server_->Serve("/slow", std::string(64 * 1024, 'x'));
   server_->SetControl(R"({"trickle": {"/slow": 0.2}})");
