@@ -31,7 +31,9 @@ struct FetchResult {
 // to answer, the server's certificate is checked by the system, a redirect
 // is followed only when it does not lead from https to another scheme, and
 // only a complete "200 OK" answer of at most `control.max_bytes` counts. Any other address (a file) goes
-// through URLDownloadToFileW. After a failure the file is absent.
+// through URLDownloadToFileW. After a failure the file is absent. While the
+// transfer runs the target is left alone; its data lies in a temporary file
+// beside it, which goes with the process however that ends.
 FetchResult DownloadFile(const std::string& url, const std::string& file, const FetchControl& control);
 
 }  // namespace pulsator::win32

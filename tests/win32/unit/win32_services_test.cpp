@@ -232,12 +232,21 @@ TEST_F(ServicesTest, ABackgroundDownloadLeavesTheLoopRunningAndEndsOnItsThread) 
   EXPECT_EQ(calls, 0) << "the download ended although the server holds its answer";
   EXPECT_EQ(server.Requests().size(), 1u);
 
+  // The data goes to a temporary file beside the target, never into it.
+  std::vector<std::wstring> during;
+  for (const auto& entry : fs::directory_iterator(folder)) during.push_back(entry.path().filename().wstring());
+  ASSERT_EQ(during.size(), 1u);
+  EXPECT_EQ(during[0].rfind(L"Update.exe.part", 0), 0u) << Narrow(during[0]);
+
   server.Release();
   ASSERT_TRUE(PumpUntil([&] { return calls > 0; })) << "the outcome never arrived";
   EXPECT_EQ(calls, 1);
   EXPECT_TRUE(outcome);
   EXPECT_EQ(done_thread, GetCurrentThreadId()) << "the outcome runs on the loop's thread";
   EXPECT_EQ(Slurp(target), "held copy");
+  std::vector<std::wstring> after;
+  for (const auto& entry : fs::directory_iterator(folder)) after.push_back(entry.path().filename().wstring());
+  EXPECT_EQ(after, std::vector<std::wstring>{L"Update.exe"}) << "the temporary file is left";
 }
 
 TEST_F(ServicesTest, AnotherCopyIsSeenOnlyWhileItsInstanceMarkExists) {
