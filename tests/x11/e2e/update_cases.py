@@ -320,7 +320,8 @@ def case_update_quit_during_download(s, rig):
             ("SIGTERM", lambda tool, main: tool.terminate()))
     for number, (way, end) in enumerate(ways, 1):
         tool, main = rig.start_and_click()
-        wait_for(lambda: rig.answered().count(u) == number, 30, f"{way}: the updater's download to begin")
+        wait_for(lambda: rig.server.requests().count(f"GET {u} 200") == number, 30,
+                 f"{way}: the updater's download to begin")
         wait_for(lambda: any(".part" in f for f in rig.app_files()), 10, f"{way}: the partial updater")
         end(tool, main)
         wait_for(lambda: tool.poll() is not None, 10, f"{way}: the tool to end")
