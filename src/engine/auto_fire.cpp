@@ -123,11 +123,6 @@ void AutoFire::StopAll() {
   LockControls();
 }
 
-void AutoFire::StopRunningChannels() {
-  for (Channel* c : {&left_, &right_})
-    if (c->Running() && c->SwitchedOn()) Toggle(*c);
-}
-
 void AutoFire::ReleaseHeldButtons() {
   for (Channel* c : {&left_, &right_}) {
     if (c->button_held) platform_.SendButton(c->traits.button, false);

@@ -182,8 +182,9 @@ class Platform : public TimerService, public SignatureService {
   // the outcome. Whatever the answer, the file is complete or absent: never
   // partial. The server's certificate is checked, a redirect never leads from
   // https to plain http, no cached copy is taken, and only a "200 OK" answer
-  // counts. The event loop keeps running meanwhile.
-  virtual void StartDownload(const std::string& url, const std::string& file,
+  // counts. An answer longer than `max_bytes` fails (as soon as it is
+  // announced or has grown beyond it). The event loop keeps running meanwhile.
+  virtual void StartDownload(const std::string& url, const std::string& file, std::uint64_t max_bytes,
                              std::function<void(bool ok)> done) = 0;
 
   // --- Single instance -------------------------------------------------------------------

@@ -38,7 +38,6 @@ void OnlineUpdate::Start(const UpdateRequest& request, std::function<void()> fin
       return Finish();
     }
   }
-  if (before_start) before_start();
   if (!platform_.FileExists(UpdaterPath())) return Fetch();
   Launch(Origin::Beside);
 }
@@ -52,16 +51,19 @@ std::string OnlineUpdate::CheckUpdater(const std::optional<Sha256Digest>& sha256
 }
 
 void OnlineUpdate::Fetch() {
-  platform_.StartDownload(request_.updater_url + ".sig", SignaturePath(),
+  fetching_ = true;
+  platform_.StartDownload(request_.updater_url + ".sig", SignaturePath(), kMaxStatementSize,
                           [this](bool ok) { SignatureFetched(ok); });
 }
 
 void OnlineUpdate::SignatureFetched(bool ok) {
   if (!ok) return UpdaterFetched(false);
-  platform_.StartDownload(request_.updater_url, UpdaterPath(), [this](bool ok) { UpdaterFetched(ok); });
+  platform_.StartDownload(request_.updater_url, UpdaterPath(), kMaxReleaseFileSize,
+                          [this](bool ok) { UpdaterFetched(ok); });
 }
 
 void OnlineUpdate::UpdaterFetched(bool ok) {
+  fetching_ = false;
   if (!ok) {
     Discard();
     platform_.ShowMessage(request_.updater_file + "\r\r" + "Download Failed! ", kAppTitle,
@@ -109,6 +111,10 @@ void OnlineUpdate::Launch(Origin origin) {
   }
   if (before_end) before_end();
   platform_.EndProcess();
+}
+
+void OnlineUpdate::Abandon() {
+  if (fetching_) platform_.RemoveFile(SignaturePath());
 }
 
 void OnlineUpdate::Discard() {

@@ -35,16 +35,18 @@ class OnlineUpdate {
  public:
   explicit OnlineUpdate(Platform& platform) : platform_(platform) {}
 
-  // Runs before anything is fetched or started: nothing may stay pressed
-  // while the update works or after the tool has ended.
-  std::function<void()> before_start;
-  // Runs right before the process ends for the updater.
+  // Runs right before the process ends for the updater, and only then: up
+  // to there the tool works on, whatever the download does.
   std::function<void()> before_end;
 
   // Starts the update. When the updater starts, the process ends. Otherwise
   // `finished` runs once the user has been told why, at once or when the
   // download has ended; the event loop runs on meanwhile.
   void Start(const UpdateRequest& request, std::function<void()> finished);
+  // The process ends while the update runs: the signature fetched for an
+  // updater whose download is still under way goes too (the platform leaves
+  // nothing of a download that has not ended).
+  void Abandon();
 
  private:
   std::string UpdaterPath() const { return request_.program_folder + request_.updater_file; }
@@ -64,6 +66,7 @@ class OnlineUpdate {
   Platform& platform_;
   UpdateRequest request_;
   std::function<void()> finished_;
+  bool fetching_ = false;  // from the signature's download to the updater's end
 };
 
 }  // namespace pulsator

@@ -37,9 +37,10 @@ class UpdateJob {
 
     // The signature first: it is small, and without it nothing is installed.
     TransferResult signature = system_.Download(args_.program_url + ".sig", fresh_signature_,
-                                                PublishedName(args_.program_url) + ".sig");
+                                                PublishedName(args_.program_url) + ".sig", kMaxStatementSize);
     if (signature.outcome != Transfer::Done) return DownloadFailed(signature, args_.program_url + ".sig");
-    TransferResult program = system_.Download(args_.program_url, fresh_, PublishedName(args_.program_url));
+    TransferResult program =
+        system_.Download(args_.program_url, fresh_, PublishedName(args_.program_url), kMaxReleaseFileSize);
     if (program.outcome != Transfer::Done) return DownloadFailed(program, args_.program_url);
 
     // Checked, put in place and started through one hold on the file: the

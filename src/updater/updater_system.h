@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,9 +43,10 @@ class UpdaterSystem : public SignatureService {
   // Fetches an https address into a file, showing its progress in a window
   // with a Cancel button. The file is complete or absent afterwards. The
   // server's certificate is checked, a redirect never leads to plain http,
-  // no cached copy is taken, only a "200 OK" answer counts.
+  // no cached copy is taken, only a "200 OK" answer counts; an answer
+  // longer than `max_bytes` fails.
   virtual TransferResult Download(const std::string& url, const std::string& file,
-                                  const std::string& what) = 0;
+                                  const std::string& what, std::uint64_t max_bytes) = 0;
   virtual bool FileExists(const std::string& path) = 0;
   // The whole content of a file of at most `limit` bytes, else none.
   virtual std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t limit) = 0;

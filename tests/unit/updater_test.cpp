@@ -16,6 +16,7 @@
 #include "core/product.h"
 #include "platform/system_signatures.h"
 #include "release/release_identity.h"
+#include "release/release_statement.h"
 #include "release_fixtures.h"
 #include "update/online_update.h"
 #include "updater/updater_command_line.h"
@@ -63,6 +64,7 @@ class ScriptedSystem : public UpdaterSystem {
   bool program_ends = true;
   int starts_that_fail = 0;  // the first so many starts fail
   std::vector<std::string> waited_for, fetched, started, messages;
+  std::vector<std::uint64_t> limits;  // each download's largest answer taken, in order
   std::string lines_at_download;  // the folder's files as each download began
 
   std::string Path(const std::string& name) const { return (folder_ / name).string(); }
@@ -71,10 +73,13 @@ class ScriptedSystem : public UpdaterSystem {
     waited_for.push_back(app_title);
     return program_ends;
   }
-  TransferResult Download(const std::string& url, const std::string& file, const std::string&) override {
+  TransferResult Download(const std::string& url, const std::string& file, const std::string&,
+                          std::uint64_t max_bytes) override {
     fetched.push_back(url);
+    limits.push_back(max_bytes);
     auto it = server.find(url);
     if (it == server.end()) return {Transfer::Failed, "the server answered 404"};
+    if (it->second.content.size() > max_bytes) return {Transfer::Failed, "the answer is too long"};
     if (it->second.outcome == Transfer::Done) fixture::WriteFile(Path(file), it->second.content);
     return {it->second.outcome, it->second.problem};
   }
@@ -241,6 +246,13 @@ TEST_F(UpdateJobTest, AnyFailureKeepsTheOldProgramStartsItAgainAndSaysWhatFailed
     EXPECT_NE(s.messages[0].find("Pulsator was not changed and starts again."), std::string::npos)
         << c.what << ": " << s.messages[0];
   }
+}
+
+TEST_F(UpdateJobTest, TheSignaturesDownloadTakesOneKibibyteAndTheProgramsAGenerousBound) {
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(system.fetched, (std::vector<std::string>{kUrl + ".sig", kUrl}));
+  EXPECT_EQ(system.limits, (std::vector<std::uint64_t>{1024, kMaxReleaseFileSize}));
+  EXPECT_GE(kMaxReleaseFileSize, std::uint64_t{64} << 20);
 }
 
 TEST_F(UpdateJobTest, ACancelledDownloadStartsTheOldProgramWithoutAMessage) {

@@ -1,6 +1,7 @@
 #include "platform/fake/fake_platform.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <utility>
 
 #include "platform/system_signatures.h"
@@ -138,6 +139,7 @@ CheckedStart FakePlatform::StartCheckedProgram(const std::string& program_file,
 
 void FakePlatform::EndProcess() {
   ended = true;
+  ++ends_;
   throw ProcessEnded{};
 }
 
@@ -155,12 +157,17 @@ bool FakePlatform::OpenWebPage(const std::string& url) {
   return open_web_page_succeeds;
 }
 
-void FakePlatform::StartDownload(const std::string& url, const std::string& file,
+void FakePlatform::StartDownload(const std::string& url, const std::string& file, std::uint64_t max_bytes,
                                  std::function<void(bool ok)> done) {
   downloads.emplace_back(url, file);
-  Post(now_ + download_time, [this, url, file, done = std::move(done)] {
+  download_limits.push_back(max_bytes);
+  Post(now_ + download_time, [this, url, file, max_bytes, started_in_life = ends_, done = std::move(done)] {
+    // A download does not outlive the process: nothing lands, nothing runs.
+    if (ends_ != started_in_life) return;
     bool ok = download && download(url, file);
     if (ok && !FileExists(file)) CreateEmptyFile(file);
+    std::error_code error;
+    if (ok && std::filesystem::file_size(Resolve(file), error) > max_bytes) ok = false;
     if (!ok) RemoveFile(file);
     done(ok);
   });

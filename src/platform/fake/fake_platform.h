@@ -75,6 +75,7 @@ class FakePlatform : public portable::PortableFilesPlatform {
   std::vector<std::string> started_in;  // each started process's working directory
   std::vector<std::string> activated_instances;
   std::vector<std::pair<std::string, std::string>> downloads;  // url, file, as started
+  std::vector<std::uint64_t> download_limits;                  // each one's largest answer taken
   std::vector<std::string> opened_pages;
   std::vector<const Form*> open_windows;
   bool ended = false;
@@ -90,7 +91,8 @@ class FakePlatform : public portable::PortableFilesPlatform {
   std::function<void(const MessageRecord&)> on_message_box;
   // Decides a download's outcome as it ends (and may write the file); by
   // default it fails (no network). A download ends `download_time` after
-  // its start, when the loop runs; the file of a failed one is removed.
+  // its start, when the loop runs; the file of a failed one is removed. One
+  // still under way when the process ends never ends (nor writes its file).
   std::function<bool(const std::string& url, const std::string& file)> download;
   Millis download_time = 500;
   bool start_process_succeeds = true;
@@ -147,7 +149,7 @@ class FakePlatform : public portable::PortableFilesPlatform {
   void SetQuitHandler(std::function<void()> on_quit) override { on_quit_ = std::move(on_quit); }
   bool InstalledByPackageManager() override { return installed_by_package_manager; }
   bool OpenWebPage(const std::string& url) override;
-  void StartDownload(const std::string& url, const std::string& file,
+  void StartDownload(const std::string& url, const std::string& file, std::uint64_t max_bytes,
                      std::function<void(bool ok)> done) override;
   // The system's own cryptography: checking a signature is not scripted.
   std::optional<Sha256Digest> FileSha256(const std::string& path) override;
@@ -169,6 +171,7 @@ class FakePlatform : public portable::PortableFilesPlatform {
   bool DispatchOne(Millis until);
 
   Millis now_ = 0;
+  int ends_ = 0;  // how often the process ended: the downloads started before do not land
   std::uint64_t next_order_ = 0;
   DeadlineScheduler timers_;
   std::set<Timer*> armed_;

@@ -111,7 +111,7 @@ class Win32Platform : public Platform {
   // The message a background download posts to that window when it ends.
   static constexpr UINT kDownloadMessage = WM_APP + 2;
   // The blocking download behind StartDownload (download.cpp).
-  bool DownloadToFile(const std::string& url, const std::string& file);
+  bool DownloadToFile(const std::string& url, const std::string& file, std::uint64_t max_bytes);
   // The system timer is set to 1 ms for our timers right now.
   bool HoldsTimerResolution() const { return period_raised_; }
   // The input the idle loop wakes for (MsgWaitForMultipleObjectsEx's mask).
@@ -157,7 +157,7 @@ class Win32Platform : public Platform {
   bool RemoveFile(const std::string& path) override;
   bool InstalledByPackageManager() override { return false; }
   bool OpenWebPage(const std::string& url) override;
-  void StartDownload(const std::string& url, const std::string& file,
+  void StartDownload(const std::string& url, const std::string& file, std::uint64_t max_bytes,
                      std::function<void(bool ok)> done) override;
   std::optional<Sha256Digest> FileSha256(const std::string& path) override;
   bool VerifyP256Sha256(const P256PublicKey& key, std::string_view data,

@@ -200,6 +200,8 @@ std::string QtPlatform::CurrentDirectory() { return posix::CurrentDirectory(); }
 std::string QtPlatform::SettingsDirectory() { return posix::SettingsDirectory(); }
 
 void QtPlatform::EndProcess() {
+  // A download under way leaves no part of its file behind.
+  downloads_.AbandonForExit();
   // Whatever the program sent must reach the server before we go.
   x11_.Sync();
   std::fflush(nullptr);

@@ -125,7 +125,7 @@ class QtPlatform : public portable::PortableFilesPlatform {
   std::string ExecutableFileName() override;
   bool InstalledByPackageManager() override;
   bool OpenWebPage(const std::string& url) override;
-  void StartDownload(const std::string& url, const std::string& file,
+  void StartDownload(const std::string& url, const std::string& file, std::uint64_t max_bytes,
                      std::function<void(bool ok)> done) override;
   std::optional<Sha256Digest> FileSha256(const std::string& path) override;
   bool VerifyP256Sha256(const P256PublicKey& key, std::string_view data,

@@ -21,9 +21,9 @@ bool QtPlatform::OpenWebPage(const std::string& url) {
   return QDesktopServices::openUrl(QUrl(QString::fromStdString(url), QUrl::StrictMode));
 }
 
-void QtPlatform::StartDownload(const std::string& url, const std::string& file,
+void QtPlatform::StartDownload(const std::string& url, const std::string& file, std::uint64_t max_bytes,
                                std::function<void(bool ok)> done) {
-  downloads_.Start(url, Resolve(file),
+  downloads_.Start(url, Resolve(file), max_bytes,
                    [done = std::move(done)](const posix::DownloadResult& result) { done(result.ok); });
 }
 

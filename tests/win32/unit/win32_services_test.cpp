@@ -184,17 +184,20 @@ TEST_F(ServicesTest, TheCheckedFileItselfStartsWhateverTheCommandLineCallsIt) {
   EXPECT_TRUE(fs::exists(folder / L"started-by")) << "the checked program did not run";
 }
 
+// Far beyond what the test servers send.
+constexpr std::uint64_t kAnySize = 1 << 20;
+
 TEST_F(ServicesTest, ADownloadFillsTheFileOrLeavesNoFile) {
   fs::path source = folder / L"source.bin";
   { std::ofstream(source, std::ios::binary) << "updater bytes"; }
   fs::path target = folder / L"Update.exe";
   std::string url = "file:///" + Narrow(source.generic_wstring());
-  ASSERT_TRUE(platform.DownloadToFile(url, Utf8(target)));
+  ASSERT_TRUE(platform.DownloadToFile(url, Utf8(target), kAnySize));
   EXPECT_EQ(Slurp(target), "updater bytes");
 
   fs::path failed = folder / L"Failed.exe";
   EXPECT_FALSE(platform.DownloadToFile("file:///" + Narrow((folder / L"absent.bin").generic_wstring()),
-                                       Utf8(failed)));
+                                       Utf8(failed), kAnySize));
   EXPECT_FALSE(platform.FileExists(Utf8(failed)));
 }
 
@@ -204,9 +207,9 @@ TEST_F(ServicesTest, AnHttpDownloadAlwaysFetchesTheServersNewestCopy) {
   testing::LocalHttpServer server;
   ASSERT_TRUE(server.Works());
   fs::path target = folder / L"Update.exe";
-  ASSERT_TRUE(platform.DownloadToFile(server.Url("/Update.exe"), Utf8(target)));
+  ASSERT_TRUE(platform.DownloadToFile(server.Url("/Update.exe"), Utf8(target), kAnySize));
   EXPECT_EQ(Slurp(target), "copy 1");
-  ASSERT_TRUE(platform.DownloadToFile(server.Url("/Update.exe"), Utf8(target)));
+  ASSERT_TRUE(platform.DownloadToFile(server.Url("/Update.exe"), Utf8(target), kAnySize));
   EXPECT_EQ(Slurp(target), "copy 2") << "the second answer, not the cached first one";
   std::vector<std::string> requests = server.Requests();
   ASSERT_EQ(requests.size(), 2u);
@@ -223,10 +226,30 @@ TEST_F(ServicesTest, AnHttpErrorIsNoDownloadAndLeavesNoFile) {
   ASSERT_TRUE(server.Works());
   fs::path target = folder / L"Update.exe";
   { std::ofstream(target) << "an old updater"; }
-  EXPECT_FALSE(platform.DownloadToFile(server.Url("/Missing.exe"), Utf8(target)))
+  EXPECT_FALSE(platform.DownloadToFile(server.Url("/Missing.exe"), Utf8(target), kAnySize))
       << "a 404 page is no updater";
   EXPECT_FALSE(fs::exists(target));
   EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+TEST_F(ServicesTest, AnAnswerLongerThanTheLimitFailsWhetherOrNotTheServerAnnouncesItsSize) {
+  testing::LocalHttpServer server;
+  ASSERT_TRUE(server.Works());
+  const std::uint64_t size = testing::LocalHttpServer::kLongAnswerSize;
+  struct Case { const char* path; std::uint64_t max_bytes; bool ok; };
+  const Case cases[] = {
+      {"/Sized.exe", size - 1, false}, {"/Sized.exe", size, true},
+      {"/Unsized.exe", size - 1, false}, {"/Unsized.exe", 1024, false}, {"/Unsized.exe", size, true},
+  };
+  for (const Case& c : cases) {
+    std::string what = std::string(c.path) + " up to " + std::to_string(c.max_bytes);
+    fs::path target = folder / L"Update.exe";
+    EXPECT_EQ(platform.DownloadToFile(server.Url(c.path), Utf8(target), c.max_bytes), c.ok) << what;
+    EXPECT_EQ(fs::exists(target), c.ok) << what;
+    if (c.ok) EXPECT_EQ(fs::file_size(target), size) << what;
+    fs::remove(target);
+    EXPECT_TRUE(fs::is_empty(folder)) << what << ": a file is left";
+  }
 }
 
 // Runs the thread's messages until `done` holds or the deadline passes.
@@ -255,7 +278,7 @@ TEST_F(ServicesTest, ABackgroundDownloadLeavesTheLoopRunningAndEndsOnItsThread) 
   int calls = 0;
   bool outcome = false;
   DWORD done_thread = 0;
-  platform.StartDownload(server.Url("/Held.exe"), Utf8(target), [&](bool ok) {
+  platform.StartDownload(server.Url("/Held.exe"), Utf8(target), kAnySize, [&](bool ok) {
     ++calls;
     outcome = ok;
     done_thread = GetCurrentThreadId();
@@ -272,12 +295,21 @@ TEST_F(ServicesTest, ABackgroundDownloadLeavesTheLoopRunningAndEndsOnItsThread) 
   EXPECT_EQ(calls, 0) << "the download ended although the server holds its answer";
   EXPECT_EQ(server.Requests().size(), 1u);
 
+  // The data goes to a temporary file beside the target, never into it.
+  std::vector<std::wstring> during;
+  for (const auto& entry : fs::directory_iterator(folder)) during.push_back(entry.path().filename().wstring());
+  ASSERT_EQ(during.size(), 1u);
+  EXPECT_EQ(during[0].rfind(L"Update.exe.part", 0), 0u) << Narrow(during[0]);
+
   server.Release();
   ASSERT_TRUE(PumpUntil([&] { return calls > 0; })) << "the outcome never arrived";
   EXPECT_EQ(calls, 1);
   EXPECT_TRUE(outcome);
   EXPECT_EQ(done_thread, GetCurrentThreadId()) << "the outcome runs on the loop's thread";
   EXPECT_EQ(Slurp(target), "held copy");
+  std::vector<std::wstring> after;
+  for (const auto& entry : fs::directory_iterator(folder)) after.push_back(entry.path().filename().wstring());
+  EXPECT_EQ(after, std::vector<std::wstring>{L"Update.exe"}) << "the temporary file is left";
 }
 
 TEST_F(ServicesTest, AnotherCopyIsSeenOnlyWhileItsInstanceMarkExists) {

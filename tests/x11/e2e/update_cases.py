@@ -309,6 +309,25 @@ def case_update_download_fails(s, rig):
     check(s.buttons_down() == 0, "a button is still down")
 
 
+def case_update_quit_during_download(s, rig):
+    """Ending the tool while it fetches the updater (closing its window, a
+    SIGTERM) leaves nothing of the update beside the program: neither the
+    partial updater nor the signature fetched for it."""
+    rig.publish_release()
+    u = rig.args.updater_path
+    rig.server.set_control({"trickle": {u: 0.2}})
+    ways = (("closing the window", lambda tool, main: s.run([s.probe_exe, "close", str(main)])),
+            ("SIGTERM", lambda tool, main: tool.terminate()))
+    for number, (way, end) in enumerate(ways, 1):
+        tool, main = rig.start_and_click()
+        wait_for(lambda: rig.server.requests().count(f"GET {u} 200") == number, 30,
+                 f"{way}: the updater's download to begin")
+        wait_for(lambda: any(".part" in f for f in rig.app_files()), 10, f"{way}: the partial updater")
+        end(tool, main)
+        wait_for(lambda: tool.poll() is not None, 10, f"{way}: the tool to end")
+        check(rig.app_files() == ["pulsator"], f"{way}: files left beside the program: {rig.app_files()}")
+
+
 def case_installed_opens_page(s, args):
     """The program installed by the package does not update itself: the
     label opens the maker's page in the browser (here a stand-in xdg-open)

@@ -4,15 +4,18 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
-
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <vector>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
 #include "platform/x11/curl_download.h"
 #include "platform/x11/posix_process.h"
+#include "local_https_server.h"
 
 namespace pulsator::posix {
 namespace {
@@ -119,22 +122,129 @@ TEST_F(TempDir, AStartedProgramDoesNotKeepTheRealtimeTimeLimit) {
   }
 }
 
-TEST_F(TempDir, DownloadLeavesTheFileOnlyWhenComplete) {
-  fs::path source = dir_ / "source.bin";
-  std::ofstream(source) << "updater";
+// The download against the tests' own https server (one for the suite: its
+// authority takes seconds to make).
+class DownloadTest : public TempDir {
+ protected:
+  static void SetUpTestSuite() {
+    server_folder_ = fs::temp_directory_path() / ("pulsator-https-" + std::to_string(getpid()));
+    server_ = std::make_unique<test::LocalHttpsServer>(server_folder_);
+  }
+  static void TearDownTestSuite() {
+    server_.reset();
+    fs::remove_all(server_folder_);
+  }
+  void SetUp() override {
+    TempDir::SetUp();
+    server_->SetControl("{}");
+  }
+  DownloadResult Fetch(const std::string& url, const fs::path& target, std::uint64_t max_bytes = 1 << 20) {
+    DownloadOptions options;
+    options.ca_file = server_->CaFile();
+    options.max_bytes = max_bytes;
+    return Download(url, target.string(), options);
+  }
+  // The files in the download's folder.
+  std::vector<std::string> Files() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  static inline fs::path server_folder_;
+  static inline std::unique_ptr<test::LocalHttpsServer> server_;
+};
+
+TEST_F(DownloadTest, LeavesTheFileOnlyWhenComplete) {
+  server_->Serve("/Update.exe", "updater");
   fs::path target = dir_ / "Update.exe";
-  ASSERT_TRUE(DownloadToFile("file://" + source.string(), target.string()));
+  DownloadResult fetched = Fetch(server_->Url("/Update.exe"), target);
+  ASSERT_TRUE(fetched.ok) << fetched.problem;
   std::ifstream in(target);
   std::string content((std::istreambuf_iterator<char>(in)), {});
   EXPECT_EQ(content, "updater");
 
   fs::path failed = dir_ / "Missing.exe";
-  EXPECT_FALSE(DownloadToFile("file://" + (dir_ / "absent").string(), failed.string()));
+  EXPECT_FALSE(Fetch(server_->Url("/absent"), failed).ok);
   EXPECT_FALSE(fs::exists(failed));
   // No temporary file is left behind either.
-  int files = 0;
-  for (const auto& entry : fs::directory_iterator(dir_)) files += entry.is_regular_file();
-  EXPECT_EQ(files, 2);  // source.bin and Update.exe
+  EXPECT_EQ(Files(), std::vector<std::string>{"Update.exe"});
+}
+
+TEST_F(DownloadTest, TakesNothingButHttpsNotEvenAtTheFirstAddress) {
+  fs::path source = dir_ / "source.bin";
+  std::ofstream(source) << "updater";
+  fs::path target = dir_ / "Update.exe";
+  for (const std::string& url : {"file://" + source.string(), std::string("http://127.0.0.1:9/Update.exe"),
+                                 std::string("ftp://127.0.0.1:9/Update.exe")}) {
+    DownloadResult result = Fetch(url, target);
+    EXPECT_FALSE(result.ok) << url;
+    EXPECT_NE(result.problem.find("not supported"), std::string::npos) << url << ": " << result.problem;
+    EXPECT_FALSE(fs::exists(target)) << url;
+  }
+  EXPECT_EQ(Files(), std::vector<std::string>{"source.bin"});
+}
+
+TEST_F(DownloadTest, AnAnswerLongerThanTheLimitFailsWhetherOrNotTheServerAnnouncesItsSize) {
+  const std::string body(3000, 'x');
+  server_->Serve("/sized", body);
+  server_->Serve("/unsized", body);
+  server_->SetControl(R"({"unsized": {"/unsized": true}})");
+  struct Case { const char* path; std::uint64_t max_bytes; bool ok; };
+  const Case cases[] = {
+      {"/sized", 2999, false}, {"/sized", 3000, true}, {"/unsized", 2999, false},
+      {"/unsized", 1024, false}, {"/unsized", 3000, true},
+  };
+  for (const Case& c : cases) {
+    std::string what = std::string(c.path) + " up to " + std::to_string(c.max_bytes);
+    fs::path target = dir_ / "Update.exe";
+    fs::remove(target);
+    DownloadResult result = Fetch(server_->Url(c.path), target, c.max_bytes);
+    EXPECT_EQ(result.ok, c.ok) << what << ": " << result.problem;
+    if (c.ok) {
+      EXPECT_EQ(fs::file_size(target), body.size()) << what;
+    } else {
+      EXPECT_EQ(result.problem, "the answer is larger than " + std::to_string(c.max_bytes) + " bytes") << what;
+      EXPECT_TRUE(Files().empty()) << what << ": left " << (Files().empty() ? "" : Files()[0]);
+    }
+  }
+}
+
+TEST_F(DownloadTest, AnOptionLibcurlRefusesStopsTheDownloadBeforeItRuns) {
+  server_->Serve("/Update.exe", "updater");
+  fs::path target = dir_ / "Update.exe";
+  // No size limit libcurl can hold (it takes a signed 64-bit number).
+  DownloadResult result = Fetch(server_->Url("/Update.exe"), target, UINT64_MAX);
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.problem.rfind("libcurl refused a setting of the download: ", 0), 0u) << result.problem;
+  EXPECT_TRUE(Files().empty());
+}
+
+TEST_F(DownloadTest, AProcessEndingMidwayRemovesThePartialFileAtOnceAndNothingLandsLater) {
+  server_->Serve("/slow", std::string(64 * 1024, 'x'));
+  server_->SetControl(R"({"trickle": {"/slow": 0.2}})");
+  PartialDownloads partial;
+  fs::path target = dir_ / "Update.exe";
+  DownloadResult result;
+  std::thread transfer([&] {
+    DownloadOptions options;
+    options.ca_file = server_->CaFile();
+    options.max_bytes = 1 << 20;
+    options.partial_files = &partial;
+    result = Download(server_->Url("/slow"), target.string(), options);
+  });
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (Files().empty() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(Files().size(), 1u) << "the download never began";
+  EXPECT_EQ(Files()[0].rfind("Update.exe.part", 0), 0u) << Files()[0];
+  partial.RemoveAll();
+  EXPECT_TRUE(Files().empty()) << "left at once: " << Files()[0];
+  transfer.join();  // the transfer runs to its end, unaware
+  EXPECT_FALSE(result.ok);
+  EXPECT_TRUE(result.cancelled);
+  EXPECT_TRUE(Files().empty()) << "put in place after the end: " << Files()[0];
 }
 
 }  // namespace

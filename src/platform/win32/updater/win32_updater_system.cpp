@@ -54,9 +54,10 @@ bool Win32UpdaterSystem::WaitForProgramEnd(const std::string& app_title, std::ch
 }
 
 updater::TransferResult Win32UpdaterSystem::Download(const std::string& url, const std::string& file,
-                                                     const std::string& what) {
+                                                     const std::string& what, std::uint64_t max_bytes) {
   FetchResult result = RunWithProgress(Widen(updater::kUpdaterTitle), Widen("Downloading " + what + "\u2026"),
-                                       [&](const FetchControl& control) {
+                                       [&](FetchControl control) {
+                                         control.max_bytes = max_bytes;
                                          return DownloadFile(url, file, control);
                                        });
   if (result.ok) return {updater::Transfer::Done, {}};

@@ -56,7 +56,7 @@ bool QtUpdaterSystem::WaitForProgramEnd(const std::string& app_title,
 }
 
 updater::TransferResult QtUpdaterSystem::Download(const std::string& url, const std::string& file,
-                                                  const std::string& what) {
+                                                  const std::string& what, std::uint64_t max_bytes) {
   QProgressDialog progress(QString::fromStdString("Downloading " + what + "\u2026"), "Cancel", 0, 0);
   progress.setWindowTitle(updater::kUpdaterTitle);
   progress.setMinimumDuration(0);
@@ -69,7 +69,7 @@ updater::TransferResult QtUpdaterSystem::Download(const std::string& url, const 
   QEventLoop loop;
   posix::DownloadResult outcome;
   downloads_.Start(
-      url, file,
+      url, file, max_bytes,
       [&](const posix::DownloadResult& result) {
         outcome = result;
         loop.quit();

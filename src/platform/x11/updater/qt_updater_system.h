@@ -27,8 +27,8 @@ class QtUpdaterSystem : public updater::UpdaterSystem {
   explicit QtUpdaterSystem(std::string ca_file) : downloads_(std::move(ca_file)) {}
 
   bool WaitForProgramEnd(const std::string& app_title, std::chrono::milliseconds limit) override;
-  updater::TransferResult Download(const std::string& url, const std::string& file,
-                                   const std::string& what) override;
+  updater::TransferResult Download(const std::string& url, const std::string& file, const std::string& what,
+                                   std::uint64_t max_bytes) override;
   bool FileExists(const std::string& path) override;
   std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t limit) override;
   std::unique_ptr<updater::HeldFile> Hold(const std::string& path) override;
