@@ -1,7 +1,7 @@
 // Which rows of the key table can be a hot key on common keyboard maps (the
 // X server's default, US pc105, and German pc105), against a private Xvfb:
 // every row is registered through the X session and its answer compared with
-// the rows that the README lists as not available.
+// the rows that docs/linux.md lists as not available.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
