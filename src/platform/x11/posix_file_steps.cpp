@@ -9,36 +9,17 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/x11/unique_fd.h"
+
 namespace pulsator::posix {
 namespace {
 
 std::error_code Errno() { return {errno, std::generic_category()}; }
 
-// Closes the descriptor when it goes.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  // Closing is the last chance for a delayed write error (NFS, say).
-  std::error_code Close() {
-    int fd = fd_;
-    fd_ = -1;
-    return close(fd) == 0 ? std::error_code{} : Errno();
-  }
-
- private:
-  int fd_;
-};
-
 // A file made or opened for writing, held by its descriptor.
 struct DescriptorFile : portable::FileSteps::OpenFile {
   DescriptorFile(const std::string& path, int descriptor) : OpenFile(path), fd(descriptor) {}
-  Fd fd;
+  UniqueFd fd;
 };
 
 std::error_code WriteAll(int fd, std::string_view data) {
@@ -85,7 +66,7 @@ portable::FileSteps::Target PosixFileSteps::Examine(const std::string& path, std
 std::optional<std::string> PosixFileSteps::Read(const std::string& path, std::error_code& ec) {
   ec.clear();
   // Without waiting: a pipe opened for reading would wait for a writer.
-  Fd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  UniqueFd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   if (fd.get() < 0) {
     if (errno != ENOENT) ec = Errno();
     return std::nullopt;
@@ -162,7 +143,7 @@ portable::FileSteps::File PosixFileSteps::Open(const std::string& path, std::err
 }
 
 std::error_code PosixFileSteps::Write(OpenFile& file, std::string_view data) {
-  Fd& fd = static_cast<DescriptorFile&>(file).fd;
+  UniqueFd& fd = static_cast<DescriptorFile&>(file).fd;
   if (!data.empty()) {
     // posix_fallocate returns its error instead of setting errno. File
     // systems without it are let through: the write itself still reports a
@@ -188,7 +169,7 @@ std::error_code PosixFileSteps::Remove(const std::string& path) {
 }
 
 std::error_code PosixFileSteps::SyncFolder(const std::string& folder) {
-  Fd fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd.get() < 0) return Errno();
   if (fsync(fd.get()) != 0) return Errno();
   return fd.Close();

@@ -11,26 +11,12 @@
 
 #include "platform/x11/file_copy.h"
 #include "platform/x11/posix_process.h"
+#include "platform/x11/unique_fd.h"
 
 namespace pulsator::posix {
 namespace {
 
 std::error_code LastError() { return {errno, std::generic_category()}; }
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
 
 }  // namespace
 
@@ -40,7 +26,7 @@ std::unique_ptr<PrivateCopy> PrivateCopy::Make(const std::string& path, std::err
   std::string name = file.filename().string();
   std::string folder = file.has_parent_path() ? file.parent_path().string() : ".";
 
-  Fd original(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  UniqueFd original(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
   struct stat st {};
   if (original.get() < 0 || fstat(original.get(), &st) != 0) {
     error = LastError();
@@ -72,7 +58,7 @@ std::unique_ptr<PrivateCopy> PrivateCopy::Make(const std::string& path, std::err
     return nullptr;
   }
   {
-    Fd written(openat(copy->folder_fd_, name.c_str(),
+    UniqueFd written(openat(copy->folder_fd_, name.c_str(),
                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700));
     if (written.get() < 0 || (error = CopyAll(original.get(), written.get()))) {
       if (!error) error = LastError();
