@@ -33,6 +33,8 @@ struct Node {
 };
 
 class FormWindow : public ControlView {
+  friend class ControlAccessible;
+
  public:
   explicit FormWindow(Form& form);
   ~FormWindow() override;
@@ -67,6 +69,16 @@ class FormWindow : public ControlView {
   void SyncList(Node& node);
   void SyncText(Node& node, const std::string& text);
   void MoveFocusAwayFrom(Node& node);
+  // Gives the focus to a control, a label through its container; false when
+  // it has no way to take it.
+  bool FocusOn(Node& target);
+  // The label that has the focus (its container has the system's), or null.
+  Node* FocusedLabel();
+  // Accessibility (form_window_accessible.cpp): the answer to WM_GETOBJECT
+  // for the client area of a control's or container's window.
+  LRESULT AccessibleObject(Node& node, WPARAM flags);
+  // The nodes the model places in `node` (timers aside), in the model's order.
+  std::vector<Node*> ChildrenOf(const Node& node) const;
   void ShowTopLevel();
   // Lays the window out, letters and draws it at `dpi`; the top-level window
   // takes `frame` (the system's suggestion) or its design size there.
@@ -107,6 +119,9 @@ class FormWindow : public ControlView {
   // Pictures drawn at the DPI, by the picture they stand for (kept alive).
   std::map<const Image*, std::pair<Picture, Picture>> scaled_;
   bool shown_once_ = false;
+  // The accessible objects handed out hold this; it is cleared when the
+  // window goes, so that a client that keeps one gets an error, not a crash.
+  std::shared_ptr<FormWindow*> alive_;
 };
 
 }  // namespace pulsator::win32

@@ -3,9 +3,14 @@
 // when the user clicks, types or scrolls.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "platform/win32/form_window.h"
+
+#include <oleacc.h>
+
+#include "platform/win32/text.h"
 #include "platform/win32/win32_platform.h"
 #include "win32_test_support.h"
 
@@ -326,6 +331,163 @@ TEST_F(WindowTest, AClosedWindowIsGoneAndItsFormNoLongerDrawn) {
   other.SetCaption("closed");
   text.SetCaption("closed");
   EXPECT_EQ(platform.WindowOf(*form), view) << "the other window stays";
+}
+
+TEST_F(WindowTest, ALabelThatActsAsAButtonIsReachedByTabAndClickedBySpace) {
+  ShowWindow(Top(), SW_SHOW);
+  SetForegroundWindow(Top());
+  label.SetRole(AccessibleRole::Button);
+  label.SetTabIndex(5);
+  int clicks = 0;
+  label.Click = [&] { ++clicks; };
+  SetFocus(Of(bar));
+  MSG tab{Of(bar), WM_KEYDOWN, VK_TAB, 0, 0, {0, 0}};
+  EXPECT_TRUE(view->PreTranslate(tab));
+  EXPECT_EQ(form->ActiveControl(), &label);
+  // Painted by its container, the label has the focus through it.
+  EXPECT_EQ(GetFocus(), Of(frame));
+  SendMessageW(Of(frame), WM_KEYDOWN, VK_SPACE, 0);
+  SendMessageW(Of(frame), WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_EQ(clicks, 2);
+  SendMessageW(Of(frame), WM_KEYDOWN, 'A', 0);
+  EXPECT_EQ(clicks, 2);
+  MSG on{Of(frame), WM_KEYDOWN, VK_TAB, 0, 0, {0, 0}};
+  EXPECT_TRUE(view->PreTranslate(on));
+  EXPECT_EQ(form->ActiveControl(), &button) << "round to the first";
+  EXPECT_EQ(GetFocus(), Of(button));
+  SendMessageW(Of(frame), WM_KEYDOWN, VK_SPACE, 0);
+  EXPECT_EQ(clicks, 2) << "a label without the focus takes no keys";
+}
+
+// What a screen reader reads of one accessible object.
+struct Read {
+  LONG role = 0;
+  std::wstring name;
+  std::wstring description;
+  LONG state = 0;
+};
+
+Read ReadOf(IAccessible& object) {
+  VARIANT self;
+  VariantInit(&self);
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  Read read;
+  VARIANT role;
+  VariantInit(&role);
+  if (object.get_accRole(self, &role) == S_OK && role.vt == VT_I4) read.role = role.lVal;
+  BSTR text = nullptr;
+  if (object.get_accName(self, &text) == S_OK && text) read.name = text;
+  SysFreeString(text);
+  text = nullptr;
+  if (object.get_accDescription(self, &text) == S_OK && text) read.description = text;
+  SysFreeString(text);
+  VARIANT state;
+  VariantInit(&state);
+  if (object.get_accState(self, &state) == S_OK && state.vt == VT_I4) read.state = state.lVal;
+  return read;
+}
+
+// Every object under `object`, depth first, by name.
+void Collect(IAccessible& object, std::map<std::wstring, Read>& out) {
+  long count = 0;
+  ASSERT_EQ(object.get_accChildCount(&count), S_OK);
+  for (long i = 1; i <= count; ++i) {
+    VARIANT which;
+    VariantInit(&which);
+    which.vt = VT_I4;
+    which.lVal = i;
+    IDispatch* dispatch = nullptr;
+    ASSERT_EQ(object.get_accChild(which, &dispatch), S_OK);
+    IAccessible* child = nullptr;
+    ASSERT_EQ(dispatch->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(&child)), S_OK);
+    dispatch->Release();
+    Read read = ReadOf(*child);
+    out[read.name] = read;
+    Collect(*child, out);
+    child->Release();
+  }
+}
+
+TEST_F(WindowTest, AssistiveTechnologiesReadEachControlsRoleAndNameFromTheModel) {
+  form->SetCaption("Pulsator 1.04");
+  label.SetRole(AccessibleRole::Button);
+  label.SetAccessible({"Change the left hot key", true, nullptr, "Opens the key list"});
+  bar.SetAccessible({"", false, &check, ""});
+  IAccessible* window = nullptr;
+  ASSERT_EQ(AccessibleObjectFromWindow(Top(), static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                       reinterpret_cast<void**>(&window)),
+            S_OK);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(ReadOf(*window).name, L"Pulsator 1.04");
+  std::map<std::wstring, Read> read;
+  Collect(*window, read);
+  struct Case {
+    const wchar_t* name;
+    LONG role;
+  } cases[] = {
+      {L"Exit", ROLE_SYSTEM_PUSHBUTTON},
+      {L"Left", ROLE_SYSTEM_CHECKBUTTON},  // the check box (the slider named by it is read below)
+      {L"Change the left hot key: Pause (Key)", ROLE_SYSTEM_PUSHBUTTON},
+      {L"Left Mouse Button", ROLE_SYSTEM_GROUPING},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(read.count(c.name)) << Narrow(c.name);
+    EXPECT_EQ(read[c.name].role, c.role) << Narrow(c.name);
+  }
+  EXPECT_EQ(read[L"Change the left hot key: Pause (Key)"].description, L"Opens the key list");
+  EXPECT_TRUE(read[L"Change the left hot key: Pause (Key)"].state & STATE_SYSTEM_FOCUSABLE);
+  window->Release();
+
+  // A native control answers for itself, named by the caption the model gives it.
+  IAccessible* slider = nullptr;
+  ASSERT_EQ(AccessibleObjectFromWindow(Of(bar), static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                       reinterpret_cast<void**>(&slider)),
+            S_OK);
+  Read of_slider = ReadOf(*slider);
+  EXPECT_EQ(of_slider.role, ROLE_SYSTEM_SCROLLBAR);
+  EXPECT_EQ(of_slider.name, L"Left");
+  slider->Release();
+}
+
+TEST_F(WindowTest, AScreenReadersDefaultActionClicksALabelThatActsAsAButton) {
+  label.SetRole(AccessibleRole::Button);
+  int clicks = 0;
+  label.Click = [&] { ++clicks; };
+  IAccessible* frame_object = nullptr;
+  ASSERT_EQ(AccessibleObjectFromWindow(Of(frame), static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                       reinterpret_cast<void**>(&frame_object)),
+            S_OK);
+  long count = 0;
+  ASSERT_EQ(frame_object->get_accChildCount(&count), S_OK);
+  bool found = false;
+  for (long i = 1; i <= count; ++i) {
+    VARIANT which;
+    VariantInit(&which);
+    which.vt = VT_I4;
+    which.lVal = i;
+    IDispatch* dispatch = nullptr;
+    ASSERT_EQ(frame_object->get_accChild(which, &dispatch), S_OK);
+    IAccessible* child = nullptr;
+    ASSERT_EQ(dispatch->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(&child)), S_OK);
+    dispatch->Release();
+    if (ReadOf(*child).role == ROLE_SYSTEM_PUSHBUTTON) {
+      found = true;
+      VARIANT self;
+      VariantInit(&self);
+      self.vt = VT_I4;
+      self.lVal = CHILDID_SELF;
+      BSTR action = nullptr;
+      EXPECT_EQ(child->get_accDefaultAction(self, &action), S_OK);
+      EXPECT_EQ(std::wstring(action ? action : L""), L"Press");
+      SysFreeString(action);
+      EXPECT_EQ(child->accDoDefaultAction(self), S_OK);
+    }
+    child->Release();
+  }
+  frame_object->Release();
+  EXPECT_TRUE(found);
+  EXPECT_EQ(clicks, 1);
 }
 
 }  // namespace
