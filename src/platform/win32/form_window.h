@@ -79,6 +79,9 @@ class FormWindow : public ControlView {
   LRESULT AccessibleObject(Node& node, WPARAM flags);
   // The nodes the model places in `node` (timers aside), in the model's order.
   std::vector<Node*> ChildrenOf(const Node& node) const;
+  // Tells assistive technologies that a painted label took the focus (the
+  // system only sees its container's window take it).
+  void AnnounceFocus(Node& label);
   void ShowTopLevel();
   // Lays the window out, letters and draws it at `dpi`; the top-level window
   // takes `frame` (the system's suggestion) or its design size there.

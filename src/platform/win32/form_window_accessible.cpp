@@ -40,8 +40,6 @@ HRESULT Bstr(const std::string& text, BSTR* out) {
   return *out ? S_OK : E_OUTOFMEMORY;
 }
 
-bool Self(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CHILDID_SELF; }
-
 bool Clickable(const Control& c) {
   return c.Role() == AccessibleRole::Button || c.Role() == AccessibleRole::Link ||
          c.Role() == AccessibleRole::CheckBox;
@@ -119,15 +117,17 @@ class ControlAccessible : public IAccessible {
   }
   HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
     if (!Live()) return CO_E_OBJNOTCONNECTED;
-    if (!Self(child)) return E_INVALIDARG;
-    const Control& c = *node_->control;
+    Node* n = Resolve(child);
+    if (!n) return E_INVALIDARG;
+    const Control& c = *n->control;
     // The window is named by its title.
     return Bstr(c.Kind() == ControlKind::Form ? c.Caption() : c.AccessibleName(), name);
   }
   HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override {
     if (!Live()) return CO_E_OBJNOTCONNECTED;
-    if (!Self(child)) return E_INVALIDARG;
-    const Control& c = *node_->control;
+    Node* n = Resolve(child);
+    if (!n) return E_INVALIDARG;
+    const Control& c = *n->control;
     switch (c.Kind()) {
       case ControlKind::TextBox: return Bstr(static_cast<const TextBox&>(c).Text(), value);
       case ControlKind::ComboBox: return Bstr(static_cast<const ComboBox&>(c).Text(), value);
@@ -138,29 +138,32 @@ class ControlAccessible : public IAccessible {
   }
   HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* description) override {
     if (!Live()) return CO_E_OBJNOTCONNECTED;
-    if (!Self(child)) return E_INVALIDARG;
-    return Bstr(node_->control->AccessibleDescription(), description);
+    Node* n = Resolve(child);
+    if (!n) return E_INVALIDARG;
+    return Bstr(n->control->AccessibleDescription(), description);
   }
   HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
     if (!role) return E_POINTER;
     if (!Live()) return CO_E_OBJNOTCONNECTED;
-    if (!Self(child)) return E_INVALIDARG;
+    Node* n = Resolve(child);
+    if (!n) return E_INVALIDARG;
     role->vt = VT_I4;
-    role->lVal = RoleOf(node_->control->Role());
+    role->lVal = RoleOf(n->control->Role());
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
     if (!state) return E_POINTER;
     if (!Live()) return CO_E_OBJNOTCONNECTED;
-    if (!Self(child)) return E_INVALIDARG;
-    const Control& c = *node_->control;
+    Node* n = Resolve(child);
+    if (!n) return E_INVALIDARG;
+    const Control& c = *n->control;
     LONG bits = 0;
     if (c.Kind() != ControlKind::Form) {
       if (!c.ShownOnScreen()) bits |= STATE_SYSTEM_INVISIBLE;
       if (!c.UsableOnScreen()) bits |= STATE_SYSTEM_UNAVAILABLE;
     }
     if (c.CanTakeFocus()) bits |= STATE_SYSTEM_FOCUSABLE;
-    if (Focused()) bits |= STATE_SYSTEM_FOCUSED;
+    if (Focused(*n)) bits |= STATE_SYSTEM_FOCUSED;
     if (c.Kind() == ControlKind::CheckBox) {
       int value = static_cast<const CheckBox&>(c).Value();
       if (value == 1) bits |= STATE_SYSTEM_CHECKED;
@@ -185,10 +188,17 @@ class ControlAccessible : public IAccessible {
     if (!focus) return E_POINTER;
     if (!Live()) return CO_E_OBJNOTCONNECTED;
     VariantInit(focus);
-    if (Focused()) {
+    if (Focused(*node_)) {
       focus->vt = VT_I4;
       focus->lVal = CHILDID_SELF;
     }
+    // A painted label has the focus through this window: its child id.
+    std::vector<Node*> children = Children();
+    for (size_t i = 0; i < children.size(); ++i)
+      if (!children[i]->hwnd && Focused(*children[i])) {
+        focus->vt = VT_I4;
+        focus->lVal = static_cast<LONG>(i + 1);
+      }
     return focus->vt == VT_EMPTY ? S_FALSE : S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* selection) override {
@@ -197,8 +207,9 @@ class ControlAccessible : public IAccessible {
   }
   HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) override {
     if (!Live()) return CO_E_OBJNOTCONNECTED;
-    if (!Self(child)) return E_INVALIDARG;
-    const Control& c = *node_->control;
+    Node* n = Resolve(child);
+    if (!n) return E_INVALIDARG;
+    const Control& c = *n->control;
     if (!Clickable(c)) return Bstr("", action);
     if (c.Kind() == ControlKind::CheckBox)
       return Bstr(static_cast<const CheckBox&>(c).Value() == 1 ? "Uncheck" : "Check", action);
@@ -206,9 +217,10 @@ class ControlAccessible : public IAccessible {
   }
   HRESULT STDMETHODCALLTYPE accSelect(long flags, VARIANT child) override {
     if (!Live()) return CO_E_OBJNOTCONNECTED;
-    if (!Self(child)) return E_INVALIDARG;
-    if (!(flags & SELFLAG_TAKEFOCUS) || !node_->control->CanTakeFocus() ||
-        !node_->control->UsableOnScreen())
+    Node* n = Resolve(child);
+    if (!n) return E_INVALIDARG;
+    if (!(flags & SELFLAG_TAKEFOCUS) || !n->control->CanTakeFocus() ||
+        !n->control->UsableOnScreen())
       return S_FALSE;
     return (*window_)->FocusOn(*node_) ? S_OK : S_FALSE;
   }
@@ -216,13 +228,14 @@ class ControlAccessible : public IAccessible {
                                         VARIANT child) override {
     if (!left || !top || !width || !height) return E_POINTER;
     if (!Live()) return CO_E_OBJNOTCONNECTED;
-    if (!Self(child)) return E_INVALIDARG;
+    Node* n = Resolve(child);
+    if (!n) return E_INVALIDARG;
     RECT r{};
-    if (node_->hwnd) {
-      GetWindowRect(node_->hwnd, &r);
-    } else if (node_->container && node_->container->hwnd) {
-      r = node_->rect;
-      MapWindowPoints(node_->container->hwnd, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    if (n->hwnd) {
+      GetWindowRect(n->hwnd, &r);
+    } else if (n->container && n->container->hwnd) {
+      r = n->rect;
+      MapWindowPoints(n->container->hwnd, nullptr, reinterpret_cast<POINT*>(&r), 2);
     }
     *left = r.left;
     *top = r.top;
@@ -243,8 +256,9 @@ class ControlAccessible : public IAccessible {
   }
   HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override {
     if (!Live()) return CO_E_OBJNOTCONNECTED;
-    if (!Self(child)) return E_INVALIDARG;
-    Control& c = *node_->control;
+    Node* n = Resolve(child);
+    if (!n) return E_INVALIDARG;
+    Control& c = *n->control;
     if (!Clickable(c) || !c.UsableOnScreen()) return DISP_E_MEMBERNOTFOUND;
     if (c.Kind() == ControlKind::CheckBox)
       static_cast<CheckBox&>(c).UserClick();
@@ -258,9 +272,20 @@ class ControlAccessible : public IAccessible {
  private:
   bool Live() const { return *window_ != nullptr; }
 
-  bool Focused() const {
-    if (node_->control->Kind() == ControlKind::Form) return false;
-    return (*window_)->GetForm().ActiveControl() == node_->control;
+  bool Focused(const Node& node) const {
+    if (node.control->Kind() == ControlKind::Form) return false;
+    return (*window_)->GetForm().ActiveControl() == node.control;
+  }
+
+  // The node a call is about: this one (CHILDID_SELF) or one of its
+  // children by its 1-based child id, as the system's focus events name a
+  // painted label; null for any other id.
+  Node* Resolve(const VARIANT& child) const {
+    if (child.vt != VT_I4) return nullptr;
+    if (child.lVal == CHILDID_SELF) return node_;
+    std::vector<Node*> children = Children();
+    if (child.lVal < 1 || child.lVal > static_cast<long>(children.size())) return nullptr;
+    return children[static_cast<size_t>(child.lVal - 1)];
   }
 
   std::vector<Node*> Children() const {
@@ -277,6 +302,14 @@ std::vector<Node*> FormWindow::ChildrenOf(const Node& node) const {
   for (const auto& n : nodes_)
     if (n->container == &node && n->control->Kind() != ControlKind::Timer) children.push_back(n.get());
   return children;
+}
+
+void FormWindow::AnnounceFocus(Node& label) {
+  if (!label.container || !label.container->hwnd) return;
+  std::vector<Node*> siblings = ChildrenOf(*label.container);
+  for (size_t i = 0; i < siblings.size(); ++i)
+    if (siblings[i] == &label)
+      NotifyWinEvent(EVENT_OBJECT_FOCUS, label.container->hwnd, OBJID_CLIENT, static_cast<LONG>(i + 1));
 }
 
 LRESULT FormWindow::AccessibleObject(Node& node, WPARAM flags) {

@@ -347,6 +347,7 @@ bool FormWindow::FocusOn(Node& target) {
   SetFocus(target.container->hwnd);
   form_.SetFocus(target.control);
   InvalidateLabel(target);
+  AnnounceFocus(target);
   return true;
 }
 

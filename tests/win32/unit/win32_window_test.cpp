@@ -346,6 +346,21 @@ TEST_F(WindowTest, ALabelThatActsAsAButtonIsReachedByTabAndClickedBySpace) {
   EXPECT_EQ(form->ActiveControl(), &label);
   // Painted by its container, the label has the focus through it.
   EXPECT_EQ(GetFocus(), Of(frame));
+  // A screen reader asks the focused window which of its parts has the focus.
+  IAccessible* container = nullptr;
+  ASSERT_EQ(AccessibleObjectFromWindow(Of(frame), static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                       reinterpret_cast<void**>(&container)),
+            S_OK);
+  VARIANT focus;
+  VariantInit(&focus);
+  EXPECT_EQ(container->get_accFocus(&focus), S_OK);
+  ASSERT_EQ(focus.vt, VT_I4);
+  EXPECT_NE(focus.lVal, CHILDID_SELF);
+  BSTR name = nullptr;
+  EXPECT_EQ(container->get_accName(focus, &name), S_OK);
+  EXPECT_EQ(std::wstring(name ? name : L""), L"Pause (Key)");
+  SysFreeString(name);
+  container->Release();
   SendMessageW(Of(frame), WM_KEYDOWN, VK_SPACE, 0);
   SendMessageW(Of(frame), WM_KEYDOWN, VK_RETURN, 0);
   EXPECT_EQ(clicks, 2);
