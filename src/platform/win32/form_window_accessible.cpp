@@ -49,7 +49,7 @@ bool Clickable(const Control& c) {
 
 // One control of a live window. Children are the controls the model places
 // in it (timers aside), each an object of its own.
-class ControlAccessible : public IAccessible {
+class ControlAccessible final : public IAccessible {
  public:
   ControlAccessible(std::shared_ptr<FormWindow*> window, Node& node)
       : window_(std::move(window)), node_(&node) {}
