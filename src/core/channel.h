@@ -42,7 +42,7 @@ struct HotKeySetting {
   std::string prefix;          // put before the key's name: "", "CTRL + ", ...
   // The selected key row's code, when it fits a hot key (1 byte).
   std::optional<std::uint8_t> key_code;
-  bool wanted = false;         // the last load asked to register it
+  bool wanted = false;         // switched on at the last load: register it (or say why not)
 };
 
 class Channel {

@@ -119,11 +119,8 @@ void AutoFire::StopAll() {
   left_.click_timer.SetEnabled(false);
   right_.click_timer.SetEnabled(false);
   platform_.SetTickPriority(false);
-}
-
-void AutoFire::StopRunningChannels() {
-  for (Channel* c : {&left_, &right_})
-    if (c->Running() && c->SwitchedOn()) Toggle(*c);
+  // Nothing runs any more: nothing stays locked.
+  LockControls();
 }
 
 void AutoFire::ReleaseHeldButtons() {

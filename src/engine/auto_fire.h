@@ -41,9 +41,11 @@ class AutoFire {
   // Lets go of every button a channel holds down, so that no way out of the
   // program leaves one pressed.
   void ReleaseHeldButtons();
-  // Stops every running channel as its hot key would (title, colours, the
-  // button let go, the stop's beep).
-  void StopRunningChannels();
+  // Puts the run locks in line with the channels: a running channel's
+  // interval is locked, and every section (with its ".." button) while any
+  // channel runs. Whoever shows a hot-key area again goes through here, so
+  // that no ".." opens key editing under a running channel.
+  void LockControls();
 
   BeepFeedback& Feedback() { return feedback_; }
 
@@ -52,7 +54,6 @@ class AutoFire {
   // One click of the channel; true when it changed whether clicks are blocked.
   bool Click(Channel& channel);
   void Stop(Channel& channel);
-  void LockControls();
   void ShowTitle();
   Channel& Other(const Channel& channel) { return &channel == &left_ ? right_ : left_; }
 

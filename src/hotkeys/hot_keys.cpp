@@ -13,6 +13,11 @@ const std::string kRegisterError =
 // A key the keyboard cannot produce: no other program is to blame.
 const std::string kKeyNotAvailable =
     std::string("Error registering Hotkey!") + "\r" + "This key is not available on this keyboard.";
+// A hand-edited modifier byte with a bit no modifier key has. Registering the
+// rest would widen the combination, down to taking the bare key from every
+// other program.
+const std::string kUnknownModifier = std::string("Error registering Hotkey!") + "\r" +
+                                     "The settings file gives it modifier keys that do not exist.";
 
 }  // namespace
 
@@ -35,7 +40,17 @@ void HotKeys::Register() {
 
 void HotKeys::RegisterOne(const Channel& channel) {
   const HotKeySetting& key = channel.hot_key;
-  if (!key.wanted || !key.key_code) return;
+  if (!key.wanted) return;
+  // A switched-on channel whose row is no key (or no row at all) gets no hot
+  // key; a player must hear of it rather than press a key that does nothing.
+  if (!key.key_code) {
+    platform_.ShowMessage(kKeyNotAvailable, kAppTitle, MessageIcon::None);
+    return;
+  }
+  if (key.modifiers & ~kKnownModifiers) {
+    platform_.ShowMessage(kUnknownModifier, kAppTitle, MessageIcon::None);
+    return;
+  }
   HotKeyResult result =
       platform_.RegisterHotKey(channel.traits.hot_key_id, key.modifiers, *key.key_code);
   switch (result) {

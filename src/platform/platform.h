@@ -19,8 +19,20 @@ namespace pulsator {
 
 enum class MouseButton { Left, Right };
 
-// Hot-key modifier flags; the values are part of the settings file.
-enum ModifierFlags : std::uint8_t { kModAlt = 1, kModControl = 2, kModShift = 4 };
+// Hot-key modifier flags; the values are part of the settings file. The
+// Windows key (Super under X11) comes only from a hand-edited file: capture
+// never sets it.
+enum ModifierFlags : std::uint8_t { kModAlt = 1, kModControl = 2, kModShift = 4, kModWin = 8 };
+// Every flag a hot key may carry; a key with any other bit is no key at all.
+inline constexpr std::uint8_t kKnownModifiers = kModAlt | kModControl | kModShift | kModWin;
+
+enum class CheckedStart {
+  Started,
+  Refused,     // the check did not accept it: nothing ran
+  NotStarted,  // accepted, but the system did not start it
+};
+// Says whether a program whose bytes have this SHA-256 may run.
+using AcceptProgram = std::function<bool(const std::optional<Sha256Digest>& sha256)>;
 
 enum class HotKeyResult {
   Registered,
@@ -32,6 +44,12 @@ enum class MessageIcon { None, Error, Information };
 
 // One "key=value" of a settings-file section.
 using ProfileEntry = std::pair<std::string, std::string>;
+
+// What one reading of a settings-file section gave.
+struct ProfileValues {
+  std::vector<std::string> values;  // one per key asked
+  std::error_code error;            // the file is there but was not read
+};
 
 // Thrown by a scripted platform's EndProcess so tests can watch the end;
 // real platforms end the process instead.
@@ -75,6 +93,10 @@ class Platform : public TimerService, public SignatureService {
   // it, until CloseWindow or the platform's end.
   virtual void OpenWindow(Form& form) = 0;
   virtual void CloseWindow(Form& form) = 0;
+  // The decimal separator of the user's own number format, as the user reads
+  // and types numbers ("," in a German setting; "." where none is set). Asked
+  // each time, so a change of the user's settings shows at the next number.
+  virtual std::string DecimalSeparator() = 0;
 
   // --- Global hot keys ------------------------------------------------------------
   // Where presses go: the id of the hot key pressed. Each physical press
@@ -86,9 +108,19 @@ class Platform : public TimerService, public SignatureService {
   virtual void UnregisterHotKey(int id) = 0;
 
   // --- The settings file (profile strings) -------------------------------------------
-  // The value of key in section, at most 149 characters; empty when missing.
-  virtual std::string ReadProfileString(const std::string& section, const std::string& key,
-                                        const std::string& path) = 0;
+  // The values of the keys in section, each at most 149 characters and
+  // empty when missing, from one reading of the file. A file that is there
+  // but cannot be read (no right to, no plain file, far too large for
+  // settings) reads as empty, with the error saying why; a missing one is no
+  // error. Never waits for a writer.
+  virtual ProfileValues ReadProfileStrings(const std::string& section,
+                                           const std::vector<std::string>& keys,
+                                           const std::string& path) = 0;
+  // One key's value.
+  std::string ReadProfileString(const std::string& section, const std::string& key,
+                                const std::string& path) {
+    return ReadProfileStrings(section, {key}, path).values.at(0);
+  }
   // Sets each key (replacing its line, or adding it at the end of the
   // section, in the order given). On failure the file keeps its old content
   // where the system allows, and the error says why.
@@ -109,19 +141,26 @@ class Platform : public TimerService, public SignatureService {
   virtual std::string CurrentDirectory() = 0;
   // Relative names are taken from the current directory.
   virtual bool FileExists(const std::string& path) = 0;
-  // Creates the file, or empties an existing one.
+  // Creates the file, or empties an existing plain file; never through a
+  // symbolic link, never waiting on what is no plain file (a pipe).
   virtual bool CreateEmptyFile(const std::string& path) = 0;
   // The whole content of a file of at most `limit` bytes; none when it is
   // missing, unreadable or longer.
   virtual std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t limit) = 0;
   // True when the file is gone afterwards (or was never there).
   virtual bool RemoveFile(const std::string& path) = 0;
-  // Starts a program from a command line (program name, then its arguments)
-  // in a normal, focused window, without waiting for it. It runs in
-  // `working_directory` (empty: this process's current directory), where a
-  // bare program name is looked for first.
-  virtual bool StartProcess(const std::string& command_line,
-                            const std::string& working_directory) = 0;
+  // Starts the program in `program_file` (a path; relative ones are taken
+  // from the current directory, never from PATH) with `command_line` (its
+  // name, then its arguments) in a normal, focused window, without waiting
+  // for it, in `working_directory` (empty: this process's current
+  // directory); but only when `accept` takes the SHA-256 of the bytes that
+  // would run (none when they cannot be read). The file is checked and
+  // started as one: whatever happens to it meanwhile, what runs is what was
+  // checked.
+  virtual CheckedStart StartCheckedProgram(const std::string& program_file,
+                                           const std::string& command_line,
+                                           const std::string& working_directory,
+                                           const AcceptProgram& accept) = 0;
   // Ends the process at once; nothing is unwound.
   [[noreturn]] virtual void EndProcess() = 0;
   // Where the system tells the program that it must end: a termination
@@ -143,8 +182,9 @@ class Platform : public TimerService, public SignatureService {
   // the outcome. Whatever the answer, the file is complete or absent: never
   // partial. The server's certificate is checked, a redirect never leads from
   // https to plain http, no cached copy is taken, and only a "200 OK" answer
-  // counts. The event loop keeps running meanwhile.
-  virtual void StartDownload(const std::string& url, const std::string& file,
+  // counts. An answer longer than `max_bytes` fails (as soon as it is
+  // announced or has grown beyond it). The event loop keeps running meanwhile.
+  virtual void StartDownload(const std::string& url, const std::string& file, std::uint64_t max_bytes,
                              std::function<void(bool ok)> done) = 0;
 
   // --- Single instance -------------------------------------------------------------------

@@ -10,12 +10,11 @@ ReleaseVerdict Refused(ReleaseProblem problem, std::string reason, std::string v
   return {problem, std::move(version), std::move(reason)};
 }
 
-}  // namespace
-
-ReleaseVerdict CheckRelease(SignatureService& crypto, const P256PublicKey& key,
-                            const std::string& file,
-                            const std::optional<std::string>& signature_text,
-                            const ReleaseExpectation& expected) {
+// `sha256` is asked for only once the signature is known good.
+template <typename Sha256Of>
+ReleaseVerdict Check(SignatureService& crypto, const P256PublicKey& key, Sha256Of sha256,
+                     const std::optional<std::string>& signature_text,
+                     const ReleaseExpectation& expected) {
   if (!signature_text) return Refused(ReleaseProblem::NoSignature, "it has no signature file");
   std::optional<ReleaseStatement> statement = ParseReleaseStatement(*signature_text);
   if (!statement) return Refused(ReleaseProblem::DamagedSignature, "its signature file is damaged");
@@ -32,12 +31,28 @@ ReleaseVerdict CheckRelease(SignatureService& crypto, const P256PublicKey& key,
                    "it is version " + statement->version + ", older than version " +
                        expected.minimum_version,
                    statement->version);
-  std::optional<Sha256Digest> digest = crypto.FileSha256(file);
+  std::optional<Sha256Digest> digest = sha256();
   if (!digest) return Refused(ReleaseProblem::Unreadable, "it cannot be read", statement->version);
   if (*digest != statement->sha256)
     return Refused(ReleaseProblem::Altered, "it differs from the file that was signed",
                    statement->version);
   return {ReleaseProblem::None, statement->version, {}};
+}
+
+}  // namespace
+
+ReleaseVerdict CheckRelease(SignatureService& crypto, const P256PublicKey& key,
+                            const std::string& file,
+                            const std::optional<std::string>& signature_text,
+                            const ReleaseExpectation& expected) {
+  return Check(crypto, key, [&] { return crypto.FileSha256(file); }, signature_text, expected);
+}
+
+ReleaseVerdict CheckReleaseContent(SignatureService& crypto, const P256PublicKey& key,
+                                   const std::optional<Sha256Digest>& sha256,
+                                   const std::optional<std::string>& signature_text,
+                                   const ReleaseExpectation& expected) {
+  return Check(crypto, key, [&] { return sha256; }, signature_text, expected);
 }
 
 std::string PublishedName(const std::string& url) {

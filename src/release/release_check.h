@@ -43,6 +43,13 @@ ReleaseVerdict CheckRelease(SignatureService& crypto, const P256PublicKey& key,
                             const std::optional<std::string>& signature_text,
                             const ReleaseExpectation& expected);
 
+// The same check for a file already read, through the handle it is then
+// used by: `sha256` is its checksum, none when it could not be read.
+ReleaseVerdict CheckReleaseContent(SignatureService& crypto, const P256PublicKey& key,
+                                   const std::optional<Sha256Digest>& sha256,
+                                   const std::optional<std::string>& signature_text,
+                                   const ReleaseExpectation& expected);
+
 // The last part of an address's path ("https://h/a/B.exe" -> "B.exe").
 std::string PublishedName(const std::string& url);
 

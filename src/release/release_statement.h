@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,9 @@
 namespace pulsator {
 
 inline constexpr std::size_t kMaxStatementSize = 1024;
+// The largest program or updater a download takes: far beyond any release,
+// but a server that sends without end cannot fill the user's disk.
+inline constexpr std::uint64_t kMaxReleaseFileSize = std::uint64_t{256} << 20;
 
 struct ReleaseStatement {
   std::string signed_text;  // the four signed lines, exactly as they stand

@@ -26,10 +26,15 @@ std::vector<std::string> SettingsFile::Read(const std::vector<KeyWithFallback>& 
   // A failed creation shows in the reads: each gives its fallback.
   if (!platform_.FileExists(path_)) platform_.CreateEmptyFile(path_);
   std::string path = ResolveFilePath(platform_, path_);
+  std::vector<std::string> names;
+  for (const KeyWithFallback& k : keys) names.push_back(k.key);
+  ProfileValues read = platform_.ReadProfileStrings(kSection, names, path);
+  unreadable_ = read.error;
   std::vector<std::string> values;
   std::vector<ProfileEntry> missing;
-  for (const KeyWithFallback& k : keys) {
-    std::string value = TrimBlanks(platform_.ReadProfileString(kSection, k.key, path));
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const KeyWithFallback& k = keys[i];
+    std::string value = TrimBlanks(read.values[i]);
     // Present but empty counts as missing.
     if (value.empty() && !k.fallback.empty()) {
       value = k.fallback;
@@ -37,17 +42,26 @@ std::vector<std::string> SettingsFile::Read(const std::vector<KeyWithFallback>& 
     }
     values.push_back(std::move(value));
   }
-  // A file that cannot be written keeps its content; nobody is told.
-  if (!missing.empty()) platform_.WriteProfileStrings(kSection, missing, path);
+  // A file that cannot be written keeps its content; nobody is told. One
+  // that could not be read is not written at all: its lines are unknown.
+  if (!missing.empty() && !unreadable_) platform_.WriteProfileStrings(kSection, missing, path);
   return values;
 }
 
 SettingValues SettingsFile::ReadAll() {
+  // Start-up asks first whether the left channel is off. A file that is
+  // there already gets that key filled in first; a file made by this read
+  // starts out empty and gets it where start-up asks again, after
+  // "Minimized", which is the schema's order.
+  std::vector<Setting> order;
+  if (platform_.FileExists(path_)) order.push_back(Setting::DisabledLeft);
+  for (const SettingDefinition& entry : SettingsSchema())
+    if (order.empty() || entry.id != order.front()) order.push_back(entry.id);
   std::vector<KeyWithFallback> keys;
-  for (const SettingDefinition& entry : SettingsSchema()) keys.push_back({entry.key, entry.fallback});
+  for (Setting s : order) keys.push_back({DefinitionOf(s).key, DefinitionOf(s).fallback});
   std::vector<std::string> read = Read(keys);
   SettingValues values;
-  for (std::size_t i = 0; i < read.size(); ++i) values[SettingsSchema()[i].id] = std::move(read[i]);
+  for (std::size_t i = 0; i < read.size(); ++i) values[order[i]] = std::move(read[i]);
   return values;
 }
 

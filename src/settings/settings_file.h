@@ -27,17 +27,24 @@ class SettingsFile {
   // A key that is missing or empty reads as its fallback, and a non-empty
   // fallback is filled into the file (all of them in one write, in the order
   // given), so a first start leaves a complete file behind. A missing file is
-  // created. Never fails towards the caller: what cannot be read or written
-  // reads as the fallbacks.
+  // created. The file is read once, and never waited on (a pipe is no
+  // settings file). Never fails towards the caller: what cannot be read or
+  // written reads as the fallbacks (Unreadable says why).
   std::vector<std::string> Read(const std::vector<KeyWithFallback>& keys);
-  // Every key of the schema.
+  // Every key of the schema. Missing keys are filled in as start-up asks for
+  // them: "DisabledLeft" first, then the schema's order; a file this read
+  // creates gets exactly the schema's order.
   SettingValues ReadAll();
+  // Why the last read found the file there but could not read it (no right
+  // to, no plain file, far too large for settings); clear otherwise.
+  std::error_code Unreadable() const { return unreadable_; }
   // Sets the keys in the order given, creating a missing file.
   std::error_code Write(const std::vector<ProfileEntry>& entries);
 
  private:
   Platform& platform_;
   std::string path_;
+  std::error_code unreadable_;
 };
 
 // The path under which a settings file name is read and written: a name with

@@ -38,70 +38,83 @@ void OnlineUpdate::Start(const UpdateRequest& request, std::function<void()> fin
       return Finish();
     }
   }
-  if (before_start) before_start();
   if (!platform_.FileExists(UpdaterPath())) return Fetch();
-  std::string problem = CheckUpdater();
-  if (problem.empty()) return Launch();
-  // Planted, stale or damaged: never run, fetched anew.
-  platform_.ShowMessage(request_.updater_file + " is not a signed release of Pulsator: " + problem +
-                            ".\rIt is not started; a new copy is downloaded.",
-                        kAppTitle, MessageIcon::Information);
-  Discard();
-  Fetch();
+  Launch(Origin::Beside);
 }
 
-std::string OnlineUpdate::CheckUpdater() {
+std::string OnlineUpdate::CheckUpdater(const std::optional<Sha256Digest>& sha256) {
   ReleaseVerdict verdict =
-      CheckRelease(platform_, request_.public_key, UpdaterPath(),
-                   platform_.ReadSmallFile(SignaturePath(), kMaxStatementSize),
-                   {PublishedName(request_.updater_url), request_.version});
+      CheckReleaseContent(platform_, request_.public_key, sha256,
+                          platform_.ReadSmallFile(SignaturePath(), kMaxStatementSize),
+                          {PublishedName(request_.updater_url), request_.version});
   return verdict.reason;
 }
 
 void OnlineUpdate::Fetch() {
-  platform_.StartDownload(request_.updater_url + ".sig", SignaturePath(),
+  fetching_ = true;
+  platform_.StartDownload(request_.updater_url + ".sig", SignaturePath(), kMaxStatementSize,
                           [this](bool ok) { SignatureFetched(ok); });
 }
 
 void OnlineUpdate::SignatureFetched(bool ok) {
   if (!ok) return UpdaterFetched(false);
-  platform_.StartDownload(request_.updater_url, UpdaterPath(), [this](bool ok) { UpdaterFetched(ok); });
+  platform_.StartDownload(request_.updater_url, UpdaterPath(), kMaxReleaseFileSize,
+                          [this](bool ok) { UpdaterFetched(ok); });
 }
 
 void OnlineUpdate::UpdaterFetched(bool ok) {
+  fetching_ = false;
   if (!ok) {
     Discard();
     platform_.ShowMessage(request_.updater_file + "\r\r" + "Download Failed! ", kAppTitle,
                           MessageIcon::Error);
     return Finish();
   }
-  if (!platform_.FileExists(UpdaterPath())) return Launch();  // reports the missing file
-  std::string problem = CheckUpdater();
-  if (!problem.empty()) {
-    Discard();
-    platform_.ShowMessage(request_.updater_file + " from the server is not a signed release of Pulsator: " +
-                              problem + ".\rIt was deleted and nothing was started.\rUpdate Cancled!",
-                          kAppTitle, MessageIcon::Error);
-    return Finish();
-  }
-  Launch();
+  Launch(Origin::Server);
 }
 
-void OnlineUpdate::Launch() {
+void OnlineUpdate::Launch(Origin origin) {
   const std::string& updater = request_.updater_file;
   if (!platform_.FileExists(UpdaterPath())) {
     platform_.ShowMessage(updater + " not found!" + "\r" + "Update Cancled!", "File not found!",
                           MessageIcon::Error);
     return Finish();
   }
+  // Checked through the very file that then runs: nothing unsigned is ever
+  // started, even when the file changes in between.
+  std::string problem;
+  CheckedStart start = platform_.StartCheckedProgram(
+      UpdaterPath(), UpdaterCommandLine(request_), request_.program_folder,
+      [&](const std::optional<Sha256Digest>& sha256) {
+        problem = CheckUpdater(sha256);
+        return problem.empty();
+      });
+  if (start == CheckedStart::Refused) {
+    Discard();
+    if (origin == Origin::Server) {
+      platform_.ShowMessage(updater + " from the server is not a signed release of Pulsator: " + problem +
+                                ".\rIt was deleted and nothing was started.\rUpdate Cancled!",
+                            kAppTitle, MessageIcon::Error);
+      return Finish();
+    }
+    // Planted, stale or damaged: never run, fetched anew.
+    platform_.ShowMessage(updater + " is not a signed release of Pulsator: " + problem +
+                              ".\rIt is not started; a new copy is downloaded.",
+                          kAppTitle, MessageIcon::Information);
+    return Fetch();
+  }
   // Ending without a running updater would just make the tool vanish.
-  if (!platform_.StartProcess(UpdaterCommandLine(request_), request_.program_folder)) {
+  if (start == CheckedStart::NotStarted) {
     platform_.ShowMessage(updater + " could not be started!" + "\r" + "Update Cancled!", kAppTitle,
                           MessageIcon::Error);
     return Finish();
   }
   if (before_end) before_end();
   platform_.EndProcess();
+}
+
+void OnlineUpdate::Abandon() {
+  if (fetching_) platform_.RemoveFile(SignaturePath());
 }
 
 void OnlineUpdate::Discard() {

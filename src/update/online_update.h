@@ -35,32 +35,38 @@ class OnlineUpdate {
  public:
   explicit OnlineUpdate(Platform& platform) : platform_(platform) {}
 
-  // Runs before anything is fetched or started: nothing may stay pressed
-  // while the update works or after the tool has ended.
-  std::function<void()> before_start;
-  // Runs right before the process ends for the updater.
+  // Runs right before the process ends for the updater, and only then: up
+  // to there the tool works on, whatever the download does.
   std::function<void()> before_end;
 
   // Starts the update. When the updater starts, the process ends. Otherwise
   // `finished` runs once the user has been told why, at once or when the
   // download has ended; the event loop runs on meanwhile.
   void Start(const UpdateRequest& request, std::function<void()> finished);
+  // The process ends while the update runs: the signature fetched for an
+  // updater whose download is still under way goes too (the platform leaves
+  // nothing of a download that has not ended).
+  void Abandon();
 
  private:
   std::string UpdaterPath() const { return request_.program_folder + request_.updater_file; }
   std::string SignaturePath() const { return UpdaterPath() + ".sig"; }
-  // Empty when the updater beside the program is a valid release, else why not.
-  std::string CheckUpdater();
+  // Where the updater about to start came from.
+  enum class Origin { Beside, Server };
+  // Empty when the updater whose bytes have this checksum is a valid
+  // release, else why not.
+  std::string CheckUpdater(const std::optional<Sha256Digest>& sha256);
   void Fetch();
   void SignatureFetched(bool ok);
   void UpdaterFetched(bool ok);
-  void Launch();
+  void Launch(Origin origin);
   void Finish();
   void Discard();
 
   Platform& platform_;
   UpdateRequest request_;
   std::function<void()> finished_;
+  bool fetching_ = false;  // from the signature's download to the updater's end
 };
 
 }  // namespace pulsator

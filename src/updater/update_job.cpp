@@ -1,5 +1,7 @@
 #include "updater/update_job.h"
 
+#include <memory>
+
 #include "core/product.h"
 #include "release/release_check.h"
 #include "release/release_statement.h"
@@ -35,26 +37,38 @@ class UpdateJob {
 
     // The signature first: it is small, and without it nothing is installed.
     TransferResult signature = system_.Download(args_.program_url + ".sig", fresh_signature_,
-                                                PublishedName(args_.program_url) + ".sig");
+                                                PublishedName(args_.program_url) + ".sig", kMaxStatementSize);
     if (signature.outcome != Transfer::Done) return DownloadFailed(signature, args_.program_url + ".sig");
-    TransferResult program = system_.Download(args_.program_url, fresh_, PublishedName(args_.program_url));
+    TransferResult program =
+        system_.Download(args_.program_url, fresh_, PublishedName(args_.program_url), kMaxReleaseFileSize);
     if (program.outcome != Transfer::Done) return DownloadFailed(program, args_.program_url);
 
+    // Checked, put in place and started through one hold on the file: the
+    // folder may be open to others, and copying the old program takes time.
+    std::unique_ptr<HeldFile> fresh = system_.Hold(fresh_);
     ReleaseVerdict verdict =
-        CheckRelease(system_, release_.public_key, fresh_,
-                     system_.ReadSmallFile(fresh_signature_, kMaxStatementSize),
-                     {PublishedName(args_.program_url), release_.version});
-    if (!verdict.Valid())
+        CheckReleaseContent(system_, release_.public_key, fresh ? fresh->Sha256() : std::nullopt,
+                            system_.ReadSmallFile(fresh_signature_, kMaxStatementSize),
+                            {PublishedName(args_.program_url), release_.version});
+    if (!verdict.Valid()) {
+      fresh.reset();
       return FailAndRestart("The downloaded program is not a signed release of Pulsator: " +
                             verdict.reason + ".\nIt was deleted.");
+    }
 
-    if (std::error_code error = system_.CopyOver(file_, backup_))
+    if (std::error_code error = system_.CopyOver(file_, backup_)) {
+      fresh.reset();
       return FailAndRestart("No copy of the old program could be kept as " + backup_ + ": " +
                             error.message() + ".");
-    if (std::error_code error = system_.PutInPlace(fresh_, file_))
+    }
+    if (std::error_code error = system_.PutInPlace(*fresh, file_)) {
+      fresh.reset();
       return FailAndRestart("The program could not be replaced: " + error.message() + ".");
+    }
+    bool started = system_.StartProgram(*fresh, file_, folder_);
+    fresh.reset();
     CleanUp();
-    if (system_.StartProgram(file_, folder_)) return 0;
+    if (started) return 0;
 
     // The new program does not start here: the old one goes back.
     std::error_code error = system_.PutInPlace(backup_, file_);

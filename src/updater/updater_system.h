@@ -5,6 +5,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -22,6 +24,16 @@ struct TransferResult {
 
 enum class Severity { Error, Information };
 
+// A file the updater has taken into its own keeping: from now on no one
+// else can change, rename or remove what it holds, so what is checked
+// through it is what is put in place and started.
+class HeldFile {
+ public:
+  virtual ~HeldFile() = default;
+  // The SHA-256 of the held bytes; none when they cannot be read.
+  virtual std::optional<Sha256Digest> Sha256() = 0;
+};
+
 class UpdaterSystem : public SignatureService {
  public:
   // Waits until the program that started the updater (known by its
@@ -31,22 +43,33 @@ class UpdaterSystem : public SignatureService {
   // Fetches an https address into a file, showing its progress in a window
   // with a Cancel button. The file is complete or absent afterwards. The
   // server's certificate is checked, a redirect never leads to plain http,
-  // no cached copy is taken, only a "200 OK" answer counts.
+  // no cached copy is taken, only a "200 OK" answer counts; an answer
+  // longer than `max_bytes` fails.
   virtual TransferResult Download(const std::string& url, const std::string& file,
-                                  const std::string& what) = 0;
+                                  const std::string& what, std::uint64_t max_bytes) = 0;
   virtual bool FileExists(const std::string& path) = 0;
   // The whole content of a file of at most `limit` bytes, else none.
   virtual std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t limit) = 0;
-  // A copy of `from` at `to` (replacing it), with its permissions.
+  // Takes the file into the updater's keeping; none when it cannot be read.
+  virtual std::unique_ptr<HeldFile> Hold(const std::string& path) = 0;
+  // A copy of `from` at `to` (replacing it), with its permissions. Written
+  // under a new name of its own and renamed: a file or link planted at `to`
+  // or beside it is replaced, never written through.
   virtual std::error_code CopyOver(const std::string& from, const std::string& to) = 0;
   // `replacement` takes `target`'s place in one step: at every moment the
   // target is the old file or the new one, whole. The new file gets the old
   // one's permissions.
   virtual std::error_code PutInPlace(const std::string& replacement, const std::string& target) = 0;
+  // The same for the held file, through the hold.
+  virtual std::error_code PutInPlace(HeldFile& replacement, const std::string& target) = 0;
   // True when the file is gone afterwards (or was never there).
   virtual bool RemoveFile(const std::string& path) = 0;
   // Starts the program in the file, without arguments, in `working_directory`.
   virtual bool StartProgram(const std::string& file, const std::string& working_directory) = 0;
+  // Starts the held program, which now lies at `file`, as StartProgram
+  // does; what runs is what is held.
+  virtual bool StartProgram(HeldFile& program, const std::string& file,
+                            const std::string& working_directory) = 0;
   virtual std::string CurrentDirectory() = 0;
   // A modal message box with an OK button.
   virtual void ShowMessage(const std::string& text, Severity severity) = 0;

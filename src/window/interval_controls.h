@@ -5,12 +5,16 @@
 
 #include "core/channel.h"
 #include "core/unsaved_changes.h"
+#include "platform/platform.h"
 
 namespace pulsator {
 
 class IntervalControls {
  public:
-  IntervalControls(Label& preview_label, Timer& preview_timer, UnsavedChanges& unsaved);
+  // The rate captions and the typed text use the user's decimal separator,
+  // which the platform knows.
+  IntervalControls(Label& preview_label, Timer& preview_timer, UnsavedChanges& unsaved,
+                   Platform& platform);
 
   void StartPreview(int interval_ms);
   void StopPreview();
@@ -26,6 +30,7 @@ class IntervalControls {
   Label& preview_label_;
   Timer& preview_timer_;
   UnsavedChanges& unsaved_;
+  Platform& platform_;
 };
 
 }  // namespace pulsator

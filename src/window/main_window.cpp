@@ -30,7 +30,7 @@ MainWindow::MainWindow(Platform& platform)
       hot_keys(platform, left, right),
       auto_fire(platform, left, right, {*window_, running_label, sound_box, feedback_timer}),
       capture(platform, hot_keys, *window_, left, right, unsaved),
-      intervals(preview_label, preview_timer, unsaved),
+      intervals(preview_label, preview_timer, unsaved, platform),
       update(platform),
       platform_(platform) {
   for (Timer* t : {&left.click_timer, &right.click_timer, &feedback_timer, &preview_timer})
@@ -58,10 +58,16 @@ void MainWindow::Start() {
 }
 
 void MainWindow::Quit() {
-  hot_keys.Unregister();
-  // Ending stops the click timers; a held button must not stay down in the system.
-  auto_fire.ReleaseHeldButtons();
+  update.Abandon();
+  LetGoBeforeTheEnd();
   platform_.EndProcess();
+}
+
+void MainWindow::LetGoBeforeTheEnd() {
+  hot_keys.Unregister();
+  // Ending stops the click timers; a held button must not stay down in the
+  // system, whether or not its channel is still switched on.
+  auto_fire.ReleaseHeldButtons();
 }
 
 void MainWindow::StartUpdate() {
@@ -87,10 +93,10 @@ void MainWindow::WireEvents() {
   exit_button.Click = [this] { Quit(); };
   save_button.Click = [this] { Save(); };
   web_address_label.Click = [this] { StartUpdate(); };
-  // Nothing stays pressed while the update waits for its download or after
-  // the tool has ended for the updater.
-  update.before_start = [this] { auto_fire.StopRunningChannels(); };
-  update.before_end = [this] { auto_fire.ReleaseHeldButtons(); };
+  // The channels click on while the update waits for its download (which
+  // may fail and leave the tool running); the tool lets go only as it ends
+  // for the updater.
+  update.before_end = [this] { LetGoBeforeTheEnd(); };
   for (Control* marks_unsaved : std::initializer_list<Control*>{
            &start_minimized_box, &sound_box, &game_key_list, &left.hold_box, &right.hold_box})
     marks_unsaved->Click = [this] { unsaved.Mark(); };

@@ -47,6 +47,9 @@ class MainWindow {
   // releases the hot keys and a held button, then ends the process. Nothing
   // is saved.
   void Quit();
+  // What every end of the process lets go of first: the hot keys (the
+  // system's, for other programs) and any button a channel holds down.
+  void LetGoBeforeTheEnd();
   // The web-address label: the online update (the label stays disabled
   // until it has ended without starting the updater).
   void StartUpdate();

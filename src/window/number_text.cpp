@@ -2,17 +2,10 @@
 
 #include <cctype>
 #include <charconv>
-#include <clocale>
 #include <cmath>
 #include <cfenv>
 
 namespace pulsator {
-
-std::string DecimalSeparator() {
-  const std::lconv* conv = std::localeconv();
-  if (conv && conv->decimal_point && *conv->decimal_point) return conv->decimal_point;
-  return ".";
-}
 
 std::string FormatDecimal(double value, const std::string& separator) {
   char buffer[64];

@@ -1,4 +1,5 @@
-// Numbers as the user reads and types them, with the locale's decimal separator.
+// Numbers as the user reads and types them, with the user's decimal separator
+// (Platform::DecimalSeparator).
 #pragma once
 
 #include <cstdint>
@@ -6,9 +7,6 @@
 #include <string>
 
 namespace pulsator {
-
-// The current locale's decimal separator ("." when none is set).
-std::string DecimalSeparator();
 
 // The shortest decimal form of `value`, with a leading zero: 0.2, 0.01, 1.5, 10.
 std::string FormatDecimal(double value, const std::string& separator);

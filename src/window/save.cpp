@@ -5,7 +5,6 @@
 #include <string>
 
 #include "core/product.h"
-#include "hotkeys/key_table.h"
 #include "settings/settings_file.h"
 #include "window/main_window.h"
 #include "window/setting_bindings.h"
@@ -35,13 +34,14 @@ void MainWindow::Save() {
     return;
   }
 
-  // Both hot-key areas back to display mode, so neither is left half-edited.
+  // Both hot-key areas back to display mode, so neither is left half-edited;
+  // their ".." buttons only while no channel runs.
   for (Channel* c : {&left, &right}) {
     c->capture_box.SetVisible(false);
     c->key_list.SetVisible(false);
     c->hotkey_label.SetVisible(true);
-    c->edit_button.SetVisible(true);
   }
+  auto_fire.LockControls();
   unsaved.Clear();
 
   // Opening key editing releases the hot keys even when the edit leaves
@@ -55,7 +55,7 @@ void MainWindow::Save() {
   // reload (which would stop a running channel).
   bool changed = false;
   for (Channel* c : {&left, &right}) {
-    bool wanted = c->enable_box.Value() != 0 && HotKeyCode(c->key_list.SelectedData());
+    bool wanted = c->enable_box.Value() != 0;
     changed |= wanted != c->hot_key.wanted;
     c->hot_key.wanted = wanted;
   }

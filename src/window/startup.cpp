@@ -3,10 +3,12 @@
 // change handling runs as its value is set) and registers the hot keys.
 #include <filesystem>
 
+#include "core/product.h"
 #include "hotkeys/key_table.h"
 #include "settings/settings_file.h"
 #include "window/instance_check.h"
 #include "window/main_window.h"
+#include "window/reason_text.h"
 #include "window/setting_bindings.h"
 
 namespace pulsator {
@@ -51,8 +53,7 @@ void MainWindow::Load() {
     window_->SetState(WindowState::Minimized);
   }
 
-  for (Channel* c : {&left, &right})
-    c->hot_key.wanted = c->enable_box.Value() != 0 && c->hot_key.key_code.has_value();
+  for (Channel* c : {&left, &right}) c->hot_key.wanted = c->enable_box.Value() != 0;
   hot_keys.Register();
   unsaved.hot_keys_changed = false;
 }
@@ -71,7 +72,13 @@ void MainWindow::FirstLoadSteps() {
 }
 
 void MainWindow::ApplySettings() {
-  SettingValues values = SettingsFile(platform_, settings_path).ReadAll();
+  SettingsFile file(platform_, settings_path);
+  SettingValues values = file.ReadAll();
+  // The user's settings are there but not in use: they must know why.
+  if (std::error_code unreadable = file.Unreadable())
+    platform_.ShowMessage("The settings could not be read:\r" + ReasonText(unreadable) + "\r" +
+                              settings_path + "\rThe program runs on its default settings.",
+                          kAppTitle, MessageIcon::Error);
   for (const SettingDefinition& entry : SettingsSchema()) BindingOf(entry.id).apply(*this, values[entry.id]);
 }
 

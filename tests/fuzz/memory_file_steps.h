@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "platform/portable/file_steps.h"
@@ -24,13 +25,25 @@ class MemoryFileSteps : public portable::FileSteps {
     if (it == files.end()) return std::nullopt;
     return it->second;
   }
-  std::error_code Create(const std::string& path, const std::string&) override {
-    if (files.count(path)) return std::make_error_code(std::errc::file_exists);
+  File Create(const std::string& path, const std::string&, std::error_code& ec) override {
+    ec.clear();
+    if (files.count(path)) {
+      ec = std::make_error_code(std::errc::file_exists);
+      return nullptr;
+    }
     files[path];
-    return {};
+    return std::make_unique<OpenFile>(path);
   }
-  std::error_code Write(const std::string& path, std::string_view data) override {
-    auto it = files.find(path);
+  File Open(const std::string& path, std::error_code& ec) override {
+    ec.clear();
+    if (!files.count(path)) {
+      ec = std::make_error_code(std::errc::no_such_file_or_directory);
+      return nullptr;
+    }
+    return std::make_unique<OpenFile>(path);
+  }
+  std::error_code Write(OpenFile& file, std::string_view data) override {
+    auto it = files.find(file.Path());
     if (it == files.end()) return std::make_error_code(std::errc::no_such_file_or_directory);
     it->second.assign(data);
     return {};

@@ -1,5 +1,6 @@
-// The settings file's write steps on the standard library, with one step made
-// to fail as the system would fail it, and every step taken recorded.
+// The settings file's write steps of a back end (the standard library's
+// unless another is given), with one step made to fail as the system would
+// fail it, and every step taken recorded.
 #pragma once
 
 #include <optional>
@@ -12,9 +13,12 @@
 
 namespace pulsator::fixture {
 
-class FailingFileSteps : public portable::StandardFileSteps {
+class FailingFileSteps : public portable::FileSteps {
  public:
-  enum class Step { Read, Create, Write, Rename, Remove, SyncFolder };
+  explicit FailingFileSteps(portable::FileSteps& inner = portable::StandardFiles())
+      : inner_(inner) {}
+
+  enum class Step { Read, Create, Open, Write, Rename, Remove, SyncFolder };
   struct Taken {
     Step step;
     std::string path;
@@ -27,35 +31,48 @@ class FailingFileSteps : public portable::StandardFileSteps {
   std::errc error = std::errc::io_error;
   std::vector<Taken> taken;
 
+  Target Examine(const std::string& path, std::error_code& ec) override {
+    return inner_.Examine(path, ec);
+  }
   std::optional<std::string> Read(const std::string& path, std::error_code& ec) override {
     if (Fails(Step::Read, path)) {
       ec = std::make_error_code(error);
       return std::nullopt;
     }
-    return StandardFileSteps::Read(path, ec);
+    return inner_.Read(path, ec);
   }
-  std::error_code Create(const std::string& path, const std::string& like) override {
-    if (Fails(Step::Create, path)) return std::make_error_code(error);
-    return StandardFileSteps::Create(path, like);
+  File Create(const std::string& path, const std::string& like, std::error_code& ec) override {
+    if (Fails(Step::Create, path)) {
+      ec = std::make_error_code(error);
+      return nullptr;
+    }
+    return inner_.Create(path, like, ec);
   }
-  std::error_code Write(const std::string& path, std::string_view data) override {
-    if (Fails(Step::Write, path)) {
-      StandardFileSteps::Write(path, data.substr(0, data.size() / 2));
+  File Open(const std::string& path, std::error_code& ec) override {
+    if (Fails(Step::Open, path)) {
+      ec = std::make_error_code(error);
+      return nullptr;
+    }
+    return inner_.Open(path, ec);
+  }
+  std::error_code Write(OpenFile& file, std::string_view data) override {
+    if (Fails(Step::Write, file.Path())) {
+      inner_.Write(file, data.substr(0, data.size() / 2));
       return std::make_error_code(error);
     }
-    return StandardFileSteps::Write(path, data);
+    return inner_.Write(file, data);
   }
   std::error_code Rename(const std::string& from, const std::string& to) override {
     if (Fails(Step::Rename, to)) return std::make_error_code(error);
-    return StandardFileSteps::Rename(from, to);
+    return inner_.Rename(from, to);
   }
   std::error_code Remove(const std::string& path) override {
     if (Fails(Step::Remove, path)) return std::make_error_code(error);
-    return StandardFileSteps::Remove(path);
+    return inner_.Remove(path);
   }
   std::error_code SyncFolder(const std::string& folder) override {
     if (Fails(Step::SyncFolder, folder)) return std::make_error_code(error);
-    return StandardFileSteps::SyncFolder(folder);
+    return inner_.SyncFolder(folder);
   }
 
  private:
@@ -63,6 +80,8 @@ class FailingFileSteps : public portable::StandardFileSteps {
     taken.push_back({step, path});
     return failing == step;
   }
+
+  portable::FileSteps& inner_;
 };
 
 }  // namespace pulsator::fixture

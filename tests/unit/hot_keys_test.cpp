@@ -87,14 +87,61 @@ TEST_F(HotKeysTest, EachEnabledChannelGetsItsKeyAndItsPressesToggleIt) {
   EXPECT_TRUE(platform.messages.empty());
 }
 
-TEST_F(HotKeysTest, AChannelWithoutAKeyCodeRegistersNothing) {
+TEST_F(HotKeysTest, AChannelWithoutAKeyCodeRegistersNothingAndSaysSo) {
   Register(true, kPause, 0, true, kEnd, 0);
   hot_keys->Unregister();
   right.hot_key.key_code = std::nullopt;  // its row names no hot key
   hot_keys->Register();
   EXPECT_EQ(platform.RegisteredCount(), 1);
   EXPECT_TRUE(platform.IsRegistered(0, kPause));
-  EXPECT_TRUE(platform.messages.empty()) << "nothing failed: nothing was asked";
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(platform.messages[0].text, kNotAvailableError);
+  EXPECT_EQ(platform.messages[0].title, kAppTitle);
+  // Switched off, it asks for nothing and so hears of nothing.
+  hot_keys->Unregister();
+  platform.messages.clear();
+  right.hot_key.wanted = false;
+  hot_keys->Register();
+  EXPECT_EQ(platform.RegisteredCount(), 1);
+  EXPECT_TRUE(platform.messages.empty());
+}
+
+// The modifier byte comes from the settings file as it stands: the Windows
+// key is a modifier of its own, any other unknown bit makes no hot key, and
+// no combination is ever registered without a modifier it names.
+TEST_F(HotKeysTest, AModifierByteIsRegisteredWhole) {
+  const std::string kUnknownModifier =
+      "Error registering Hotkey!\rThe settings file gives it modifier keys that do not exist.";
+  struct Case { std::uint8_t modifiers; bool registered; };
+  const Case cases[] = {
+      {kModWin, true},
+      {kModWin | kModControl, true},
+      {kModAlt | kModControl | kModShift | kModWin, true},
+      {16, false},
+      {kModWin | 16, false},
+      {kModControl | 0x80, false},
+      {0xFF, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.modifiers));
+    platform.messages.clear();
+    Register(true, kF8, c.modifiers, true, kEnd, 0);
+    EXPECT_EQ(platform.IsRegistered(c.modifiers, kF8), c.registered);
+    for (std::uint8_t narrower = 0; narrower < c.modifiers; ++narrower) {
+      if ((narrower & c.modifiers) == narrower) {
+        EXPECT_FALSE(platform.IsRegistered(narrower, kF8)) << "widened to " << int(narrower);
+      }
+    }
+    EXPECT_TRUE(platform.IsRegistered(0, kEnd)) << "the other channel's key stands";
+    if (c.registered) {
+      EXPECT_TRUE(platform.messages.empty());
+    } else {
+      ASSERT_EQ(platform.messages.size(), 1u);
+      EXPECT_EQ(platform.messages[0].text, kUnknownModifier);
+      EXPECT_EQ(platform.messages[0].title, kAppTitle);
+    }
+    hot_keys->Unregister();
+  }
 }
 
 TEST_F(HotKeysTest, RegisteringOpensNoWindow) {

@@ -116,6 +116,32 @@ TEST_F(IntervalTest, AProgramChangeWithoutFocusStartsNoPreview) {
   EXPECT_TRUE(win().save_button.Visible());
 }
 
+// A German user reads "0,2" and types "50,5": the separator is the user's,
+// as the platform reports it, not the C library's default.
+TEST_F(IntervalTest, CaptionsAndTypedTextUseTheUsersDecimalSeparator) {
+  platform.decimal_separator = ",";
+  struct Case {
+    const char* typed;
+    int value;
+    const char* left_caption;
+  } cases[] = {
+      {"50,5", 50, "Click every: 0,05 sec"},
+      {"51,5", 52, "Click every: 0,052 sec"},
+      {"1500", 1500, "Click every: 1,5 sec"},
+      {"2.5", 10, "Click every: 0,01 sec"},  // not a number in this format: counts as 0
+      {"2000", 2000, "Click every: 2 sec"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    win().left.interval_slider.SetValue(777);
+    Enter(win().left.interval_text, c.typed);
+    EXPECT_EQ(win().left.interval_slider.Value(), c.value);
+    EXPECT_EQ(win().left.rate_caption.Caption(), c.left_caption);
+  }
+  win().right.interval_slider.SetValue(300);
+  EXPECT_EQ(win().right.rate_caption.Caption(), "Click every: 0,3 sec.");
+}
+
 TEST(NumberTextTest, OtherLocalesUseTheirDecimalSeparator) {
   EXPECT_EQ(FormatDecimal(0.2, ","), "0,2");
   EXPECT_EQ(ParseInt16("50,5", ","), std::optional<std::int16_t>(50));

@@ -253,6 +253,39 @@ TEST_F(SaveTest, BothHotKeyAreasReturnToDisplayMode) {
   EXPECT_TRUE(platform.IsRegistered(0, kPause)) << "released by key editing, registered again";
 }
 
+TEST_F(SaveTest, SaveKeepsTheKeyEditButtonsHiddenWhileAChannelRuns) {
+  StartEnabled();
+  MainWindow& f = win();
+  platform.PressHotKey(0, kPause);
+  ASSERT_TRUE(f.left.click_timer.Enabled());
+  f.sound_box.UserClick();
+  f.save_button.RaiseClick();
+  ASSERT_TRUE(f.left.click_timer.Enabled()) << "no reload";
+  EXPECT_FALSE(f.left.edit_button.Visible());
+  EXPECT_FALSE(f.right.edit_button.Visible());
+  EXPECT_FALSE(f.left.section.Enabled());
+  platform.PressHotKey(0, kPause);
+  EXPECT_TRUE(f.left.edit_button.Visible());
+  EXPECT_TRUE(f.right.edit_button.Visible());
+}
+
+// The reload after a hot-key change stops the channels, and with them every
+// lock a run put on the window.
+TEST_F(SaveTest, AReloadThatStopsAChannelUnlocksTheWindow) {
+  StartEnabled();
+  MainWindow& f = win();
+  platform.PressHotKey(0, kPause);
+  Capture(false, kF8, 0);
+  f.save_button.RaiseClick();
+  ASSERT_FALSE(f.left.click_timer.Enabled());
+  for (Control* c : std::initializer_list<Control*>{
+           &f.left.section, &f.right.section, &f.left.hold_box, &f.right.hold_box,
+           &f.left.interval_slider, &f.left.interval_text})
+    EXPECT_TRUE(c->Enabled()) << c->Name();
+  EXPECT_TRUE(f.left.edit_button.Visible());
+  EXPECT_TRUE(f.right.edit_button.Visible());
+}
+
 // Where the settings cannot be written, the file stays as it was, the user is
 // told why and where, and the changes stay unsaved (Save button shown, no
 // reload) until a later Save gets through.

@@ -2,7 +2,13 @@
 // check, and the two ways out.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -17,6 +23,8 @@ namespace pulsator {
 namespace {
 
 constexpr std::uint32_t kPause = 19, kEnd = 35, kF8 = 119;
+const std::string kNoSuchKey =
+    "Error registering Hotkey!\rThis key is not available on this keyboard.";
 
 class StartupTest : public fixture::AppTest {};
 
@@ -77,6 +85,46 @@ TEST_F(StartupTest, FirstStartWithoutAFileWritesTheDefaultsAndShowsThem) {
   EXPECT_TRUE(f.left.enabled_image.GetPicture());
   EXPECT_EQ(f.left.indicator.GetPicture(), f.left.disabled_image.GetPicture());
   EXPECT_EQ(f.right.indicator.GetPicture(), f.right.disabled_image.GetPicture());
+}
+
+TEST_F(StartupTest, AFileThatIsThereGetsItsMissingKeysAsStartUpAsksForThemLeftSwitchFirst) {
+  const std::string filled =
+      "DisabledLeft=1\n"
+      "DisabledRight=1\n"
+      "ButtonNr=9\n"
+      "RightButtonNr=15\n"
+      "RightButtonHold=1\n"
+      "LeftButtonHold=1\n"
+      "KeyBoardButtonNr=0\n"
+      "IntervalLeft=200\n"
+      "IntervalRight=200\n"
+      "Beep=1\n"
+      "Minimized=0\n"
+      "LeftButtonSpecialKey=0\n"
+      "RightButtonSpecialKey=0\n";
+  auto without = [&filled](const std::string& line) {
+    std::string text = filled;
+    return text.erase(text.find(line), line.size());
+  };
+  struct Case {
+    const char* what;
+    std::string before, after;
+  };
+  const Case cases[] = {
+      {"an empty file", "", "[Settings]\n" + filled},
+      {"a key outside any section", "ButtonNr=5\n", "ButtonNr=5\n[Settings]\n" + filled},
+      {"one key of the section", "[Settings]\nButtonNr=5\n",
+       "[Settings]\nButtonNr=5\n" + without("ButtonNr=9\n")},
+      {"all but the left switch", "[Settings]\n" + without("DisabledLeft=1\n"),
+       "[Settings]\n" + without("DisabledLeft=1\n") + "DisabledLeft=1\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    WriteIni(c.before);
+    Start();
+    EXPECT_EQ(IniText(), c.after);
+  }
 }
 
 TEST_F(StartupTest, AProgramFolderEndingInASeparatorGetsNoSecondOne) {
@@ -158,6 +206,7 @@ struct EditCase {
   const char* key;
   std::string value;  // replaces the key's line in the saved file
   std::function<void(MainWindow&, const std::string& file_after)> check;
+  std::vector<std::string> messages = {};  // the texts start-up shows
 };
 
 std::string FileWith(const char* key, const std::string& value) {
@@ -208,12 +257,14 @@ TEST_F(StartupTest, HandEditedValuesEachStandAlone) {
          EXPECT_EQ(f.left.hotkey_label.Caption(), " Pause (Key)") << "the caption keeps its text";
          EXPECT_EQ(f.right.key_list.ListIndex(), 15);
          EXPECT_EQ(f.left.enable_box.Value(), 1);
-       }},
+       },
+       {kNoSuchKey}},
       {"ButtonNr on the WM_HOTKEY row", "ButtonNr", "148",
        [](MainWindow& f, const std::string&) {
          EXPECT_EQ(f.left.hotkey_label.Caption(), "CTRL +WM_HOTKEY");
          EXPECT_EQ(f.left.hot_key.key_code, std::nullopt) << "786 does not fit a byte";
-       }},
+       },
+       {kNoSuchKey}},
       {"ButtonNr empty", "ButtonNr", "",
        [](MainWindow& f, const std::string& file) {
          EXPECT_EQ(f.left.key_list.ListIndex(), 9);
@@ -231,6 +282,9 @@ TEST_F(StartupTest, HandEditedValuesEachStandAlone) {
          EXPECT_EQ(f.left.hold_box.Value(), 0);
          EXPECT_EQ(f.right.hold_box.Value(), 0);
        }},
+      {"LeftButtonSpecialKey 16 (no such modifier)", "LeftButtonSpecialKey", "16",
+       [](MainWindow& f, const std::string&) { EXPECT_EQ(f.left.hot_key.modifiers, 16); },
+       {"Error registering Hotkey!\rThe settings file gives it modifier keys that do not exist."}},
       {"LeftButtonSpecialKey 300", "LeftButtonSpecialKey", "300",
        [](MainWindow& f, const std::string&) { EXPECT_EQ(f.left.hot_key.modifiers, 0); }},
       {"DisabledLeft abc", "DisabledLeft", "abc",
@@ -254,16 +308,44 @@ TEST_F(StartupTest, HandEditedValuesEachStandAlone) {
     c.check(win(), IniText());
     EXPECT_FALSE(win().save_button.Visible());
     EXPECT_FALSE(win().unsaved.hot_keys_changed);
-    EXPECT_TRUE(platform.messages.empty());
+    std::vector<std::string> shown;
+    for (const auto& m : platform.messages) shown.push_back(m.text);
+    EXPECT_EQ(shown, c.messages);
   }
 }
 
-TEST_F(StartupTest, AKeyListWithoutARowRegistersNoHotKey) {
-  WriteIni(FileWith("ButtonNr", "500"));
-  Start();
-  EXPECT_EQ(platform.RegisteredCount(), 1);
-  EXPECT_TRUE(platform.IsRegistered(0, kEnd));
-  EXPECT_FALSE(platform.IsRegistered(kModControl, 0));
+// A switched-on channel whose row names no key gets no hot key, and the user
+// is told so at every registration; a switched-off one is no one's concern.
+TEST_F(StartupTest, ARowThatNamesNoKeyRegistersNothingAndSaysSo) {
+  struct Case { const char* what; const char* row; const char* left_off; size_t messages; };
+  const Case cases[] = {
+      {"no row", "500", "0", 1},
+      {"the hot-key message's row", "148", "0", 1},
+      {"no row, channel off", "500", "1", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    platform.messages.clear();
+    WriteIni(FileWith("ButtonNr", c.row));
+    std::string text = IniText();
+    text.replace(text.find("DisabledLeft=0"), 14, std::string("DisabledLeft=") + c.left_off);
+    WriteIni(text);
+    Start();
+    EXPECT_EQ(platform.RegisteredCount(), 1);
+    EXPECT_TRUE(platform.IsRegistered(0, kEnd));
+    ASSERT_EQ(platform.messages.size(), c.messages);
+    for (const auto& m : platform.messages) {
+      EXPECT_EQ(m.text, kNoSuchKey);
+      EXPECT_EQ(m.title, kAppTitle);
+    }
+    // A Save that reloads registers again, and says it again.
+    platform.messages.clear();
+    win().unsaved.hot_keys_changed = true;
+    win().save_button.RaiseClick();
+    EXPECT_EQ(platform.messages.size(), c.messages);
+    EXPECT_TRUE(platform.IsRegistered(0, kEnd));
+  }
 }
 
 TEST_F(StartupTest, AGarbageFileRunsOnDefaultsAndKeepsItsBytes) {
@@ -277,6 +359,85 @@ TEST_F(StartupTest, AGarbageFileRunsOnDefaultsAndKeepsItsBytes) {
   std::string after = IniText();
   EXPECT_EQ(after.substr(0, garbage.size()), garbage);
   EXPECT_NE(after.find("[Settings]"), std::string::npos);
+}
+
+// A settings file is a page of text: what is no plain file, or far larger,
+// is not read (a pipe would stall the start for good, a huge file for long),
+// not written, and the user is told that the defaults are in use.
+TEST_F(StartupTest, ASettingsFileThatIsNoPlainFileOrFarTooLargeStartsOnDefaultsAndSaysSo) {
+  const std::string settings = "[Settings]\nDisabledLeft=0\nIntervalLeft=500\n";
+  struct Case {
+    const char* what;
+    std::function<bool(const std::string& path)> make;  // false: not on this system
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"larger than 1 MiB",
+       [&settings](const std::string& path) {
+         fixture::WriteFile(path, settings + std::string(1024 * 1024, ';') + "\n");
+         return true;
+       },
+       "It is larger than 1 MiB, far more than settings take."},
+      {"a folder",
+       [](const std::string& path) { return std::filesystem::create_directory(path); },
+       "It is not a plain file."},
+#ifndef _WIN32
+      {"a pipe", [](const std::string& path) { return mkfifo(path.c_str(), 0600) == 0; },
+       "It is not a plain file."},
+#endif
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    std::filesystem::remove_all(IniPath());
+    ASSERT_TRUE(c.make(IniPath()));
+    const auto size_before = std::filesystem::is_regular_file(IniPath())
+                                 ? std::filesystem::file_size(IniPath())
+                                 : 0;
+#ifndef _WIN32
+    // A start that waits on the pipe is ended instead of the test.
+    EXPECT_EXIT(
+        {
+          alarm(10);
+          Start();
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << "the start never waits";
+    if (HasFailure()) return;  // the same start here would wait for good
+#endif
+    Start();
+    MainWindow& f = win();
+    EXPECT_EQ(f.left.interval_slider.Value(), 200);
+    EXPECT_EQ(f.left.enable_box.Value(), 0);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].text, std::string("The settings could not be read:\r") +
+                                             c.reason + "\r" + IniPath() +
+                                             "\rThe program runs on its default settings.");
+    EXPECT_EQ(platform.messages[0].title, kAppTitle);
+    EXPECT_EQ(platform.messages[0].icon, MessageIcon::Error);
+    if (std::filesystem::is_regular_file(IniPath())) {
+      EXPECT_EQ(std::filesystem::file_size(IniPath()), size_before) << "not written";
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1)
+        << "nothing made beside it";
+    platform.messages.clear();
+  }
+}
+
+// A link named like the settings file that leads nowhere must not make the
+// start create a file where it points.
+TEST_F(StartupTest, ADanglingLinkNamedLikeTheSettingsFileDoesNotCreateItsTarget) {
+  const std::string elsewhere = dir.File("elsewhere.txt");
+  std::error_code ec;
+  std::filesystem::create_symlink(elsewhere, IniPath(), ec);
+  if (ec) GTEST_SKIP() << "no symbolic links here";
+  Start();
+  EXPECT_FALSE(std::filesystem::exists(elsewhere));
+  EXPECT_EQ(win().left.key_list.ListIndex(), 9);
+  // The link's own name now holds the settings, as a plain file.
+  EXPECT_FALSE(std::filesystem::is_symlink(IniPath()));
+  EXPECT_NE(IniText().find("ButtonNr=9\n"), std::string::npos);
 }
 
 TEST_F(StartupTest, BothRegistrationsFailingShowTheErrorTwice) {

@@ -15,6 +15,7 @@
 #include "core/product.h"
 #include "release/release_check.h"
 #include "release/release_identity.h"
+#include "release/release_statement.h"
 #include "release_fixtures.h"
 
 namespace pulsator {
@@ -134,6 +135,52 @@ TEST_F(UpdateTest, AFailedDownloadIsReportedLeavesNothingAndTheLabelWorksAgain) 
   EXPECT_TRUE(platform.IsRegistered(0, 19)) << "the tool runs on";
 }
 
+TEST_F(UpdateTest, AnOversizedSignatureFailsAsItDownloadsAndNothingIsLeft) {
+  // Padded past the kibibyte a statement may have: cut off, not checked.
+  served_[UpdaterUrl() + ".sig"] = fixtures::kUpdaterSig + std::string(1025 - fixtures::kUpdaterSig.size(), '\n');
+  win().web_address_label.RaiseClick();
+  platform.Advance(3 * platform.download_time);
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(platform.messages[0].text, ThisRelease().updater_file + "\r\rDownload Failed! ");
+  EXPECT_FALSE(std::filesystem::exists(Signature()));
+  EXPECT_FALSE(std::filesystem::exists(Updater()));
+  EXPECT_EQ(platform.downloads.size(), 1u) << "the updater was fetched without its signature";
+  // The signature's cap is the kibibyte a statement may have; the updater's
+  // is far larger.
+  served_[UpdaterUrl() + ".sig"] = fixtures::kUpdaterSig;
+  platform.messages.clear();
+  platform.download_limits.clear();
+  win().web_address_label.RaiseClick();
+  EXPECT_THROW(platform.Advance(3 * platform.download_time), ProcessEnded);
+  EXPECT_TRUE(platform.messages.empty()) << platform.messages[0].text;
+  EXPECT_EQ(platform.download_limits, (std::vector<std::uint64_t>{1024, kMaxReleaseFileSize}));
+}
+
+TEST_F(UpdateTest, EveryWayOutDuringTheDownloadLeavesNoFileOfTheUpdateBehind) {
+  struct Case { const char* way; std::function<void(MainWindow&)> quit; };
+  const Case cases[] = {
+      {"Exit", [](MainWindow& w) { w.exit_button.RaiseClick(); }},
+      {"closing the window", [](MainWindow& w) { w.Window().Unload(); }},
+      {"the system's request", [this](MainWindow&) { platform.AskToQuit(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.way);
+    Restart();
+    Start();
+    win().web_address_label.RaiseClick();
+    // The signature is in; the updater is on its way.
+    platform.Advance(platform.download_time + platform.download_time / 2);
+    ASSERT_TRUE(std::filesystem::exists(Signature()));
+    EXPECT_THROW(c.quit(win()), ProcessEnded);
+    EXPECT_FALSE(std::filesystem::exists(Signature()));
+    EXPECT_NO_THROW(platform.Advance(3 * platform.download_time)) << "the update ran on after the end";
+    EXPECT_FALSE(std::filesystem::exists(Updater()));
+    EXPECT_FALSE(std::filesystem::exists(Signature()));
+    EXPECT_TRUE(platform.started_processes.empty());
+    platform.ended = false;
+  }
+}
+
 TEST_F(UpdateTest, APlantedStaleOrDamagedUpdaterIsNeverRunButFetchedAgain) {
   struct Case { const char* what; std::string content, signature; const char* reason; };
   const Case cases[] = {
@@ -181,21 +228,74 @@ TEST_F(UpdateTest, AnUnsignedUpdaterFromTheServerIsDeletedAndNothingStarts) {
   }
 }
 
-TEST_F(UpdateTest, RunningChannelsStopAndLetGoOfTheirButtonsBeforeTheUpdate) {
+TEST_F(UpdateTest, RunningChannelsClickOnThroughTheDownloadAndAfterItFails) {
+  served_.erase(UpdaterUrl());
   WriteIni("[Settings]\nDisabledLeft=0\nLeftButtonHold=1\n");
   Restart();
   Start();
   platform.PressHotKey(0, 19);  // the left channel in hold mode
   ASSERT_TRUE(win().left.button_held);
+  const std::string title = win().Window().Caption();
   platform.mouse.clear();
   win().web_address_label.RaiseClick();
+  EXPECT_TRUE(win().left.Running()) << "the click stopped the channel";
+  EXPECT_TRUE(win().left.button_held);
+  EXPECT_EQ(win().Window().Caption(), title);
+  platform.Advance(platform.download_time);
+  EXPECT_GE(platform.mouse.size(), 4u) << "no ticks while the download runs";
+  platform.Advance(3 * platform.download_time);
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(platform.messages[0].text, ThisRelease().updater_file + "\r\rDownload Failed! ");
+  EXPECT_TRUE(win().left.Running()) << "the failed download stopped the channel";
+  EXPECT_TRUE(win().left.button_held);
+  EXPECT_TRUE(platform.IsRegistered(0, 19));
+  // The hot key still stops it.
+  platform.PressHotKey(0, 19);
   EXPECT_FALSE(win().left.Running());
-  EXPECT_FALSE(win().left.button_held);
-  ASSERT_EQ(platform.mouse.size(), 1u);
-  EXPECT_EQ(platform.mouse[0].event, fixture::kLeftUp);
-  EXPECT_EQ(win().Window().Caption(), std::string(kWindowTitle) + " (Stopped)");
-  platform.Advance(platform.download_time / 2);
-  EXPECT_EQ(platform.mouse.size(), 1u) << "nothing pressed while the download runs";
+  EXPECT_EQ(platform.mouse.back().event, fixture::kLeftUp);
+}
+
+// Left runs in hold mode; right runs in hold mode and had its box cleared
+// while running, so its hot key no longer reaches it.
+TEST_F(UpdateTest, AsTheToolEndsForTheUpdaterItLetsGoOfTheHotKeysAndEveryHeldButton) {
+  for (bool fetched : {false, true}) {
+    SCOPED_TRACE(fetched ? "a fetched updater" : "the updater beside the program");
+    std::filesystem::remove(Updater());
+    std::filesystem::remove(Signature());
+    if (!fetched) PlantUpdater(fixtures::kUpdater, fixtures::kUpdaterSig);
+    WriteIni("[Settings]\nDisabledLeft=0\nDisabledRight=0\nLeftButtonHold=1\nRightButtonHold=1\n");
+    Restart();
+    Start();
+    ASSERT_TRUE(platform.PressHotKey(0, 19));
+    ASSERT_TRUE(platform.PressHotKey(0, 35));
+    win().right.enable_box.SetValue(0);
+    win().right.enable_box.RaiseClick();
+    ASSERT_TRUE(win().right.Running());
+    ASSERT_TRUE(win().left.button_held && win().right.button_held);
+    platform.mouse.clear();
+    platform.ended = false;
+    // The tool lets go after the updater has started: it runs on when the
+    // updater cannot start.
+    std::vector<std::pair<ButtonEvent, std::size_t>> sent;  // with the processes started by then
+    platform.on_mouse = [&](const FakePlatform::MouseRecord& m) {
+      sent.emplace_back(m.event, platform.started_processes.size());
+    };
+    if (fetched) {
+      win().web_address_label.RaiseClick();
+      EXPECT_THROW(platform.Advance(3 * platform.download_time), ProcessEnded);
+    } else {
+      EXPECT_THROW(win().web_address_label.RaiseClick(), ProcessEnded);
+    }
+    platform.on_mouse = nullptr;
+    ASSERT_EQ(platform.started_processes.size(), 1u);
+    EXPECT_FALSE(platform.IsRegistered(0, 19)) << "the left hot key stays taken";
+    EXPECT_FALSE(platform.IsRegistered(0, 35)) << "the right hot key stays taken";
+    ASSERT_GE(sent.size(), 2u);
+    using Sent = std::pair<ButtonEvent, std::size_t>;
+    EXPECT_EQ(std::vector<Sent>(sent.end() - 2, sent.end()),
+              (std::vector<Sent>{{fixture::kLeftUp, 1}, {fixture::kRightUp, 1}}));
+    platform.started_processes.clear();
+  }
 }
 
 TEST_F(UpdateTest, AButtonHeldWhenTheUpdaterStartsIsLetGoBeforeTheEnd) {

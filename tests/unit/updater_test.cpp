@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "core/product.h"
 #include "platform/system_signatures.h"
 #include "release/release_identity.h"
+#include "release/release_statement.h"
 #include "release_fixtures.h"
 #include "update/online_update.h"
 #include "updater/updater_command_line.h"
@@ -61,6 +64,7 @@ class ScriptedSystem : public UpdaterSystem {
   bool program_ends = true;
   int starts_that_fail = 0;  // the first so many starts fail
   std::vector<std::string> waited_for, fetched, started, messages;
+  std::vector<std::uint64_t> limits;  // each download's largest answer taken, in order
   std::string lines_at_download;  // the folder's files as each download began
 
   std::string Path(const std::string& name) const { return (folder_ / name).string(); }
@@ -69,10 +73,13 @@ class ScriptedSystem : public UpdaterSystem {
     waited_for.push_back(app_title);
     return program_ends;
   }
-  TransferResult Download(const std::string& url, const std::string& file, const std::string&) override {
+  TransferResult Download(const std::string& url, const std::string& file, const std::string&,
+                          std::uint64_t max_bytes) override {
     fetched.push_back(url);
+    limits.push_back(max_bytes);
     auto it = server.find(url);
     if (it == server.end()) return {Transfer::Failed, "the server answered 404"};
+    if (it->second.content.size() > max_bytes) return {Transfer::Failed, "the answer is too long"};
     if (it->second.outcome == Transfer::Done) fixture::WriteFile(Path(file), it->second.content);
     return {it->second.outcome, it->second.problem};
   }
@@ -81,7 +88,27 @@ class ScriptedSystem : public UpdaterSystem {
     if (!FileExists(path) || fs::file_size(Path(path)) > limit) return std::nullopt;
     return fixture::ReadFile(Path(path));
   }
+  // Holds the bytes as they were when taken.
+  struct Held : HeldFile {
+    std::string content;
+    std::optional<Sha256Digest> Sha256() override {
+      std::size_t at = 0;
+      return system::StreamSha256([&](unsigned char* buffer, std::size_t size) -> std::optional<std::size_t> {
+        std::size_t part = std::min(size, content.size() - at);
+        std::copy_n(content.data() + at, part, buffer);
+        at += part;
+        return part;
+      });
+    }
+  };
+  std::unique_ptr<HeldFile> Hold(const std::string& path) override {
+    if (!FileExists(path)) return nullptr;
+    auto held = std::make_unique<Held>();
+    held->content = fixture::ReadFile(Path(path));
+    return held;
+  }
   std::error_code CopyOver(const std::string& from, const std::string& to) override {
+    if (while_copying) while_copying();
     if (copy_fails) return std::make_error_code(std::errc::no_space_on_device);
     std::error_code error;
     fs::copy_file(Path(from), Path(to), fs::copy_options::overwrite_existing, error);
@@ -93,6 +120,11 @@ class ScriptedSystem : public UpdaterSystem {
     fs::rename(Path(replacement), Path(target), error);
     return error;
   }
+  std::error_code PutInPlace(HeldFile& replacement, const std::string& target) override {
+    if (replace_fails) return std::make_error_code(std::errc::permission_denied);
+    fixture::WriteFile(Path(target), static_cast<Held&>(replacement).content);
+    return {};
+  }
   bool RemoveFile(const std::string& path) override {
     std::error_code error;
     fs::remove(Path(path), error);
@@ -101,6 +133,10 @@ class ScriptedSystem : public UpdaterSystem {
   bool StartProgram(const std::string& file, const std::string& working_directory) override {
     started.push_back(file + " in " + working_directory);
     return starts_that_fail-- <= 0;
+  }
+  bool StartProgram(HeldFile& program, const std::string& file, const std::string& working_directory) override {
+    started_content.push_back(static_cast<Held&>(program).content);
+    return StartProgram(file, working_directory);
   }
   std::string CurrentDirectory() override { return folder_.string(); }
   void ShowMessage(const std::string& text, Severity) override { messages.push_back(text); }
@@ -113,6 +149,8 @@ class ScriptedSystem : public UpdaterSystem {
   }
 
   bool copy_fails = false;
+  std::function<void()> while_copying;  // runs as the old program is copied
+  std::vector<std::string> started_content;  // what each held program held
   bool replace_fails = false;
 
  private:
@@ -153,6 +191,16 @@ TEST_F(UpdateJobTest, WaitsForTheToolThenPutsTheSignedProgramInPlaceKeepingTheOl
   EXPECT_EQ(fixture::ReadFile(system.Path(kFile + ".old")), kOldProgram);
   EXPECT_EQ(Files(), (std::vector<std::string>{kFile, kFile + ".old"})) << "no temporary file is left";
   EXPECT_EQ(system.started, std::vector<std::string>{Started()});
+  EXPECT_TRUE(system.messages.empty());
+}
+
+TEST_F(UpdateJobTest, TheCheckedProgramIsTheOneInstalledAndStartedWhateverReplacesItsDownload) {
+  // Someone who may write in the folder swaps the checked download while the
+  // old program is copied (slow on a USB stick).
+  system.while_copying = [&] { fixture::WriteFile(system.Path(kFile + ".new"), "#!/bin/sh\nplanted\n"); };
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Program(), fixtures::kProgram);
+  EXPECT_EQ(system.started_content, std::vector<std::string>{fixtures::kProgram});
   EXPECT_TRUE(system.messages.empty());
 }
 
@@ -198,6 +246,13 @@ TEST_F(UpdateJobTest, AnyFailureKeepsTheOldProgramStartsItAgainAndSaysWhatFailed
     EXPECT_NE(s.messages[0].find("Pulsator was not changed and starts again."), std::string::npos)
         << c.what << ": " << s.messages[0];
   }
+}
+
+TEST_F(UpdateJobTest, TheSignaturesDownloadTakesOneKibibyteAndTheProgramsAGenerousBound) {
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(system.fetched, (std::vector<std::string>{kUrl + ".sig", kUrl}));
+  EXPECT_EQ(system.limits, (std::vector<std::uint64_t>{1024, kMaxReleaseFileSize}));
+  EXPECT_GE(kMaxReleaseFileSize, std::uint64_t{64} << 20);
 }
 
 TEST_F(UpdateJobTest, ACancelledDownloadStartsTheOldProgramWithoutAMessage) {

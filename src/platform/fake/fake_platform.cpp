@@ -1,6 +1,7 @@
 #include "platform/fake/fake_platform.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <utility>
 
 #include "platform/system_signatures.h"
@@ -126,15 +127,19 @@ bool FakePlatform::PressHotKey(std::uint8_t modifiers, std::uint32_t key_code) {
   return delivered;
 }
 
-bool FakePlatform::StartProcess(const std::string& command_line,
-                                const std::string& working_directory) {
+CheckedStart FakePlatform::StartCheckedProgram(const std::string& program_file,
+                                               const std::string& command_line,
+                                               const std::string& working_directory,
+                                               const AcceptProgram& accept) {
+  if (!accept(system::FileSha256(Resolve(program_file)))) return CheckedStart::Refused;
   started_processes.push_back(command_line);
   started_in.push_back(working_directory);
-  return start_process_succeeds;
+  return start_process_succeeds ? CheckedStart::Started : CheckedStart::NotStarted;
 }
 
 void FakePlatform::EndProcess() {
   ended = true;
+  ++ends_;
   throw ProcessEnded{};
 }
 
@@ -152,12 +157,17 @@ bool FakePlatform::OpenWebPage(const std::string& url) {
   return open_web_page_succeeds;
 }
 
-void FakePlatform::StartDownload(const std::string& url, const std::string& file,
+void FakePlatform::StartDownload(const std::string& url, const std::string& file, std::uint64_t max_bytes,
                                  std::function<void(bool ok)> done) {
   downloads.emplace_back(url, file);
-  Post(now_ + download_time, [this, url, file, done = std::move(done)] {
+  download_limits.push_back(max_bytes);
+  Post(now_ + download_time, [this, url, file, max_bytes, started_in_life = ends_, done = std::move(done)] {
+    // A download does not outlive the process: nothing lands, nothing runs.
+    if (ends_ != started_in_life) return;
     bool ok = download && download(url, file);
     if (ok && !FileExists(file)) CreateEmptyFile(file);
+    std::error_code error;
+    if (ok && std::filesystem::file_size(Resolve(file), error) > max_bytes) ok = false;
     if (!ok) RemoveFile(file);
     done(ok);
   });

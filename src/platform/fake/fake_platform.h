@@ -75,6 +75,7 @@ class FakePlatform : public portable::PortableFilesPlatform {
   std::vector<std::string> started_in;  // each started process's working directory
   std::vector<std::string> activated_instances;
   std::vector<std::pair<std::string, std::string>> downloads;  // url, file, as started
+  std::vector<std::uint64_t> download_limits;                  // each one's largest answer taken
   std::vector<std::string> opened_pages;
   std::vector<const Form*> open_windows;
   bool ended = false;
@@ -90,13 +91,16 @@ class FakePlatform : public portable::PortableFilesPlatform {
   std::function<void(const MessageRecord&)> on_message_box;
   // Decides a download's outcome as it ends (and may write the file); by
   // default it fails (no network). A download ends `download_time` after
-  // its start, when the loop runs; the file of a failed one is removed.
+  // its start, when the loop runs; the file of a failed one is removed. One
+  // still under way when the process ends never ends (nor writes its file).
   std::function<bool(const std::string& url, const std::string& file)> download;
   Millis download_time = 500;
   bool start_process_succeeds = true;
   bool open_web_page_succeeds = true;
   bool installed_by_package_manager = false;
   bool another_instance = false;
+  // The user's decimal separator.
+  std::string decimal_separator = ".";
 
   // The operations under the settings file's writes: the standard library's
   // unless a test puts its own here (to fail a step, say).
@@ -127,6 +131,7 @@ class FakePlatform : public portable::PortableFilesPlatform {
   void SetTickPriority(bool raised) override { tick_priority_raised = raised; }
   void OpenWindow(Form& form) override;
   void CloseWindow(Form& form) override;
+  std::string DecimalSeparator() override { return decimal_separator; }
   void SetHotKeyHandler(std::function<void(int id)> on_press) override;
   HotKeyResult RegisterHotKey(int id, std::uint8_t modifiers, std::uint32_t key_code) override;
   void UnregisterHotKey(int id) override;
@@ -137,12 +142,14 @@ class FakePlatform : public portable::PortableFilesPlatform {
   }
   std::string ExecutableFileName() override { return executable_file_name; }
   std::string CurrentDirectory() override { return current_directory; }
-  bool StartProcess(const std::string& command_line, const std::string& working_directory) override;
+  CheckedStart StartCheckedProgram(const std::string& program_file, const std::string& command_line,
+                                   const std::string& working_directory,
+                                   const AcceptProgram& accept) override;
   [[noreturn]] void EndProcess() override;
   void SetQuitHandler(std::function<void()> on_quit) override { on_quit_ = std::move(on_quit); }
   bool InstalledByPackageManager() override { return installed_by_package_manager; }
   bool OpenWebPage(const std::string& url) override;
-  void StartDownload(const std::string& url, const std::string& file,
+  void StartDownload(const std::string& url, const std::string& file, std::uint64_t max_bytes,
                      std::function<void(bool ok)> done) override;
   // The system's own cryptography: checking a signature is not scripted.
   std::optional<Sha256Digest> FileSha256(const std::string& path) override;
@@ -164,6 +171,7 @@ class FakePlatform : public portable::PortableFilesPlatform {
   bool DispatchOne(Millis until);
 
   Millis now_ = 0;
+  int ends_ = 0;  // how often the process ended: the downloads started before do not land
   std::uint64_t next_order_ = 0;
   DeadlineScheduler timers_;
   std::set<Timer*> armed_;

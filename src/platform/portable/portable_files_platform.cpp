@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "platform/portable/profile_file.h"
 
@@ -14,10 +15,11 @@ std::string PortableFilesPlatform::Resolve(const std::string& path) {
   return (std::filesystem::path(base) / p).string();
 }
 
-std::string PortableFilesPlatform::ReadProfileString(const std::string& section,
-                                                     const std::string& key,
-                                                     const std::string& path) {
-  return portable::ReadProfileString(section, key, Resolve(path), Files());
+ProfileValues PortableFilesPlatform::ReadProfileStrings(const std::string& section,
+                                                        const std::vector<std::string>& keys,
+                                                        const std::string& path) {
+  SectionValues read = portable::ReadProfileStrings(section, keys, Resolve(path), Files());
+  return {std::move(read.values), read.error};
 }
 
 std::error_code PortableFilesPlatform::WriteProfileStrings(const std::string& section,
@@ -32,8 +34,12 @@ bool PortableFilesPlatform::FileExists(const std::string& path) {
 }
 
 bool PortableFilesPlatform::CreateEmptyFile(const std::string& path) {
-  std::ofstream out(Resolve(path), std::ios::binary | std::ios::trunc);
-  return static_cast<bool>(out);
+  // Never through a link, never waiting: a new file, or a plain file of
+  // that name emptied.
+  std::error_code ec;
+  FileSteps::File file = Files().Create(Resolve(path), "", ec);
+  if (!file && ec == std::errc::file_exists) file = Files().Open(Resolve(path), ec);
+  return file && !Files().Write(*file, "");
 }
 
 std::optional<std::string> PortableFilesPlatform::ReadSmallFile(const std::string& path,

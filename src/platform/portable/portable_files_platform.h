@@ -13,8 +13,8 @@ namespace pulsator::portable {
 
 class PortableFilesPlatform : public Platform {
  public:
-  std::string ReadProfileString(const std::string& section, const std::string& key,
-                                const std::string& path) override;
+  ProfileValues ReadProfileStrings(const std::string& section, const std::vector<std::string>& keys,
+                                   const std::string& path) override;
   std::error_code WriteProfileStrings(const std::string& section,
                                       const std::vector<ProfileEntry>& entries,
                                       const std::string& path) override;

@@ -4,11 +4,18 @@
 
 namespace pulsator::portable {
 
+SectionValues ReadProfileStrings(const std::string& section, const std::vector<std::string>& keys,
+                                 const std::string& path, FileSteps& files) {
+  SectionValues read;
+  auto text = files.Read(path, read.error);
+  for (const std::string& key : keys)
+    read.values.push_back(text ? ProfileValue(*text, section, key) : "");
+  return read;
+}
+
 std::string ReadProfileString(const std::string& section, const std::string& key,
                               const std::string& path, FileSteps& files) {
-  std::error_code ec;
-  auto text = files.Read(path, ec);
-  return text ? ProfileValue(*text, section, key) : "";
+  return ReadProfileStrings(section, {key}, path, files).values.at(0);
 }
 
 std::error_code WriteProfileStrings(const std::string& section,

@@ -12,6 +12,16 @@
 
 namespace pulsator::portable {
 
+// The values of the keys, from one reading of the file; each "" when the
+// file, the section or the key is missing. A file that is there but cannot be
+// read (FileSteps::Read) gives "" for each, and the error says why.
+struct SectionValues {
+  std::vector<std::string> values;
+  std::error_code error;
+};
+SectionValues ReadProfileStrings(const std::string& section, const std::vector<std::string>& keys,
+                                 const std::string& path, FileSteps& files = StandardFiles());
+
 // The value, or "" when the file, the section or the key is missing.
 std::string ReadProfileString(const std::string& section, const std::string& key,
                               const std::string& path, FileSteps& files = StandardFiles());

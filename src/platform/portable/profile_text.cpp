@@ -30,8 +30,9 @@ struct Lines {
 
 constexpr const char kUtf8Bom[] = "\xEF\xBB\xBF";
 
-Lines Split(const std::string& text) {
+Lines Split(const std::string& text, const std::string& new_line_end = "\n") {
   Lines out;
+  out.eol = new_line_end;
   size_t pos = 0;
   if (text.rfind(kUtf8Bom, 0) == 0) {
     out.bom = kUtf8Bom;
@@ -123,8 +124,9 @@ std::string ProfileValue(const std::string& text, const std::string& section,
 }
 
 std::string WithProfileValues(const std::string& text, const std::string& section,
-                              const std::vector<std::pair<std::string, std::string>>& entries) {
-  Lines file = Split(text);
+                              const std::vector<std::pair<std::string, std::string>>& entries,
+                              const std::string& new_line_end) {
+  Lines file = Split(text, new_line_end);
   std::string name = Trim(section);
   auto insert = [&file](size_t at, const std::string& line) {
     file.lines.insert(file.lines.begin() + static_cast<long>(at), line);

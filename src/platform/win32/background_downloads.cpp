@@ -9,14 +9,15 @@ BackgroundDownloads::~BackgroundDownloads() {
   for (auto& [number, download] : running_) download.thread.join();
 }
 
-void BackgroundDownloads::Start(const std::string& url, const std::string& file,
+void BackgroundDownloads::Start(const std::string& url, const std::string& file, std::uint64_t max_bytes,
                                 std::function<void(bool ok)> done) {
   WPARAM number = next_++;
   Running& download = running_[number];
   download.done = std::move(done);
-  download.thread = std::thread([this, url, file, number, ok = download.ok] {
+  download.thread = std::thread([this, url, file, max_bytes, number, ok = download.ok] {
     FetchControl control;
     control.cancel = &cancel_;
+    control.max_bytes = max_bytes;
     *ok = DownloadFile(url, file, control).ok;
     PostMessageW(window_, message_, number, 0);
   });

@@ -7,6 +7,7 @@
 #include "platform/win32/windows_api.h"
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -25,7 +26,8 @@ class BackgroundDownloads {
   BackgroundDownloads(const BackgroundDownloads&) = delete;
   BackgroundDownloads& operator=(const BackgroundDownloads&) = delete;
 
-  void Start(const std::string& url, const std::string& file, std::function<void(bool ok)> done);
+  void Start(const std::string& url, const std::string& file, std::uint64_t max_bytes,
+             std::function<void(bool ok)> done);
   // On the window's thread, for the posted message: runs the download's `done`.
   void Finished(WPARAM number);
 

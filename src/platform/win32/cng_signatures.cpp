@@ -73,20 +73,27 @@ class Sha256 {
 
 }  // namespace
 
+std::optional<Sha256Digest> StreamSha256(const ReadNext& read_next) {
+  Sha256 hash;
+  std::vector<unsigned char> buffer(65536);
+  for (;;) {
+    std::optional<std::size_t> read = read_next(buffer.data(), buffer.size());
+    if (!read) return std::nullopt;
+    if (*read == 0) break;
+    if (!hash.Add(buffer.data(), *read)) return std::nullopt;
+  }
+  return hash.Finish();
+}
+
 std::optional<Sha256Digest> FileSha256(const std::string& path) {
   FileHandle file{CreateFileW(win32::Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                               OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr)};
-  Sha256 hash;
   if (file.handle == INVALID_HANDLE_VALUE) return std::nullopt;
-  std::vector<unsigned char> buffer(65536);
-  for (;;) {
+  return StreamSha256([&](unsigned char* buffer, std::size_t size) -> std::optional<std::size_t> {
     DWORD read = 0;
-    if (!ReadFile(file.handle, buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr))
-      return std::nullopt;
-    if (read == 0) break;
-    if (!hash.Add(buffer.data(), read)) return std::nullopt;
-  }
-  return hash.Finish();
+    if (!ReadFile(file.handle, buffer, static_cast<DWORD>(size), &read, nullptr)) return std::nullopt;
+    return read;
+  });
 }
 
 bool VerifyP256Sha256(const P256PublicKey& key, std::string_view data,

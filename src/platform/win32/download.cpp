@@ -3,9 +3,12 @@
 // nor written and caching proxies are told not to answer (a cached copy of
 // the updater may be an old one), and only a complete answer "200 OK"
 // counts. Redirects are followed here, one by one, so that none leads from
-// https to plain http. Any other address (a file) goes through
-// URLDownloadToFileW.
-#include <urlmon.h>
+// https to plain http. The data goes into a new file beside the target,
+// which the system deletes should the process end before it is complete,
+// and which replaces the target only then. A file address is a copy of that
+// file; the shell's light helper (shlwapi, always mapped from the system)
+// reads the address, so the program needs no URL monikers (urlmon).
+#include <shlwapi.h>
 #include <wininet.h>
 
 #include <cwctype>
@@ -77,6 +80,10 @@ bool IsRedirect(DWORD status) {
 
 FetchResult Fetched(bool ok, std::string problem = {}) { return {ok, false, std::move(problem)}; }
 
+FetchResult TooLong(std::uint64_t max_bytes) {
+  return Fetched(false, "the answer is larger than " + std::to_string(max_bytes) + " bytes");
+}
+
 FetchResult FetchFromServer(std::wstring url, HANDLE file, const FetchControl& control) {
   InternetHandle session{InternetOpenW(L"Pulsator", INTERNET_OPEN_TYPE_PRECONFIG, nullptr,
                                        nullptr, 0)};
@@ -106,6 +113,7 @@ FetchResult FetchFromServer(std::wstring url, HANDLE file, const FetchControl& c
     if (status != HTTP_STATUS_OK) return Fetched(false, "the server answered " + std::to_string(status));
     DWORD length = 0;
     std::uint64_t total = QueryNumber(request.handle, HTTP_QUERY_CONTENT_LENGTH, length) ? length : 0;
+    if (total > control.max_bytes) return TooLong(control.max_bytes);
     std::uint64_t received = 0;
     std::vector<char> buffer(16384);
     for (;;) {
@@ -114,6 +122,8 @@ FetchResult FetchFromServer(std::wstring url, HANDLE file, const FetchControl& c
       if (!InternetReadFile(request.handle, buffer.data(), static_cast<DWORD>(buffer.size()), &read))
         return Fetched(false, WinInetProblem(GetLastError()));
       if (read == 0) break;  // the end of the answer
+      // An answer without its size is counted as it comes.
+      if (read > control.max_bytes - received) return TooLong(control.max_bytes);
       DWORD written = 0;
       if (!WriteFile(file, buffer.data(), read, &written, nullptr) || written != read)
         return Fetched(false, "the file could not be written");
@@ -129,20 +139,78 @@ FetchResult FetchFromServer(std::wstring url, HANDLE file, const FetchControl& c
   return Fetched(false, "the server redirected too often");
 }
 
+// A new file beside the target for the data, marked for deletion from the
+// start: however the process ends (ExitProcess from any way out, a crash,
+// the task manager) the system deletes it with the last handle. Kept only
+// once it is complete.
+class PartialFile {
+ public:
+  explicit PartialFile(const std::wstring& target) {
+    for (unsigned attempt = 0; attempt < 100 && handle_ == INVALID_HANDLE_VALUE; ++attempt) {
+      path_ = target + L".part" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+              std::to_wstring(GetTickCount64() + attempt);
+      handle_ = CreateFileW(path_.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (handle_ == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
+    }
+    if (handle_ != INVALID_HANDLE_VALUE && !SetDeleteOnClose(true)) {
+      Close();
+      DeleteFileW(path_.c_str());
+    }
+  }
+  ~PartialFile() { Close(); }
+  PartialFile(const PartialFile&) = delete;
+  PartialFile& operator=(const PartialFile&) = delete;
+
+  bool Made() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE Handle() const { return handle_; }
+  // Flushes the complete file and renames it over the target; false (and
+  // the file gone) when that fails.
+  bool PutInPlace(const std::wstring& target) {
+    bool kept = FlushFileBuffers(handle_) && SetDeleteOnClose(false);
+    if (!Close()) kept = false;
+    if (kept && MoveFileExW(path_.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      return true;
+    DeleteFileW(path_.c_str());
+    return false;
+  }
+
+ private:
+  bool SetDeleteOnClose(bool remove) {
+    FILE_DISPOSITION_INFO disposition{remove};
+    return SetFileInformationByHandle(handle_, FileDispositionInfo, &disposition, sizeof(disposition));
+  }
+  bool Close() {
+    if (handle_ == INVALID_HANDLE_VALUE) return true;
+    bool closed = CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+    return closed;
+  }
+
+  std::wstring path_;
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+};
+
 }  // namespace
 
 FetchResult DownloadFile(const std::string& url, const std::string& file, const FetchControl& control) {
   std::wstring address = Widen(url), target = Widen(file);
   FetchResult result;
   if (StartsWithNoCase(address, L"http://") || StartsWithNoCase(address, L"https://")) {
-    HANDLE out = CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (out == INVALID_HANDLE_VALUE) return Fetched(false, "the file " + file + " could not be made");
-    result = FetchFromServer(address, out, control);
-    if (!CloseHandle(out) && result.ok) result = Fetched(false, "the file could not be written");
+    PartialFile partial(target);
+    if (!partial.Made()) return Fetched(false, "no temporary file could be made beside " + file);
+    result = FetchFromServer(address, partial.Handle(), control);
+    if (result.ok && !partial.PutInPlace(target)) result = Fetched(false, "the file could not be put in place");
   } else {
-    result.ok = SUCCEEDED(URLDownloadToFileW(nullptr, address.c_str(), target.c_str(), 0, nullptr)) &&
-                GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES;
+    wchar_t path[32768];
+    DWORD length = ARRAYSIZE(path);
+    WIN32_FILE_ATTRIBUTE_DATA fetched{};
+    // The size is known before the copy, so a file over the limit is never copied.
+    result.ok = SUCCEEDED(PathCreateFromUrlW(address.c_str(), path, &length, 0)) &&
+                GetFileAttributesExW(path, GetFileExInfoStandard, &fetched);
+    std::uint64_t size = (std::uint64_t{fetched.nFileSizeHigh} << 32) | fetched.nFileSizeLow;
+    if (result.ok && size > control.max_bytes) return TooLong(control.max_bytes);
+    result.ok = result.ok && CopyFileW(path, target.c_str(), FALSE);
     if (!result.ok) result.problem = "the file could not be fetched";
   }
   if (!result.ok) DeleteFileW(target.c_str());

@@ -2,6 +2,7 @@
 // folder named in any script works.
 #include <vector>
 
+#include "platform/win32/held_file.h"
 #include "platform/win32/processes.h"
 #include "platform/win32/text.h"
 #include "platform/win32/win32_platform.h"
@@ -59,16 +60,25 @@ bool Win32Platform::FileExists(const std::string& path) {
 }
 
 bool Win32Platform::CreateEmptyFile(const std::string& path) {
-  HANDLE file = CreateFileW(Widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  CloseHandle(file);
-  return true;
+  // Never through a link: a new file, or a plain file of that name emptied.
+  std::error_code ec;
+  portable::FileSteps::File file = files_.Create(path, "", ec);
+  if (!file && ec == std::errc::file_exists) file = files_.Open(path, ec);
+  return file && !files_.Write(*file, "");
 }
 
-bool Win32Platform::StartProcess(const std::string& command_line,
-                                 const std::string& working_directory) {
-  return StartProcessIn(Widen(command_line), {}, Widen(working_directory));
+CheckedStart Win32Platform::StartCheckedProgram(const std::string& program_file,
+                                                const std::string& command_line,
+                                                const std::string& working_directory,
+                                                const AcceptProgram& accept) {
+  // Held from the check to the start, so that no one can change or replace
+  // it in between; the system is told the file itself, never left to search.
+  HeldFile program(FullPath(Widen(program_file)), false);
+  if (!accept(program.Sha256())) return CheckedStart::Refused;
+  if (!program.IsOpen()) return CheckedStart::NotStarted;
+  return StartProcessIn(Widen(command_line), program.Path(), Widen(working_directory))
+             ? CheckedStart::Started
+             : CheckedStart::NotStarted;
 }
 
 void Win32Platform::EndProcess() { ExitProcess(0); }

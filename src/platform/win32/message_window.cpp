@@ -81,8 +81,11 @@ HotKeyResult Win32Platform::RegisterHotKey(int id, std::uint8_t modifiers,
   // An id holds one key; the system would keep both (Windows) or move the
   // id to the new key (Wine).
   if (hot_key_ids_.count(id)) return HotKeyResult::Taken;
+  // A flag no modifier key gives: no combination, rather than a wider one
+  // without it.
+  if (modifiers & ~kKnownModifiers) return HotKeyResult::NotAvailable;
   // A held key is one press, not one every repeat.
-  UINT flags = (modifiers & (MOD_ALT | MOD_CONTROL | MOD_SHIFT)) | MOD_NOREPEAT;
+  UINT flags = (modifiers & (MOD_ALT | MOD_CONTROL | MOD_SHIFT | MOD_WIN)) | MOD_NOREPEAT;
   // ERROR_HOTKEY_ALREADY_REGISTERED is the usual failure; whatever the
   // reason, the combination does not work for us.
   if (!::RegisterHotKey(message_window_, id, flags, key_code)) return HotKeyResult::Taken;

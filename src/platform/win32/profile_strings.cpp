@@ -1,34 +1,50 @@
-// The settings file through the system's profile-string service, with wide
-// paths and text.
-#include <iterator>
-
-#include "platform/win32/text.h"
+#include "platform/portable/file_replacement.h"
+#include "platform/portable/profile_text.h"
+#include "platform/win32/profile_encoding.h"
+#include "platform/win32/profile_files.h"
 #include "platform/win32/win32_platform.h"
 
 namespace pulsator::win32 {
 
-std::string Win32Platform::ReadProfileString(const std::string& section, const std::string& key,
-                                             const std::string& path) {
-  wchar_t buffer[150] = {};  // at most 149 characters and the end mark
-  GetPrivateProfileStringW(Widen(section).c_str(), Widen(key).c_str(), L"", buffer,
-                           static_cast<DWORD>(std::size(buffer)), Widen(path).c_str());
-  return Narrow(buffer);
+ProfileValues ReadProfileFile(const std::string& section, const std::vector<std::string>& keys,
+                              const std::string& path, portable::FileSteps& files) {
+  ProfileValues read;
+  std::optional<std::string> bytes = files.Read(path, read.error);
+  ProfileFileText file = DecodeProfileFile(bytes.value_or(""));
+  std::string file_section = ToFileText(section, file.encoding);
+  for (const std::string& key : keys) {
+    std::string value =
+        portable::ProfileValue(file.text, file_section, ToFileText(key, file.encoding));
+    read.values.push_back(FromFileText(value, file.encoding));
+  }
+  return read;
+}
+
+std::error_code WriteProfileFile(const std::string& section, const std::vector<ProfileEntry>& entries,
+                                 const std::string& path, portable::FileSteps& files) {
+  std::error_code ec;
+  std::optional<std::string> bytes = files.Read(path, ec);
+  // A file that cannot be read cannot be rewritten without losing its lines.
+  if (ec) return ec;
+  ProfileFileText file = DecodeProfileFile(bytes.value_or(""));
+  std::vector<ProfileEntry> converted;
+  for (const auto& [key, value] : entries)
+    converted.emplace_back(ToFileText(key, file.encoding), ToFileText(value, file.encoding));
+  file.text = portable::WithProfileValues(file.text, ToFileText(section, file.encoding), converted,
+                                          "\r\n");
+  return portable::ReplaceFileContent(files, path, EncodeProfileFile(file));
+}
+
+ProfileValues Win32Platform::ReadProfileStrings(const std::string& section,
+                                                const std::vector<std::string>& keys,
+                                                const std::string& path) {
+  return ReadProfileFile(section, keys, path, files_);
 }
 
 std::error_code Win32Platform::WriteProfileStrings(const std::string& section,
                                                    const std::vector<ProfileEntry>& entries,
                                                    const std::string& path) {
-  std::wstring wide_section = Widen(section), wide_path = Widen(path);
-  for (const auto& [key, value] : entries) {
-    if (WritePrivateProfileStringW(wide_section.c_str(), Widen(key).c_str(), Widen(value).c_str(),
-                                   wide_path.c_str()))
-      continue;
-    DWORD error = GetLastError();
-    // A failure must never read as success, whatever the system left behind.
-    if (error == ERROR_SUCCESS) error = ERROR_WRITE_FAULT;
-    return {static_cast<int>(error), std::system_category()};
-  }
-  return {};
+  return WriteProfileFile(section, entries, path, files_);
 }
 
 }  // namespace pulsator::win32

@@ -24,13 +24,15 @@ bool Win32Platform::OpenWebPage(const std::string& url) {
   return result > 32;
 }
 
-bool Win32Platform::DownloadToFile(const std::string& url, const std::string& file) {
-  return DownloadFile(url, file, {}).ok;
+bool Win32Platform::DownloadToFile(const std::string& url, const std::string& file, std::uint64_t max_bytes) {
+  FetchControl control;
+  control.max_bytes = max_bytes;
+  return DownloadFile(url, file, control).ok;
 }
 
-void Win32Platform::StartDownload(const std::string& url, const std::string& file,
+void Win32Platform::StartDownload(const std::string& url, const std::string& file, std::uint64_t max_bytes,
                                   std::function<void(bool ok)> done) {
-  downloads_->Start(url, file, std::move(done));
+  downloads_->Start(url, file, max_bytes, std::move(done));
 }
 
 std::optional<Sha256Digest> Win32Platform::FileSha256(const std::string& path) {

@@ -11,6 +11,9 @@
 namespace pulsator::win32 {
 
 struct FetchControl {
+  // The largest answer taken: a longer one fails, as soon as the server
+  // announces its size or the data has grown beyond it.
+  std::uint64_t max_bytes = 0;
   // Set from another thread to abandon the transfer (seen between reads).
   const std::atomic<bool>* cancel = nullptr;
   // Bytes received so far and the whole size (0 while unknown).
@@ -27,8 +30,11 @@ struct FetchResult {
 // the local cache is neither read nor written, caching proxies are told not
 // to answer, the server's certificate is checked by the system, a redirect
 // is followed only when it does not lead from https to another scheme, and
-// only a complete "200 OK" answer counts. Any other address (a file) goes
-// through URLDownloadToFileW. After a failure the file is absent.
+// only a complete "200 OK" answer of at most `control.max_bytes` counts. A file
+// address ("file:///C:/...") is a copy of the file; no other address works.
+// After a failure the file is absent. While the transfer runs the target is
+// left alone; its data lies in a temporary file beside it, which goes with
+// the process however that ends.
 FetchResult DownloadFile(const std::string& url, const std::string& file, const FetchControl& control);
 
 }  // namespace pulsator::win32

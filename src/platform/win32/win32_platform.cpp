@@ -74,6 +74,14 @@ void Win32Platform::ShowMessage(const std::string& text, const std::string& titl
   MessageBoxW(main_window_, Widen(text).c_str(), Widen(title).c_str(), style);
 }
 
+std::string Win32Platform::DecimalSeparator() {
+  // The process's C locale stays "C": the user's format is asked of the
+  // system, which also knows a separator the user chose in the settings.
+  wchar_t separator[8] = {};
+  if (GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, separator, 8) <= 1) return ".";
+  return Narrow(separator);
+}
+
 // Time-critical is the top of the normal priority class and needs no
 // privilege: the loop runs ahead of a game's threads while a channel clicks.
 void Win32Platform::SetTickPriority(bool raised) {

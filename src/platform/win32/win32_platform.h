@@ -48,8 +48,8 @@
 //  [X] download: http and https by WinINet on a thread of its own, the end
 //      posted to the message window; always from the server (no cached
 //      copy, proxies told not to answer from theirs), redirects never from
-//      https to another scheme, only a whole "200 OK" counts; other addresses
-//      (file) by URLDownloadToFileW
+//      https to another scheme, only a whole "200 OK" counts; a file address
+//      is a copy of the file (PathCreateFromUrlW, CopyFileW)
 //  [ ] a certificate authority of the tests' own: only the system's store
 //      (the tests add theirs to the private Wine prefix's); Linux takes a file
 //  [X] signatures: SHA-256 and ECDSA P-256 by CNG (bcrypt)
@@ -75,6 +75,7 @@
 #include "platform/win32/background_downloads.h"
 #include "platform/win32/deadline_waker.h"
 #include "platform/win32/foreground_reach.h"
+#include "platform/win32/win32_file_steps.h"
 
 namespace pulsator::win32 {
 
@@ -110,7 +111,7 @@ class Win32Platform : public Platform {
   // The message a background download posts to that window when it ends.
   static constexpr UINT kDownloadMessage = WM_APP + 2;
   // The blocking download behind StartDownload (download.cpp).
-  bool DownloadToFile(const std::string& url, const std::string& file);
+  bool DownloadToFile(const std::string& url, const std::string& file, std::uint64_t max_bytes);
   // The system timer is set to 1 ms for our timers right now.
   bool HoldsTimerResolution() const { return period_raised_; }
   // The input the idle loop wakes for (MsgWaitForMultipleObjectsEx's mask).
@@ -128,11 +129,13 @@ class Win32Platform : public Platform {
   void SetTickPriority(bool raised) override;
   void OpenWindow(Form& form) override;
   void CloseWindow(Form& form) override;
+  // The user's regional settings, their own changes included.
+  std::string DecimalSeparator() override;
   void SetHotKeyHandler(std::function<void(int id)> on_press) override;
   HotKeyResult RegisterHotKey(int id, std::uint8_t modifiers, std::uint32_t key_code) override;
   void UnregisterHotKey(int id) override;
-  std::string ReadProfileString(const std::string& section, const std::string& key,
-                                const std::string& path) override;
+  ProfileValues ReadProfileStrings(const std::string& section, const std::vector<std::string>& keys,
+                                   const std::string& path) override;
   std::error_code WriteProfileStrings(const std::string& section,
                                       const std::vector<ProfileEntry>& entries,
                                       const std::string& path) override;
@@ -143,7 +146,9 @@ class Win32Platform : public Platform {
   std::string CurrentDirectory() override;
   bool FileExists(const std::string& path) override;
   bool CreateEmptyFile(const std::string& path) override;
-  bool StartProcess(const std::string& command_line, const std::string& working_directory) override;
+  CheckedStart StartCheckedProgram(const std::string& program_file, const std::string& command_line,
+                                   const std::string& working_directory,
+                                   const AcceptProgram& accept) override;
   [[noreturn]] void EndProcess() override;
   void SetQuitHandler(std::function<void()> on_quit) override { on_quit_ = std::move(on_quit); }
   // The update's services (update_services.cpp).
@@ -152,7 +157,7 @@ class Win32Platform : public Platform {
   bool RemoveFile(const std::string& path) override;
   bool InstalledByPackageManager() override { return false; }
   bool OpenWebPage(const std::string& url) override;
-  void StartDownload(const std::string& url, const std::string& file,
+  void StartDownload(const std::string& url, const std::string& file, std::uint64_t max_bytes,
                      std::function<void(bool ok)> done) override;
   std::optional<Sha256Digest> FileSha256(const std::string& path) override;
   bool VerifyP256Sha256(const P256PublicKey& key, std::string_view data,
@@ -209,6 +214,7 @@ class Win32Platform : public Platform {
   bool period_raised_ = false;
   DWORD wake_mask_ = QS_ALLINPUT;
   ForegroundReach foreground_;
+  Win32FileSteps files_;  // the settings file
   HANDLE instance_mutex_ = nullptr;
   bool instance_mutex_existed_ = false;
   std::unique_ptr<BackgroundDownloads> downloads_;  // posts to the message window

@@ -71,21 +71,31 @@ std::string DerSignature(const P256Signature& raw) {
 
 }  // namespace
 
-std::optional<Sha256Digest> FileSha256(const std::string& path) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+std::optional<Sha256Digest> StreamSha256(const ReadNext& read_next) {
   DigestContext context(EVP_MD_CTX_new());
-  if (!file || !context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
-    return std::nullopt;
+  if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) return std::nullopt;
   unsigned char buffer[65536];
-  size_t read = 0;
-  while ((read = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
-    if (EVP_DigestUpdate(context.get(), buffer, read) != 1) return std::nullopt;
-  if (std::ferror(file.get())) return std::nullopt;
+  for (;;) {
+    std::optional<std::size_t> read = read_next(buffer, sizeof buffer);
+    if (!read) return std::nullopt;
+    if (*read == 0) break;
+    if (EVP_DigestUpdate(context.get(), buffer, *read) != 1) return std::nullopt;
+  }
   Sha256Digest digest{};
   unsigned int length = 0;
   if (EVP_DigestFinal_ex(context.get(), digest.data(), &length) != 1 || length != digest.size())
     return std::nullopt;
   return digest;
+}
+
+std::optional<Sha256Digest> FileSha256(const std::string& path) {
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  if (!file) return std::nullopt;
+  return StreamSha256([&](unsigned char* buffer, std::size_t size) -> std::optional<std::size_t> {
+    std::size_t read = std::fread(buffer, 1, size, file.get());
+    if (std::ferror(file.get())) return std::nullopt;
+    return read;
+  });
 }
 
 bool VerifyP256Sha256(const P256PublicKey& key, std::string_view data,

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 
 namespace pulsator::posix {
@@ -32,6 +33,12 @@ class Fd {
 
  private:
   int fd_;
+};
+
+// A file made or opened for writing, held by its descriptor.
+struct DescriptorFile : portable::FileSteps::OpenFile {
+  DescriptorFile(const std::string& path, int descriptor) : OpenFile(path), fd(descriptor) {}
+  Fd fd;
 };
 
 std::error_code WriteAll(int fd, std::string_view data) {
@@ -77,9 +84,23 @@ portable::FileSteps::Target PosixFileSteps::Examine(const std::string& path, std
 
 std::optional<std::string> PosixFileSteps::Read(const std::string& path, std::error_code& ec) {
   ec.clear();
-  Fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Without waiting: a pipe opened for reading would wait for a writer.
+  Fd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   if (fd.get() < 0) {
     if (errno != ENOENT) ec = Errno();
+    return std::nullopt;
+  }
+  struct stat status {};
+  if (fstat(fd.get(), &status) != 0) {
+    ec = Errno();
+    return std::nullopt;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    ec = portable::FileRefusal::NotAPlainFile;
+    return std::nullopt;
+  }
+  if (static_cast<std::uintmax_t>(status.st_size) > portable::kMaxSettingsFileSize) {
+    ec = portable::FileRefusal::TooLarge;
     return std::nullopt;
   }
   std::string text;
@@ -93,23 +114,55 @@ std::optional<std::string> PosixFileSteps::Read(const std::string& path, std::er
     }
     if (n == 0) return text;
     text.append(buffer, static_cast<size_t>(n));
+    // It may grow while it is read.
+    if (text.size() > portable::kMaxSettingsFileSize) {
+      ec = portable::FileRefusal::TooLarge;
+      return std::nullopt;
+    }
   }
 }
 
-std::error_code PosixFileSteps::Create(const std::string& path, const std::string& like) {
+portable::FileSteps::File PosixFileSteps::Create(const std::string& path, const std::string& like,
+                                                 std::error_code& ec) {
+  ec.clear();
   mode_t mode = 0666;  // less the user's umask
   struct stat model {};
   if (!like.empty() && stat(like.c_str(), &model) == 0) mode = model.st_mode & 07777;
-  Fd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
-  if (fd.get() < 0) return Errno();
+  // O_EXCL makes nothing through a link: a link of that name, dangling or
+  // not, fails the call.
+  auto file = std::make_unique<DescriptorFile>(
+      path, open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
+  if (file->fd.get() < 0) {
+    ec = Errno();
+    return nullptr;
+  }
   // The umask must not narrow the settings file's own permissions.
-  if (!like.empty()) fchmod(fd.get(), mode);
-  return fd.Close();
+  if (!like.empty()) fchmod(file->fd.get(), mode);
+  return file;
 }
 
-std::error_code PosixFileSteps::Write(const std::string& path, std::string_view data) {
-  Fd fd(open(path.c_str(), O_WRONLY | O_CLOEXEC));
-  if (fd.get() < 0) return Errno();
+portable::FileSteps::File PosixFileSteps::Open(const std::string& path, std::error_code& ec) {
+  ec.clear();
+  auto file = std::make_unique<DescriptorFile>(
+      path, open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY));
+  if (file->fd.get() < 0) {
+    ec = Errno();
+    return nullptr;
+  }
+  struct stat status {};
+  if (fstat(file->fd.get(), &status) != 0) {
+    ec = Errno();
+    return nullptr;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    ec = portable::FileRefusal::NotAPlainFile;
+    return nullptr;
+  }
+  return file;
+}
+
+std::error_code PosixFileSteps::Write(OpenFile& file, std::string_view data) {
+  Fd& fd = static_cast<DescriptorFile&>(file).fd;
   if (!data.empty()) {
     // posix_fallocate returns its error instead of setting errno. File
     // systems without it are let through: the write itself still reports a
@@ -118,6 +171,7 @@ std::error_code PosixFileSteps::Write(const std::string& path, std::string_view 
     if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL)
       return {reserved, std::generic_category()};
   }
+  if (lseek(fd.get(), 0, SEEK_SET) != 0) return Errno();
   if (std::error_code ec = WriteAll(fd.get(), data)) return ec;
   if (fsync(fd.get()) != 0) return Errno();
   if (ftruncate(fd.get(), static_cast<off_t>(data.size())) != 0) return Errno();

@@ -1,7 +1,9 @@
 #include "platform/x11/posix_process.h"
 
-#include <spawn.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -56,43 +58,76 @@ std::vector<std::string> SplitCommandLine(const std::string& command_line) {
 
 namespace {
 
-// Runs argv[0]'s program (`program` names where it is) in the directory.
-bool Spawn(const std::string& program, std::vector<std::string> words,
-           const std::string& working_directory) {
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  if (posix_spawn_file_actions_init(&actions) != 0) return false;
-  bool ok = working_directory.empty() ||
-            posix_spawn_file_actions_addchdir_np(&actions, working_directory.c_str()) == 0;
-  pid_t pid = 0;
-  // The child is not waited for; SIGCHLD is left at its default, so it is
-  // reaped by init once this process has ended.
-  ok = ok && posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0;
-  posix_spawn_file_actions_destroy(&actions);
-  return ok;
+// A cap a child would not want: the tool lowers its own real-time CPU limit
+// for its clicking thread, and an ordinary process must not die at it. As
+// far as the system lets an unprivileged process, the child starts without
+// it (the hard limit, once lowered, stays).
+void LiftRealtimeTimeLimit() {
+  rlimit limit{RLIM_INFINITY, RLIM_INFINITY};
+  if (setrlimit(RLIMIT_RTTIME, &limit) == 0 || getrlimit(RLIMIT_RTTIME, &limit) != 0) return;
+  limit.rlim_cur = limit.rlim_max;
+  setrlimit(RLIMIT_RTTIME, &limit);
 }
 
-// A bare name found in the working directory runs from there.
-std::string ProgramPath(const std::string& name, const std::string& working_directory) {
-  if (name.find('/') != std::string::npos) return name;
-  std::string beside = (working_directory.empty() ? "." : working_directory) + "/" + name;
-  return access(beside.c_str(), X_OK) == 0 ? "./" + name : name;
+// Only async-signal-safe calls between fork and exec: the tool has threads.
+[[noreturn]] void RunChild(int program_fd, const char* program_path, char* const argv[],
+                           const char* working_directory, int report_fd) {
+  if (working_directory && chdir(working_directory) != 0) {
+    int error = errno;
+    (void)!write(report_fd, &error, sizeof error);
+    _exit(127);
+  }
+  LiftRealtimeTimeLimit();
+  // A script's interpreter reads the script through /dev/fd: the descriptor
+  // stays open across the exec.
+  if (program_fd < 0)
+    execve(program_path, argv, environ);
+  else if (fcntl(program_fd, F_SETFD, 0) == 0)
+    fexecve(program_fd, argv, environ);
+  int error = errno;
+  (void)!write(report_fd, &error, sizeof error);
+  _exit(127);
 }
 
 }  // namespace
 
-bool StartProcess(const std::string& command_line, const std::string& working_directory) {
-  std::vector<std::string> words = SplitCommandLine(command_line);
-  if (words.empty()) return false;
-  return Spawn(ProgramPath(words.front(), working_directory), words, working_directory);
+bool Spawn(const ProgramToRun& program, std::vector<std::string> words,
+           const std::string& working_directory) {
+  if (words.empty() || (program.fd < 0 && program.path.empty())) return false;
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  // The child tells through the pipe why its exec failed; a successful exec
+  // closes it unwritten.
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) return false;
+  pid_t pid = fork();
+  if (pid == 0)
+    RunChild(program.fd, program.path.c_str(), argv.data(),
+             working_directory.empty() ? nullptr : working_directory.c_str(), report[1]);
+  close(report[1]);
+  if (pid < 0) {
+    close(report[0]);
+    return false;
+  }
+  int error = 0;
+  ssize_t got = 0;
+  do got = read(report[0], &error, sizeof error);
+  while (got < 0 && errno == EINTR);
+  close(report[0]);
+  if (got == 0) return true;  // running; not waited for, init reaps it once we have ended
+  waitpid(pid, nullptr, 0);
+  return false;
+}
+
+std::string ProgramBeside(const std::string& name, const std::string& working_directory) {
+  if (name.empty() || name.front() == '/') return name;
+  return (working_directory.empty() ? CurrentDirectory() : working_directory) + "/" + name;
 }
 
 bool StartProgramFile(const std::string& file, const std::string& working_directory) {
   if (file.empty()) return false;
-  std::string program = file.find('/') == std::string::npos ? "./" + file : file;
-  return Spawn(program, {file}, working_directory);
+  return Spawn({-1, ProgramBeside(file, working_directory)}, {file}, working_directory);
 }
 
 }  // namespace pulsator::posix

@@ -18,10 +18,22 @@ std::string CurrentDirectory();
 // A command line as an unquoted Windows command line is taken: words
 // separated by blanks and tabs, the first one the program.
 std::vector<std::string> SplitCommandLine(const std::string& command_line);
-// Starts the program without waiting for it, in `working_directory` (empty:
-// ours). A program name without a slash is looked for in that directory
-// first, then along PATH.
-bool StartProcess(const std::string& command_line, const std::string& working_directory = {});
+// The program to run: the open file `fd` when there is one (what was checked
+// through it is what runs), else the file at `path`. Never looked for along
+// PATH.
+struct ProgramToRun {
+  int fd = -1;
+  std::string path;
+};
+// Runs the program with `words` as its arguments (the first one its name) in
+// `working_directory` (empty: ours), without waiting for it. The child does
+// not keep the real-time CPU limit of the tool's clicking thread. False when
+// it could not be started.
+bool Spawn(const ProgramToRun& program, std::vector<std::string> words,
+           const std::string& working_directory);
+// `name` as a path: a name without a leading slash lies in
+// `working_directory` (empty: ours).
+std::string ProgramBeside(const std::string& name, const std::string& working_directory);
 // Starts the program in `file` (a path, or a name in `working_directory`)
 // without arguments and without waiting for it; its name may hold blanks.
 bool StartProgramFile(const std::string& file, const std::string& working_directory);

@@ -12,13 +12,17 @@ QtDownloads::~QtDownloads() {
   for (std::thread& thread : threads_) thread.join();
 }
 
-void QtDownloads::Start(const std::string& url, const std::string& file, Done done, Progress progress) {
+void QtDownloads::Start(const std::string& url, const std::string& file, std::uint64_t max_bytes, Done done,
+                        Progress progress) {
   cancel_ = false;
   QObject* context = context_.get();
-  threads_.emplace_back([this, url, file, context, done = std::move(done), progress = std::move(progress)] {
+  threads_.emplace_back([this, url, file, max_bytes, context, done = std::move(done),
+                         progress = std::move(progress)] {
     posix::DownloadOptions options;
+    options.max_bytes = max_bytes;
     options.ca_file = ca_file_;
     options.cancel = &cancel_;
+    options.partial_files = &partial_files_;
     if (progress) {
       options.progress = [context, progress](std::uint64_t received, std::uint64_t total) {
         QMetaObject::invokeMethod(context, [progress, received, total] { progress(received, total); },

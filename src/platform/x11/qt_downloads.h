@@ -29,13 +29,21 @@ class QtDownloads {
   using Progress = std::function<void(std::uint64_t received, std::uint64_t total)>;
   // Starts fetching `url` into `file`; `done` (and `progress`) run on the
   // event loop's thread.
-  void Start(const std::string& url, const std::string& file, Done done, Progress progress = nullptr);
+  void Start(const std::string& url, const std::string& file, std::uint64_t max_bytes, Done done,
+             Progress progress = nullptr);
   // Abandons every running transfer; each ends as cancelled.
   void CancelAll() { cancel_ = true; }
+  // For a process that ends now, without waiting for the transfers: their
+  // temporary files are deleted at once and none is put in place later.
+  void AbandonForExit() {
+    cancel_ = true;
+    partial_files_.RemoveAll();
+  }
 
  private:
   std::string ca_file_;
   std::atomic<bool> cancel_{false};
+  posix::PartialDownloads partial_files_;
   // Gone only after the threads: they deliver through its thread's loop.
   std::unique_ptr<QObject> context_;
   std::vector<std::thread> threads_;

@@ -143,8 +143,16 @@ void InstanceGuard::Listen(const std::string& socket_path) {
   QObject::connect(server_.get(), &QLocalServer::newConnection, [this] {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
       auto received = std::make_shared<std::string>();
+      // Only our own user can connect, but a stuck or hostile copy must not
+      // make the tool hold an endless message: past the cap it is dropped.
+      socket->setReadBufferSize(kMaxActivationMessage + 1);
       auto handle = [this, socket, received] {
-        received->append(socket->readAll().toStdString());
+        received->append(socket->read(kMaxActivationMessage + 1 - received->size()).toStdString());
+        if (received->size() > kMaxActivationMessage) {
+          received->clear();
+          socket->abort();
+          return;
+        }
         bool complete = received->find(kEnd) != std::string::npos ||
                         socket->state() != QLocalSocket::ConnectedState;
         if (!complete || received->empty()) return;

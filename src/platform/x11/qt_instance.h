@@ -5,6 +5,8 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,6 +23,10 @@ struct ActivationRequest {
   unsigned long time = 0;  // X server time; 0 when unknown
   std::string startup_id;
 };
+
+// The longest request a running copy reads; a longer one is dropped unread
+// and its connection closed.
+inline constexpr std::size_t kMaxActivationMessage = 4096;
 
 class InstanceGuard {
  public:

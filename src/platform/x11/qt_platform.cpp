@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -118,6 +119,12 @@ void QtPlatform::Beep() {
   if (!sound_->Play()) x11_.Bell();
 }
 
+std::string QtPlatform::DecimalSeparator() {
+  const std::lconv* conv = std::localeconv();
+  if (conv && conv->decimal_point && *conv->decimal_point) return conv->decimal_point;
+  return ".";
+}
+
 void QtPlatform::ShowMessage(const std::string& text, const std::string& title, MessageIcon icon) {
   FormView* owner = ShownView();
   QMessageBox box(BoxIcon(icon), ToQString(title), MessageText(text), QMessageBox::Ok,
@@ -192,11 +199,9 @@ std::string QtPlatform::ExecutableName() { return posix::ExecutableName(); }
 std::string QtPlatform::CurrentDirectory() { return posix::CurrentDirectory(); }
 std::string QtPlatform::SettingsDirectory() { return posix::SettingsDirectory(); }
 
-bool QtPlatform::StartProcess(const std::string& command_line, const std::string& working_directory) {
-  return posix::StartProcess(command_line, working_directory);
-}
-
 void QtPlatform::EndProcess() {
+  // A download under way leaves no part of its file behind.
+  downloads_.AbandonForExit();
   // Whatever the program sent must reach the server before we go.
   x11_.Sync();
   std::fflush(nullptr);

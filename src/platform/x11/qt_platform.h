@@ -103,6 +103,9 @@ class QtPlatform : public portable::PortableFilesPlatform {
 
   void OpenWindow(Form& form) override;
   void CloseWindow(Form& form) override;
+  // The C library's numeric format, which the toolkit set from the user's
+  // environment (LC_ALL, LC_NUMERIC, LANG) at its start.
+  std::string DecimalSeparator() override;
 
   void SetHotKeyHandler(std::function<void(int id)> on_press) override;
   HotKeyResult RegisterHotKey(int id, std::uint8_t modifiers, std::uint32_t key_code) override;
@@ -112,7 +115,9 @@ class QtPlatform : public portable::PortableFilesPlatform {
   std::string ExecutableName() override;
   std::string SettingsDirectory() override;
   std::string CurrentDirectory() override;
-  bool StartProcess(const std::string& command_line, const std::string& working_directory) override;
+  CheckedStart StartCheckedProgram(const std::string& program_file, const std::string& command_line,
+                                   const std::string& working_directory,
+                                   const AcceptProgram& accept) override;
   [[noreturn]] void EndProcess() override;
   void SetQuitHandler(std::function<void()> on_quit) override { on_quit_ = std::move(on_quit); }
 
@@ -120,7 +125,7 @@ class QtPlatform : public portable::PortableFilesPlatform {
   std::string ExecutableFileName() override;
   bool InstalledByPackageManager() override;
   bool OpenWebPage(const std::string& url) override;
-  void StartDownload(const std::string& url, const std::string& file,
+  void StartDownload(const std::string& url, const std::string& file, std::uint64_t max_bytes,
                      std::function<void(bool ok)> done) override;
   std::optional<Sha256Digest> FileSha256(const std::string& path) override;
   bool VerifyP256Sha256(const P256PublicKey& key, std::string_view data,

@@ -6,6 +6,7 @@
 
 #include "platform/system_signatures.h"
 #include "platform/x11/posix_process.h"
+#include "platform/x11/private_copy.h"
 #include "platform/x11/qt_platform.h"
 #include "platform/x11/settings_location.h"
 
@@ -20,10 +21,26 @@ bool QtPlatform::OpenWebPage(const std::string& url) {
   return QDesktopServices::openUrl(QUrl(QString::fromStdString(url), QUrl::StrictMode));
 }
 
-void QtPlatform::StartDownload(const std::string& url, const std::string& file,
+void QtPlatform::StartDownload(const std::string& url, const std::string& file, std::uint64_t max_bytes,
                                std::function<void(bool ok)> done) {
-  downloads_.Start(url, Resolve(file),
+  downloads_.Start(url, Resolve(file), max_bytes,
                    [done = std::move(done)](const posix::DownloadResult& result) { done(result.ok); });
+}
+
+CheckedStart QtPlatform::StartCheckedProgram(const std::string& program_file,
+                                             const std::string& command_line,
+                                             const std::string& working_directory,
+                                             const AcceptProgram& accept) {
+  // Checked and run through a copy no one else can reach: the file beside
+  // the program may be swapped or rewritten while it is checked.
+  std::error_code error;
+  std::unique_ptr<posix::PrivateCopy> copy = posix::PrivateCopy::Make(Resolve(program_file), error);
+  std::optional<Sha256Digest> sha256;
+  if (copy) sha256 = system::StreamSha256(copy->Reader());
+  if (!accept(sha256)) return CheckedStart::Refused;
+  if (!copy) return CheckedStart::NotStarted;
+  return copy->Start(posix::SplitCommandLine(command_line), working_directory) ? CheckedStart::Started
+                                                                                : CheckedStart::NotStarted;
 }
 
 std::optional<Sha256Digest> QtPlatform::FileSha256(const std::string& path) {

@@ -10,6 +10,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 
 namespace pulsator::qt {
@@ -29,10 +30,14 @@ std::atomic<pid_t> g_rt_thread{0};
 
 // A thread that has run 100 ms without sleeping is stuck: it goes back to
 // normal scheduling instead of the kernel killing the process at the hard cap.
+// The signal may interrupt any code between a failed call and its look at
+// errno, so the handler leaves errno as it found it.
 void OnRtTimeExceeded(int) {
+  int interrupted_errno = errno;
   pid_t tid = g_rt_thread.load();
   sched_param normal{};
   if (tid != 0) sched_setscheduler(tid, kNormal, &normal);
+  errno = interrupted_errno;
 }
 
 bool SetPolicy(pid_t tid, int policy, int priority) {

@@ -76,6 +76,10 @@ void Session::RefreshKeyboard() {
   if (unsigned num_lock = keymap_ ? KeycodeForSymbol(keymap_, XK_Num_Lock, group_) : 0)
     num_lock_mask_ = keymap_->map->modmap[num_lock];
   if (!num_lock_mask_) num_lock_mask_ = Mod2Mask;
+  super_mask_ = 0;
+  if (unsigned super = keymap_ ? KeycodeForSymbol(keymap_, XK_Super_L, group_) : 0)
+    super_mask_ = keymap_->map->modmap[super];
+  if (!super_mask_) super_mask_ = Mod4Mask;
 
   // Every hot key again, on the key that produces its symbol now. A key
   // another client took meanwhile stays without a grab until the next change.
@@ -86,11 +90,15 @@ void Session::RefreshKeyboard() {
 }
 
 std::vector<Session::Grab> Session::GrabsFor(int id, const HotKey& key) const {
+  // A flag no modifier key gives: no combination to grab, rather than a
+  // wider one without it.
+  if (key.modifiers & ~kKnownModifiers) return {};
   KeyBinding binding = BindingForVirtualKey(key.virtual_key);
   unsigned mods = 0;
   if (key.modifiers & kModAlt) mods |= Mod1Mask;
   if (key.modifiers & kModControl) mods |= ControlMask;
   if (key.modifiers & kModShift) mods |= ShiftMask;
+  if (key.modifiers & kModWin) mods |= super_mask_;
   std::vector<Grab> wanted;
   for (KeySymbol symbol : binding.symbols) {
     unsigned code = keymap_ ? KeycodeForSymbol(keymap_, symbol, group_)

@@ -45,8 +45,9 @@ class Session {
 
   // --- Hot keys (x11_hotkeys.cpp) ------------------------------------------------
   // Grabs the key (Windows virtual-key code, modifier flags) for every state
-  // of CapsLock and NumLock. Nothing is grabbed when the key has no X symbol
-  // or no key in the current layout (NotAvailable, also without a
+  // of CapsLock and NumLock; the Windows-key flag is Super. Nothing is
+  // grabbed when the key has no X symbol or no key in the current layout, or
+  // the flags carry a bit no modifier has (NotAvailable, also without a
   // connection), or when the id or the combination is already ours or
   // another client holds the combination (Taken).
   HotKeyResult GrabHotKey(int id, std::uint8_t modifiers, std::uint32_t virtual_key);
@@ -127,6 +128,7 @@ class Session {
   unsigned long root_ = 0;
   unsigned long helper_window_ = 0;
   unsigned num_lock_mask_ = 0;
+  unsigned super_mask_ = 0;  // the modifier the Super (Windows) keys set
   bool detectable_repeat_ = false;
   bool have_xtest_ = false;
   // The X Input Extension's raw key events, and its major opcode.

@@ -14,7 +14,8 @@ answered:
     {"break": {"/path": 1000},       # send the length, then only 1000 bytes, then close
      "redirect": {"/path": "url"},  # 302 to the address
      "stall": {"/path": 5.0},       # wait so many seconds before answering
-     "trickle": {"/path": 0.2}}     # send 8 KiB, then wait so many seconds, and so on
+     "trickle": {"/path": 0.2},     # send 8 KiB, then wait so many seconds, and so on
+     "unsized": {"/path": true}}    # no Content-Length: the answer ends as the connection closes
 
 As a module: make_test_ca(folder) and ReleaseServer (starts the program,
 reads its port and its request lines, ends it by its id).
@@ -183,7 +184,11 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         self.report(200 if cut is None else f"200-broken-after-{cut}")
         self.send_response(200)
         self.send_header("Content-Type", "application/octet-stream")
-        self.send_header("Content-Length", str(len(data)))
+        unsized = path in control.get("unsized", {})
+        if unsized:
+            self.close_connection = True
+        else:
+            self.send_header("Content-Length", str(len(data)))
         self.end_headers()
         body = data if cut is None else data[:cut]
         try:

@@ -32,7 +32,8 @@ def main():
         path = os.path.join(args.work, name)
         with open(path, "wb") as f:
             f.write(content)
-        subprocess.run(["bash", args.sign, key, version, path, published], check=True,
+        # A throwaway key's signatures are the tests' own.
+        subprocess.run(["bash", args.sign, "--for-tests", key, version, path, published], check=True,
                        stdout=subprocess.DEVNULL)
         with open(path + ".sig", "rb") as f:
             return f.read()

@@ -9,6 +9,10 @@
 
 #include "release/release_identity.h"
 
+// Marks a test build in its bytes: scripts/sign_release.sh signs a file
+// that carries it with the test key only, never as a release.
+extern "C" [[gnu::used]] const char pulsator_test_build_marker[] = "pulsator-test-build: not for release";
+
 namespace pulsator {
 
 const ReleaseIdentity& ThisRelease() {

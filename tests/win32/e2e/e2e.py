@@ -96,9 +96,11 @@ class Desktop:
         self.log.close()
 
     # --- processes -----------------------------------------------------------------
-    def wine(self, *args, cwd=None, stdout=None):
+    def wine(self, *args, cwd=None, stdout=None, env=None):
+        """env: variables added to this process's environment."""
         proc = subprocess.Popen([*self.emulator, *args], cwd=cwd or self.cwd,
-                                stdout=stdout or self.log, stderr=self.log)
+                                stdout=stdout or self.log, stderr=self.log,
+                                env={**os.environ, **env} if env else None)
         self.procs.append(proc)
         return proc
 
@@ -200,20 +202,32 @@ class Run(Desktop):
         self.close()
         shutil.rmtree(self.base, ignore_errors=True)
 
-    def start_app(self):
-        return self.wine("Pulsator.exe")
+    def start_app(self, env=None):
+        return self.wine("Pulsator.exe", env=env)
 
     # --- controls, from the design table -----------------------------------------
-    def control_state(self, title, name):
-        """(visible, checked) of the child window at the place the design
-        gives control `name`; None when no child window lies there."""
+    def child(self, title, name):
+        """The probe's fields of the child window at the place the design
+        gives control `name` (class, visible, checked, x, y, w, h, text);
+        None when no child window lies there."""
         want = self.design[name]
         _, lines = self.probe("children", title)
         for line in lines:
             parts = line.split("|")
-            if len(parts) == 7 and (int(parts[3]), int(parts[4])) == (want["x"], want["y"]):
-                return parts[1] == "1", parts[2] == "1"
+            if len(parts) == 8 and (int(parts[3]), int(parts[4])) == (want["x"], want["y"]):
+                return parts
         return None
+
+    def control_state(self, title, name):
+        """(visible, checked) of control `name`; None when it has no window."""
+        parts = self.child(title, name)
+        return (parts[1] == "1", parts[2] == "1") if parts else None
+
+    def control_text(self, title, name):
+        """The window text of control `name` (a text box's text); None when
+        it has no window."""
+        parts = self.child(title, name)
+        return parts[7] if parts else None
 
     def click(self, title, name):
         """Clicks the middle of control `name` in the window with that title."""
@@ -623,6 +637,63 @@ def case_held_hotkey_toggles_once(args):
 OUR_CLASSES = ("PulsatorForm", "ProbeClicks", "#32770", "PulsatorUpdateProgress")
 
 
+def german_user(folder):
+    """The environment of a German user for a Wine program (Wine takes the
+    user's Windows locale from it): the locale is made in `folder`, so the
+    machine need not have it installed."""
+    target = os.path.join(folder, "de_DE.UTF-8")
+    made = subprocess.run(["localedef", "-i", "de_DE", "-f", "UTF-8", target], capture_output=True,
+                          timeout=120)
+    check(os.path.exists(os.path.join(target, "LC_NUMERIC")),
+          "localedef could not make the German locale (Debian package locales): "
+          + made.stderr.decode(errors="replace"))
+    return {"LOCPATH": folder, "LC_ALL": "de_DE.UTF-8", "LANG": "de_DE.UTF-8"}
+
+
+def case_german_decimal_separator(args):
+    """A German user types the interval with the decimal comma: "50,5" is
+    50 ms (the tie to the even number), not a non-number that becomes 10."""
+    with Run(args, ["DisabledLeft=0", "Beep=0", "IntervalLeft=200"]) as run:
+        run.start_app(german_user(run.base))
+        run.wait_title(TITLE, START)
+        box = "left.interval_text"
+        wait_for(lambda: run.control_text(TITLE, box) == "200", REACT, "the left interval box to show 200")
+        run.click(TITLE, box)
+        xid = run.window(TITLE, "PulsatorForm")["xid"]
+        xdotool("key", "--window", str(xid), "End", *["BackSpace"] * 5, "5", "0", "comma", "5")
+        wait_for(lambda: run.control_text(TITLE, box) == "50,5", REACT, 'the box to show "50,5" as typed')
+        xdotool("key", "--window", str(xid), "Return")
+        seen = []
+
+        def applied():
+            seen[:] = [run.control_text(TITLE, box)]
+            return seen[0] != "50,5"
+        wait_for(applied, REACT, "Enter to apply the typed interval")
+        check(seen[0] == "50", f'"50,5" with a German decimal comma became {seen[0]!r}, not "50"')
+
+
+def case_dll_beside_the_program_is_not_loaded(args):
+    """A comctl32.dll put beside the program (a download folder) is not
+    loaded into it: the program's window works with the system's own."""
+    with Run(args, ["Beep=0"]) as run:
+        shutil.copy2(args.planted_dll, os.path.join(run.dir, "comctl32.dll"))
+        marker = os.path.join(run.dir, "planted.txt")
+        # As Windows would: a DLL file found is loaded (Wine's default takes
+        # its own comctl32 wherever the search found the name).
+        overrides = ";".join(filter(None, [os.environ.get("WINEDLLOVERRIDES"), "comctl32=n,b"]))
+        run.start_app({"WINEDLLOVERRIDES": overrides})
+        wait_for(lambda: os.path.exists(marker) or run.window(TITLE, "PulsatorForm"), START,
+                 "the program's window")
+        check(not os.path.exists(marker), "the comctl32.dll beside the program ran in it")
+        # The controls are subclassed through comctl32 as the window is made.
+        _, modules = run.probe("modules", TITLE)
+        comctl = [m for m in modules if m.lower().endswith("\\comctl32.dll")]
+        print("comctl32 in the program:", comctl)
+        check(len(comctl) == 1 and comctl[0].lower().startswith("c:\\windows\\system32\\"),
+              f"the program's comctl32 is {comctl}, not the system's")
+        check(not os.path.exists(marker), "the comctl32.dll beside the program was loaded into it")
+
+
 def clear_desktop(args):
     """Every case starts from a desktop without windows of an earlier one,
     and with the pointer away from every window (see case_hotkey_clicks)."""
@@ -655,6 +726,7 @@ def main():
                         help="the test build of Pulsator.exe (trusts the test release key)")
     parser.add_argument("--probe", required=True, help="e2e_probe.exe")
     parser.add_argument("--rects", required=True, help="main_window_rects.json")
+    parser.add_argument("--planted-dll", help="comctl32.dll that marks its loading (planted_dll.cpp)")
     parser.add_argument("case", choices=sorted(CASES))
     parser.add_argument("--emulator", nargs="+", required=True,
                         help="the command that runs a Windows program (wine)")
@@ -666,6 +738,8 @@ def main():
             return 1
     args.program, args.test_program, args.probe, args.rects = map(
         os.path.abspath, (args.program, args.test_program, args.probe, args.rects))
+    if args.planted_dll:
+        args.planted_dll = os.path.abspath(args.planted_dll)
     try:
         clear_desktop(args)
         CASES[args.case](args)

@@ -14,10 +14,11 @@
 //                                       (x, y: the client area's origin on screen)
 //   probe children <title>              lists the child windows of the visible
 //                                       window with that title, at any depth:
-//                                       class|visible|checked|x|y|w|h
+//                                       class|visible|checked|x|y|w|h|text
 //                                       (x, y relative to its client area;
 //                                       visible with all its parents;
-//                                       checked: a button's check state)
+//                                       checked: a button's check state;
+//                                       text: UTF-8, "|" and line ends as blanks)
 //   probe input                         where the mouse input goes, for a
 //                                       failure report: the cursor position,
 //                                       the windows under it, in the
@@ -32,6 +33,9 @@
 //   probe texts <title>                 prints the text of each child window of
 //                                       that window (a message box's message),
 //                                       UTF-8, line ends as "|"
+//   probe modules <title>               lists the files of the DLLs loaded into
+//                                       the process of the window with that
+//                                       title, one path a line
 //   probe processes                     lists the prefix's processes, for a
 //                                       failure report: id|parent|exe|windows
 //                                       (its visible top-level windows' titles)
@@ -207,6 +211,21 @@ int WaitIconic(const char* title, bool iconic, int timeout_ms) {
   return 1;
 }
 
+int ListModules(const char* title) {
+  HWND top = FindByTitle(title);
+  if (!top) return 1;
+  DWORD process = 0;
+  GetWindowThreadProcessId(top, &process);
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, process);
+  if (snapshot == INVALID_HANDLE_VALUE) return 1;
+  MODULEENTRY32 entry{};
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = Module32First(snapshot, &entry); more; more = Module32Next(snapshot, &entry))
+    std::printf("%s\n", entry.szExePath);
+  CloseHandle(snapshot);
+  return 0;
+}
+
 struct Children { HWND top; };
 
 BOOL CALLBACK ListChild(HWND hwnd, LPARAM data) {
@@ -217,8 +236,18 @@ BOOL CALLBACK ListChild(HWND hwnd, LPARAM data) {
   GetWindowRect(hwnd, &r);
   MapWindowPoints(nullptr, top, reinterpret_cast<POINT*>(&r), 2);
   LRESULT checked = _stricmp(cls, "Button") == 0 ? SendMessageA(hwnd, BM_GETCHECK, 0, 0) : 0;
-  std::printf("%s|%d|%d|%ld|%ld|%ld|%ld\n", cls, IsWindowVisible(hwnd) ? 1 : 0,
-              static_cast<int>(checked), r.left, r.top, r.right - r.left, r.bottom - r.top);
+  // Asked of the control itself: the system's copy of a window's text is
+  // not an edit control's text.
+  char buffer[512] = {};
+  DWORD_PTR copied = 0;
+  SendMessageTimeoutA(hwnd, WM_GETTEXT, sizeof(buffer), reinterpret_cast<LPARAM>(buffer),
+                      SMTO_ABORTIFHUNG, 2000, &copied);
+  std::string text = buffer;
+  for (char& c : text)
+    if (c == '|' || c == '\r' || c == '\n') c = ' ';
+  std::printf("%s|%d|%d|%ld|%ld|%ld|%ld|%s\n", cls, IsWindowVisible(hwnd) ? 1 : 0,
+              static_cast<int>(checked), r.left, r.top, r.right - r.left, r.bottom - r.top,
+              text.c_str());
   return TRUE;
 }
 
@@ -294,6 +323,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "processes") return ListProcesses();
+  if (command == "modules" && argc == 3) return ListModules(argv[2]);
   if (command == "children" && argc == 3) return ListChildren(argv[2]);
   if (command == "texts" && argc == 3) return PrintTexts(argv[2]);
   if (command == "input") return Input();

@@ -70,8 +70,8 @@ class Rig:
         os.makedirs(os.path.dirname(target), exist_ok=True)
         shutil.copyfile(source, target)
         if key:
-            subprocess.run(["bash", os.path.join(ROOT, "scripts", "sign_release.sh"), key, version, target,
-                            os.path.basename(path)], check=True, stdout=subprocess.DEVNULL)
+            subprocess.run(["bash", os.path.join(ROOT, "scripts", "sign_release.sh"), "--for-tests", key, version,
+                            target, os.path.basename(path)], check=True, stdout=subprocess.DEVNULL)
         else:
             sign(target, version, os.path.basename(path))
 
@@ -220,6 +220,20 @@ def case_update_cancelled(rig):
     check(read(rig.program()) == rig.old_program, "the program was changed")
     check(not os.path.exists(rig.program() + ".old"), "a backup although nothing was replaced")
     close_window(rig.run, TITLE)
+
+
+def case_update_quit_during_download(rig):
+    """Closing the program while it fetches Update.exe leaves nothing of the
+    update beside it: neither the partial updater nor its signature."""
+    rig.publish_release()
+    rig.server.set_control({"trickle": {UPDATER_PATH: 0.2}})
+    app = rig.start_and_click()
+    wait_for(lambda: f"GET {UPDATER_PATH} 200" in rig.server.requests(), START, "the updater's download to begin")
+    wait_for(lambda: len(rig.app_files()) >= 3, REACT, "the partial updater beside the signature")
+    print("files during the download:", rig.app_files())
+    close_window(rig.run, TITLE)
+    rig.run.ended(app, REACT, "the program to end")
+    check(rig.app_files() == ["Pulsator.exe"], f"files left beside the program: {rig.app_files()}")
 
 
 def case_update_refuses_plain_http(rig):

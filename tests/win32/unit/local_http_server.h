@@ -1,7 +1,9 @@
 // A small web server on 127.0.0.1 for the download tests. /Update.exe
 // answers "copy N" to the N-th request, marked fresh for a day, so a client
 // that answers from a cache gets an old copy; /Held.exe answers "held copy"
-// only once the test calls Release(); any other path answers 404.
+// only once the test calls Release(); /Sized.exe and /Unsized.exe answer
+// kLongAnswerSize bytes, the first with its length, the second without (it
+// ends as the connection closes); any other path answers 404.
 // It keeps the head of every request it got.
 #pragma once
 
@@ -41,6 +43,8 @@ class LocalHttpServer {
     CloseHandle(released_);
     WSACleanup();
   }
+  static constexpr std::size_t kLongAnswerSize = 100000;
+
   bool Works() const { return thread_ != nullptr; }
   // Lets the held answers go.
   void Release() { SetEvent(released_); }
@@ -82,6 +86,12 @@ class LocalHttpServer {
       std::string body = "held copy";
       answer = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
                std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    } else if (head.rfind("GET /Sized.exe ", 0) == 0 || head.rfind("GET /Unsized.exe ", 0) == 0) {
+      std::string body(kLongAnswerSize, 'x');
+      bool sized = head.rfind("GET /Sized.exe ", 0) == 0;
+      answer = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n" +
+               (sized ? "Content-Length: " + std::to_string(body.size()) + "\r\n" : std::string()) +
+               "Connection: close\r\n\r\n" + body;
     } else if (head.rfind("GET /Update.exe ", 0) == 0) {
       std::string body = "copy " + std::to_string(count);
       answer = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"

@@ -33,6 +33,7 @@ void Press(std::uint8_t modifiers, WORD key) {
   if (modifiers & kModControl) held.push_back(VK_CONTROL);
   if (modifiers & kModShift) held.push_back(VK_SHIFT);
   if (modifiers & kModAlt) held.push_back(VK_MENU);
+  if (modifiers & kModWin) held.push_back(VK_LWIN);
   for (WORD m : held) Key(m, true);
   Key(key, true);
   Key(key, false);
@@ -120,6 +121,30 @@ TEST_F(HotKeyTest, ACombinationCanBeHeldOnlyOnce) {
   EXPECT_EQ(other.RegisterHotKey(0, kCtrlAlt, VK_F12), HotKeyResult::Taken);
   platform.UnregisterHotKey(0);
   EXPECT_EQ(platform.RegisterHotKey(0, kCtrlAlt, VK_F12), HotKeyResult::Registered);
+}
+
+// The Windows-key flag of a hand-edited file is MOD_WIN; a flag no modifier
+// has registers nothing. Either way the bare key stays with other programs.
+TEST_F(HotKeyTest, TheWindowsKeyFlagIsKeptAndNoFlagIsDropped) {
+  ASSERT_EQ(platform.RegisterHotKey(0, kModWin, VK_F6), HotKeyResult::Registered);
+  Win32Platform other;
+  EXPECT_EQ(other.RegisterHotKey(3, 0, VK_F6), HotKeyResult::Registered) << "the bare key is free";
+  other.UnregisterHotKey(3);
+  EXPECT_EQ(other.RegisterHotKey(3, kModWin, VK_F6), HotKeyResult::Taken);
+  Press(0, VK_F6);
+  EXPECT_EQ(HandledPresses(), std::vector<int>{});
+  Press(kModWin, VK_F6);
+  EXPECT_EQ(HandledPresses(), std::vector<int>{0});
+
+  for (int unknown : {16, kModControl | 0x80}) {
+    EXPECT_EQ(platform.RegisterHotKey(1, static_cast<std::uint8_t>(unknown), VK_F7),
+              HotKeyResult::NotAvailable)
+        << unknown;
+    EXPECT_EQ(other.RegisterHotKey(3, 0, VK_F7), HotKeyResult::Registered) << unknown;
+    other.UnregisterHotKey(3);
+    EXPECT_EQ(other.RegisterHotKey(3, kModControl, VK_F7), HotKeyResult::Registered) << unknown;
+    other.UnregisterHotKey(3);
+  }
 }
 
 TEST_F(HotKeyTest, UnregisteringFreesTheCombinationAndSilencesTheKey) {

@@ -8,7 +8,9 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/win32/text.h"
 #include "platform/win32/win32_platform.h"
@@ -46,6 +48,22 @@ class ServicesTest : public ::testing::Test {
   fs::path folder;
   std::string ini;  // UTF-8
 };
+
+// The separator a user picked in the regional settings wins over the C
+// library's "." (the program never changes its C locale).
+TEST_F(ServicesTest, TheDecimalSeparatorIsTheOneInTheUsersRegionalSettings) {
+  struct UsersSeparator {  // the user's own setting comes back whatever happens
+    wchar_t before[8] = {};
+    UsersSeparator() { GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, before, 8); }
+    ~UsersSeparator() { SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, before); }
+  } kept;
+  ASSERT_NE(kept.before[0], L'\0');
+  // A comma, the Arabic decimal mark (not ASCII), and the point again.
+  for (const wchar_t* chosen : {L",", L"\u066B", L"."}) {
+    ASSERT_TRUE(SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, chosen));
+    EXPECT_EQ(platform.DecimalSeparator(), Narrow(chosen));
+  }
+}
 
 TEST_F(ServicesTest, ProfileStringsRoundTripAndAMissingKeyIsEmpty) {
   ASSERT_FALSE(platform.WriteProfileStrings("Settings", {{"IntervalLeft", "50"}, {"Beep", "0"}}, ini));
@@ -118,20 +136,68 @@ TEST_F(ServicesTest, TheExecutableIsNamedWithoutExtensionAndItsFolderWithoutSepa
 }
 
 TEST_F(ServicesTest, StartingAProgramThatDoesNotExistFails) {
-  EXPECT_FALSE(platform.StartProcess(Utf8(folder / L"NoSuchUpdater.exe") + " [URL]x [PATH]y", ""));
+  std::vector<std::optional<Sha256Digest>> checked;
+  auto accept = [&](const std::optional<Sha256Digest>& sha256) {
+    checked.push_back(sha256);
+    return true;
+  };
+  EXPECT_EQ(platform.StartCheckedProgram(Utf8(folder / L"NoSuchUpdater.exe"), "NoSuchUpdater.exe [URL]x [PATH]y",
+                                         "", accept),
+            CheckedStart::NotStarted);
+  EXPECT_EQ(checked, std::vector<std::optional<Sha256Digest>>{std::nullopt}) << "nothing to read";
 }
+
+TEST_F(ServicesTest, ACheckedProgramCannotBeChangedReplacedOrDeletedUntilItStarts) {
+  fs::path file = folder / L"Update.exe";
+  std::ofstream(file, std::ios::binary) << "checked bytes";
+  std::optional<Sha256Digest> checked;
+  CheckedStart start = platform.StartCheckedProgram(
+      Utf8(file), "Update.exe", "", [&](const std::optional<Sha256Digest>& sha256) {
+        checked = sha256;
+        HANDLE writer = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, 0, nullptr);
+        EXPECT_EQ(writer, INVALID_HANDLE_VALUE) << "opened for writing while it was checked";
+        if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
+        EXPECT_FALSE(MoveFileExW(file.c_str(), (folder / L"moved.exe").c_str(), MOVEFILE_REPLACE_EXISTING))
+            << "renamed while it was checked";
+        std::ofstream(folder / L"planted.exe", std::ios::binary) << "planted";
+        EXPECT_FALSE(MoveFileExW((folder / L"planted.exe").c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING))
+            << "replaced while it was checked";
+        EXPECT_FALSE(DeleteFileW(file.c_str())) << "deleted while it was checked";
+        return false;
+      });
+  EXPECT_EQ(start, CheckedStart::Refused);
+  EXPECT_EQ(checked, platform.FileSha256(Utf8(file)));
+  EXPECT_TRUE(DeleteFileW(file.c_str())) << "still held after the start";
+}
+
+TEST_F(ServicesTest, TheCheckedFileItselfStartsWhateverTheCommandLineCallsIt) {
+  // Any program will do; the system's command interpreter writes a file.
+  wchar_t system_folder[MAX_PATH];
+  ASSERT_GT(GetSystemDirectoryW(system_folder, MAX_PATH), 0u);
+  fs::path interpreter = fs::path(system_folder) / L"cmd.exe";
+  CheckedStart start = platform.StartCheckedProgram(
+      Utf8(interpreter), "NoSuchUpdater.exe /c echo ran>started-by", Utf8(folder),
+      [](const std::optional<Sha256Digest>& sha256) { return sha256.has_value(); });
+  EXPECT_EQ(start, CheckedStart::Started);
+  for (int i = 0; i < 100 && !fs::exists(folder / L"started-by"); ++i) Sleep(50);
+  EXPECT_TRUE(fs::exists(folder / L"started-by")) << "the checked program did not run";
+}
+
+// Far beyond what the test servers send.
+constexpr std::uint64_t kAnySize = 1 << 20;
 
 TEST_F(ServicesTest, ADownloadFillsTheFileOrLeavesNoFile) {
   fs::path source = folder / L"source.bin";
   { std::ofstream(source, std::ios::binary) << "updater bytes"; }
   fs::path target = folder / L"Update.exe";
   std::string url = "file:///" + Narrow(source.generic_wstring());
-  ASSERT_TRUE(platform.DownloadToFile(url, Utf8(target)));
+  ASSERT_TRUE(platform.DownloadToFile(url, Utf8(target), kAnySize));
   EXPECT_EQ(Slurp(target), "updater bytes");
 
   fs::path failed = folder / L"Failed.exe";
   EXPECT_FALSE(platform.DownloadToFile("file:///" + Narrow((folder / L"absent.bin").generic_wstring()),
-                                       Utf8(failed)));
+                                       Utf8(failed), kAnySize));
   EXPECT_FALSE(platform.FileExists(Utf8(failed)));
 }
 
@@ -141,9 +207,9 @@ TEST_F(ServicesTest, AnHttpDownloadAlwaysFetchesTheServersNewestCopy) {
   testing::LocalHttpServer server;
   ASSERT_TRUE(server.Works());
   fs::path target = folder / L"Update.exe";
-  ASSERT_TRUE(platform.DownloadToFile(server.Url("/Update.exe"), Utf8(target)));
+  ASSERT_TRUE(platform.DownloadToFile(server.Url("/Update.exe"), Utf8(target), kAnySize));
   EXPECT_EQ(Slurp(target), "copy 1");
-  ASSERT_TRUE(platform.DownloadToFile(server.Url("/Update.exe"), Utf8(target)));
+  ASSERT_TRUE(platform.DownloadToFile(server.Url("/Update.exe"), Utf8(target), kAnySize));
   EXPECT_EQ(Slurp(target), "copy 2") << "the second answer, not the cached first one";
   std::vector<std::string> requests = server.Requests();
   ASSERT_EQ(requests.size(), 2u);
@@ -160,10 +226,30 @@ TEST_F(ServicesTest, AnHttpErrorIsNoDownloadAndLeavesNoFile) {
   ASSERT_TRUE(server.Works());
   fs::path target = folder / L"Update.exe";
   { std::ofstream(target) << "an old updater"; }
-  EXPECT_FALSE(platform.DownloadToFile(server.Url("/Missing.exe"), Utf8(target)))
+  EXPECT_FALSE(platform.DownloadToFile(server.Url("/Missing.exe"), Utf8(target), kAnySize))
       << "a 404 page is no updater";
   EXPECT_FALSE(fs::exists(target));
   EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+TEST_F(ServicesTest, AnAnswerLongerThanTheLimitFailsWhetherOrNotTheServerAnnouncesItsSize) {
+  testing::LocalHttpServer server;
+  ASSERT_TRUE(server.Works());
+  const std::uint64_t size = testing::LocalHttpServer::kLongAnswerSize;
+  struct Case { const char* path; std::uint64_t max_bytes; bool ok; };
+  const Case cases[] = {
+      {"/Sized.exe", size - 1, false}, {"/Sized.exe", size, true},
+      {"/Unsized.exe", size - 1, false}, {"/Unsized.exe", 1024, false}, {"/Unsized.exe", size, true},
+  };
+  for (const Case& c : cases) {
+    std::string what = std::string(c.path) + " up to " + std::to_string(c.max_bytes);
+    fs::path target = folder / L"Update.exe";
+    EXPECT_EQ(platform.DownloadToFile(server.Url(c.path), Utf8(target), c.max_bytes), c.ok) << what;
+    EXPECT_EQ(fs::exists(target), c.ok) << what;
+    if (c.ok) EXPECT_EQ(fs::file_size(target), size) << what;
+    fs::remove(target);
+    EXPECT_TRUE(fs::is_empty(folder)) << what << ": a file is left";
+  }
 }
 
 // Runs the thread's messages until `done` holds or the deadline passes.
@@ -192,7 +278,7 @@ TEST_F(ServicesTest, ABackgroundDownloadLeavesTheLoopRunningAndEndsOnItsThread) 
   int calls = 0;
   bool outcome = false;
   DWORD done_thread = 0;
-  platform.StartDownload(server.Url("/Held.exe"), Utf8(target), [&](bool ok) {
+  platform.StartDownload(server.Url("/Held.exe"), Utf8(target), kAnySize, [&](bool ok) {
     ++calls;
     outcome = ok;
     done_thread = GetCurrentThreadId();
@@ -209,12 +295,21 @@ TEST_F(ServicesTest, ABackgroundDownloadLeavesTheLoopRunningAndEndsOnItsThread) 
   EXPECT_EQ(calls, 0) << "the download ended although the server holds its answer";
   EXPECT_EQ(server.Requests().size(), 1u);
 
+  // The data goes to a temporary file beside the target, never into it.
+  std::vector<std::wstring> during;
+  for (const auto& entry : fs::directory_iterator(folder)) during.push_back(entry.path().filename().wstring());
+  ASSERT_EQ(during.size(), 1u);
+  EXPECT_EQ(during[0].rfind(L"Update.exe.part", 0), 0u) << Narrow(during[0]);
+
   server.Release();
   ASSERT_TRUE(PumpUntil([&] { return calls > 0; })) << "the outcome never arrived";
   EXPECT_EQ(calls, 1);
   EXPECT_TRUE(outcome);
   EXPECT_EQ(done_thread, GetCurrentThreadId()) << "the outcome runs on the loop's thread";
   EXPECT_EQ(Slurp(target), "held copy");
+  std::vector<std::wstring> after;
+  for (const auto& entry : fs::directory_iterator(folder)) after.push_back(entry.path().filename().wstring());
+  EXPECT_EQ(after, std::vector<std::wstring>{L"Update.exe"}) << "the temporary file is left";
 }
 
 TEST_F(ServicesTest, AnotherCopyIsSeenOnlyWhileItsInstanceMarkExists) {

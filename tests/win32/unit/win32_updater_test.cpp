@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "platform/win32/instance_mark.h"
@@ -66,6 +67,29 @@ TEST_F(UpdaterSystemTest, TheBackupIsAWholeCopyAndTheNewFileTakesTheOldOnesPlace
   EXPECT_FALSE(fs::exists(fresh));
   EXPECT_TRUE(system.FileExists(Utf8(program)));
   EXPECT_FALSE(system.FileExists(Utf8(folder))) << "a folder is no program";
+}
+
+TEST_F(UpdaterSystemTest, TheHeldDownloadIsWhatTakesTheProgramsPlaceAndNoOneCanChangeItMeanwhile) {
+  fs::path program = folder / L"Pulsator.exe", fresh = folder / L"Pulsator.exe.new";
+  Write(program, "old program");
+  Write(fresh, "checked program");
+  std::optional<Sha256Digest> written = system.FileSha256(Utf8(fresh));
+  ASSERT_TRUE(written);
+  std::unique_ptr<updater::HeldFile> held = system.Hold(Utf8(fresh));
+  ASSERT_TRUE(held);
+  EXPECT_EQ(held->Sha256(), written);
+  Write(folder / L"planted", "planted");
+  EXPECT_FALSE(MoveFileExW((folder / L"planted").c_str(), fresh.c_str(), MOVEFILE_REPLACE_EXISTING))
+      << "the held download was replaced";
+  HANDLE writer = CreateFileW(fresh.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_EQ(writer, INVALID_HANDLE_VALUE) << "the held download was opened for writing";
+  if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
+  ASSERT_FALSE(system.PutInPlace(*held, Utf8(program)));
+  EXPECT_FALSE(fs::exists(fresh));
+  EXPECT_FALSE(DeleteFileW(program.c_str())) << "still held in its new place";
+  held.reset();
+  EXPECT_EQ(Read(program), "checked program");
 }
 
 TEST_F(UpdaterSystemTest, AFailedReplacementSaysWhyAndLeavesTheTarget) {

@@ -6,6 +6,7 @@
 import argparse
 import os
 import shutil
+import stat
 import subprocess
 import statistics
 import sys
@@ -290,6 +291,44 @@ def case_hotkey_taken(s):
     time.sleep(1.0)
     check(not probe.events(), "clicks although the hot key belongs to another client")
     check(s.title(main) == "Pulsator 1.04", f"title changed: {s.title(main)!r}")
+
+
+def case_hotkey_with_windows_key(s):
+    """A hand-edited Windows-key modifier (8) is Super: Super+F8 toggles the
+    channel, and the bare F8 stays with the other programs."""
+    s.write_settings(settings(DisabledLeft=0, ButtonNr=F8, IntervalLeft=50, LeftButtonHold=0,
+                              LeftButtonSpecialKey=8, LeftButtonSpecialKeyDesc="Win + "))
+    s.start_program()
+    main = s.main_window()
+    check(s.find_window(r"^Pulsator Autofire$") is None, "a registration error box")
+    probe = ClickProbe(s)
+    s.move_pointer(*probe.center)
+    s.key("F8")
+    time.sleep(1.0)
+    check(not probe.events(), "the bare F8 started the channel")
+    s.key("super+F8")
+    wait_for(lambda: len(probe.presses(1)) >= 5, 10, "clicks after Super+F8")
+    # The description's trailing blank does not survive the file.
+    check(s.title(main) == "[Win +F8] AutoFire: ON! Pulsator 1.04", f"title: {s.title(main)!r}")
+    s.key("super+F8")
+    wait_quiet(probe)
+    check(s.buttons_down() == 0, "a button is still down")
+
+
+def case_settings_pipe(s):
+    """A pipe named like the settings file neither stalls the start nor is
+    written: a message says the settings could not be read, and the window
+    comes up on the defaults."""
+    if os.path.lexists(s.ini):
+        os.remove(s.ini)
+    os.mkfifo(s.ini)
+    s.start_program()
+    box = wait_for(lambda: s.find_window(r"^Pulsator Autofire$"), 15,
+                   "the message that the settings could not be read")
+    s.focus(box)
+    s.key("Return")
+    s.main_window()
+    check(stat.S_ISFIFO(os.lstat(s.ini).st_mode), "the pipe was replaced")
 
 
 def case_bell(s):

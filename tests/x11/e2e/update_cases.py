@@ -66,7 +66,7 @@ class Rig:
         target = self.root + path
         os.makedirs(os.path.dirname(target), exist_ok=True)
         shutil.copyfile(source, target)
-        subprocess.run(["bash", SIGN, key, version, target, os.path.basename(path)], check=True,
+        subprocess.run(["bash", SIGN, "--for-tests", key, version, target, os.path.basename(path)], check=True,
                        stdout=subprocess.DEVNULL)
 
     def publish_release(self, program_key=TEST_KEY):
@@ -307,6 +307,25 @@ def case_update_download_fails(s, rig):
     wait_for(lambda: s.find_window(BOX) is None, 5, "the box to close")
     check(tool.poll() is None, "the tool ended")
     check(s.buttons_down() == 0, "a button is still down")
+
+
+def case_update_quit_during_download(s, rig):
+    """Ending the tool while it fetches the updater (closing its window, a
+    SIGTERM) leaves nothing of the update beside the program: neither the
+    partial updater nor the signature fetched for it."""
+    rig.publish_release()
+    u = rig.args.updater_path
+    rig.server.set_control({"trickle": {u: 0.2}})
+    ways = (("closing the window", lambda tool, main: s.run([s.probe_exe, "close", str(main)])),
+            ("SIGTERM", lambda tool, main: tool.terminate()))
+    for number, (way, end) in enumerate(ways, 1):
+        tool, main = rig.start_and_click()
+        wait_for(lambda: rig.server.requests().count(f"GET {u} 200") == number, 30,
+                 f"{way}: the updater's download to begin")
+        wait_for(lambda: any(".part" in f for f in rig.app_files()), 10, f"{way}: the partial updater")
+        end(tool, main)
+        wait_for(lambda: tool.poll() is not None, 10, f"{way}: the tool to end")
+        check(rig.app_files() == ["pulsator"], f"{way}: files left beside the program: {rig.app_files()}")
 
 
 def case_installed_opens_page(s, args):

@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLocalSocket>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -141,6 +144,52 @@ TEST(ActivationMessageTest, TheLaunchTimeIsReadFromTheStartupId) {
   EXPECT_EQ(LaunchTimeOf("no-time-here"), 0u);
   EXPECT_EQ(LaunchTimeOf("bad_TIME12x"), 0u);
   EXPECT_EQ(LaunchTimeOf(""), 0u);
+}
+
+TEST(InstanceSocketTest, ARequestLongerThanTheCapIsDroppedAndItsConnectionClosed) {
+  int argc = 1;
+  char name[] = "instance_tests";
+  char* argv[] = {name, nullptr};
+  QCoreApplication app(argc, argv);
+  char pattern[] = "/tmp/pulsator-socket-test-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const char* saved = std::getenv("XDG_RUNTIME_DIR");
+  std::string saved_runtime = saved ? saved : "";
+  setenv("XDG_RUNTIME_DIR", pattern, 1);
+
+  InstanceGuard guard;
+  std::vector<ActivationRequest> heard;
+  guard.on_activate = [&](const ActivationRequest& request) { heard.push_back(request); };
+  ASSERT_FALSE(guard.AnotherRunning("Socket Test"));
+  struct Case {
+    const char* what;
+    std::size_t id_length;
+    bool heard;
+  };
+  for (const Case& c : {Case{"a request within the cap", 100, true},
+                        Case{"a request past the cap", 10 * kMaxActivationMessage, false}}) {
+    heard.clear();
+    QLocalSocket client;
+    client.connectToServer(QString::fromStdString(InstancePath(pattern, "Socket Test", ".sock")));
+    ASSERT_TRUE(client.waitForConnected(2000)) << c.what;
+    client.write(QByteArray::fromStdString(ActivationMessage({7, std::string(c.id_length, 'x')})));
+    QElapsedTimer waited;
+    waited.start();
+    while (heard.empty() && client.state() == QLocalSocket::ConnectedState && waited.elapsed() < 5000) {
+      client.waitForBytesWritten(10);
+      app.processEvents(QEventLoop::AllEvents, 10);
+      client.waitForDisconnected(1);
+    }
+    EXPECT_EQ(heard.size(), c.heard ? 1u : 0u) << c.what;
+    if (!c.heard) EXPECT_NE(client.state(), QLocalSocket::ConnectedState) << c.what << ": still connected";
+    client.abort();
+  }
+
+  if (saved)
+    setenv("XDG_RUNTIME_DIR", saved_runtime.c_str(), 1);
+  else
+    unsetenv("XDG_RUNTIME_DIR");
+  fs::remove_all(pattern);
 }
 
 }  // namespace

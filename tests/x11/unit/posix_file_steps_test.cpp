@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +25,7 @@
 #include <string>
 #include <system_error>
 
+#include "failing_file_steps.h"
 #include "platform/portable/profile_file.h"
 
 namespace pulsator::posix {
@@ -203,6 +205,121 @@ TEST(PosixFileSteps, AReplacedFileKeepsItsPermissionsWhateverTheUmask) {
   umask(old_mask);
   EXPECT_EQ(Mode(path), 0664u);
   EXPECT_NE(ReadFile(path).find("B=new\n"), std::string::npos);
+}
+
+// The failures the portable tests give the standard library's steps, here
+// over the POSIX steps the program uses.
+TEST(PosixFileSteps, AFailedStepLeavesTheOldFileExactlyAsItWasAndNothingBeside) {
+  using Step = fixture::FailingFileSteps::Step;
+  struct Case {
+    const char* what;
+    Step failing;
+    std::errc error;
+  } cases[] = {
+      {"no room for the new file", Step::Create, std::errc::no_space_on_device},
+      {"disk full part-way through the new file", Step::Write, std::errc::no_space_on_device},
+      {"the new file cannot take the old one's place", Step::Rename, std::errc::io_error},
+      {"the old file cannot be read", Step::Read, std::errc::permission_denied},
+  };
+  Folder folder;
+  std::string path = folder.File("pulsator.ini");
+  PosixFileSteps system;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(path, kOld);
+    fixture::FailingFileSteps steps(system);
+    steps.failing = c.failing;
+    steps.error = c.error;
+    EXPECT_EQ(portable::WriteProfileStrings("Settings", {{"B", "new"}}, path, steps),
+              std::make_error_code(c.error));
+    EXPECT_EQ(ReadFile(path), kOld);
+    EXPECT_EQ(folder.Entries(), 1);
+  }
+}
+
+// Reading never waits and takes only what a settings file can be.
+TEST(PosixFileSteps, OnlyAPlainFileOfAtMostOneMebibyteIsRead) {
+  Folder folder;
+  std::string path = folder.File("pulsator.ini");
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    std::optional<std::string> content;
+    std::error_code error;
+  };
+  const std::string most(portable::kMaxSettingsFileSize, 'x');
+  const Case cases[] = {
+      {"a plain file of 1 MiB", [&] { WriteFile(path, most); }, most, {}},
+      {"one byte more", [&] { WriteFile(path, most + "x"); }, std::nullopt,
+       portable::FileRefusal::TooLarge},
+      {"a pipe nobody writes", [&] { mkfifo(path.c_str(), 0600); }, std::nullopt,
+       portable::FileRefusal::NotAPlainFile},
+      {"a folder", [&] { fs::create_directory(path); }, std::nullopt,
+       portable::FileRefusal::NotAPlainFile},
+      {"nothing", [] {}, std::nullopt, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(path);
+    c.make();
+    // A read that waits on the pipe ends the child, not the test.
+    EXPECT_EXIT(
+        {
+          alarm(10);
+          PosixFileSteps steps;
+          std::error_code ec;
+          auto content = steps.Read(path, ec);
+          std::exit(content == c.content && ec == c.error ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
+}
+
+// A link of the settings file's name that leads nowhere is replaced by the
+// settings file; nothing is made where it points.
+TEST(PosixFileSteps, NothingIsMadeThroughALink) {
+  Folder folder;
+  std::string path = folder.File("pulsator.ini");
+  std::string elsewhere = folder.File("elsewhere");
+  ASSERT_EQ(symlink(elsewhere.c_str(), path.c_str()), 0);
+  PosixFileSteps steps;
+  std::error_code ec;
+  EXPECT_EQ(steps.Create(path, "", ec), nullptr);
+  EXPECT_EQ(ec, std::make_error_code(std::errc::file_exists));
+  EXPECT_FALSE(fs::exists(elsewhere));
+  EXPECT_FALSE(Save(path, "new"));
+  EXPECT_FALSE(fs::exists(elsewhere));
+  EXPECT_FALSE(fs::is_symlink(path));
+  EXPECT_EQ(ReadFile(path), "[Settings]\nB=new\n");
+}
+
+// Steps whose new file is swapped for a link to another file right after it
+// is made, as another program with a hand in the folder could.
+class SwappingSteps : public PosixFileSteps {
+ public:
+  explicit SwappingSteps(std::string victim) : victim_(std::move(victim)) {}
+  File Create(const std::string& path, const std::string& like, std::error_code& ec) override {
+    File file = PosixFileSteps::Create(path, like, ec);
+    if (file) {
+      unlink(path.c_str());
+      if (symlink(victim_.c_str(), path.c_str()) != 0) ADD_FAILURE() << "symlink " << path;
+    }
+    return file;
+  }
+
+ private:
+  std::string victim_;
+};
+
+TEST(PosixFileSteps, TheNewFileIsWrittenThroughTheDescriptorThatMadeIt) {
+  Folder folder;
+  std::string path = folder.File("pulsator.ini");
+  std::string victim = folder.File("victim");
+  WriteFile(path, kOld);
+  WriteFile(victim, "precious\n");
+  SwappingSteps steps(victim);
+  portable::WriteProfileStrings("Settings", {{"B", "new"}}, path, steps);
+  EXPECT_EQ(ReadFile(victim), "precious\n");
 }
 
 }  // namespace

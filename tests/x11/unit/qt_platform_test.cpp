@@ -7,13 +7,21 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdlib>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
 #include <optional>
 #include <utility>
 #include <vector>
 
 // Last: Xlib's macros would break the headers above.
+#include "platform/system_signatures.h"
 #include "qt_suite_display.h"
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
@@ -184,6 +192,77 @@ TEST_F(X11QtPlatform, SendClickSendsBothEventsOfATickInOrder) {
       read_events(1);
     }
   }
+}
+
+namespace fs = std::filesystem;
+
+// What the witness programs wrote into the folder once they ran; empty when
+// none ran within a few seconds.
+std::string StartedBy(const fs::path& folder) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (!fs::exists(folder / "started-by") && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the whole line
+  std::ifstream in(folder / "started-by");
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+TEST_F(X11QtPlatform, TheCheckedProgramIsTheOneThatRunsWhateverHappensToItsFile) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& file)> during_check;
+    fs::perms perms;
+    bool accepted;
+    const char* started_by;
+  };
+  const Case cases[] = {
+      {"left alone", [](const fs::path&) {}, fs::perms::owner_all, true, "a [URL]u [PATH]p\n"},
+      {"swapped for another file", [](const fs::path& file) {
+         fs::copy_file(PULSATOR_WITNESS_B, file.string() + ".planted");
+         fs::rename(file.string() + ".planted", file);
+       }, fs::perms::owner_all, true, "a [URL]u [PATH]p\n"},
+      {"rewritten in place", [](const fs::path& file) {
+         fs::copy_file(PULSATOR_WITNESS_B, file, fs::copy_options::overwrite_existing);
+       }, fs::perms::owner_all, true, "a [URL]u [PATH]p\n"},
+      // Checked, but not marked executable: the checked file runs all the
+      // same, and one of its name along PATH never does.
+      {"not executable", [](const fs::path&) {}, fs::perms::owner_read | fs::perms::owner_write, true,
+       "a [URL]u [PATH]p\n"},
+      {"refused", [](const fs::path&) {}, fs::perms::owner_all, false, ""},
+  };
+  char pattern[] = "/tmp/pulsator-checked-start-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path dir = pattern;
+  std::string saved_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  for (const Case& c : cases) {
+    fs::remove_all(dir);
+    fs::create_directories(dir / "bin");
+    fs::copy_file(PULSATOR_WITNESS_B, dir / "bin" / "pulsator-update");
+    const fs::path file = dir / "pulsator-update";
+    fs::copy_file(PULSATOR_WITNESS_A, file);
+    fs::permissions(file, c.perms);
+    setenv("PATH", (dir / "bin").c_str(), 1);
+    std::optional<Sha256Digest> checked;
+    CheckedStart start = platform_->StartCheckedProgram(
+        file.string(), "pulsator-update [URL]u [PATH]p", dir.string(),
+        [&](const std::optional<Sha256Digest>& sha256) {
+          checked = sha256;
+          c.during_check(file);
+          return c.accepted;
+        });
+    setenv("PATH", saved_path.c_str(), 1);
+    EXPECT_EQ(checked, system::FileSha256(PULSATOR_WITNESS_A)) << c.what;
+    EXPECT_EQ(start, c.accepted ? CheckedStart::Started : CheckedStart::Refused) << c.what;
+    EXPECT_EQ(StartedBy(dir), c.started_by) << c.what;
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir)) left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    std::vector<std::string> expected{"bin", "pulsator-update"};
+    if (*c.started_by) expected.push_back("started-by");
+    EXPECT_EQ(left, expected)
+        << c.what << ": nothing else is left in the folder";
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 #include <sched.h>
 #include <sys/resource.h>
 
+#include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <thread>
 
 namespace pulsator::qt {
 namespace {
@@ -69,6 +72,18 @@ TEST(TickPriorityTest, EveryOverrunFallsBackToNormalAndThePlatformLives) {
     EXPECT_EQ(Policy(), SCHED_OTHER) << "round " << round << ": still real-time after 3 s";
     priority.Set(false);
   }
+}
+
+TEST(TickPriorityTest, TheOverrunSignalLeavesErrnoAsItFoundIt) {
+  // The thread it would lower has ended, so lowering it fails (ESRCH); the
+  // code the signal interrupted must still see its own errno.
+  std::thread([] {
+    TickPriority priority;
+    priority.Set(true);
+  }).join();
+  errno = EDOM;
+  ASSERT_EQ(raise(SIGXCPU), 0);
+  EXPECT_EQ(errno, EDOM);
 }
 
 }  // namespace

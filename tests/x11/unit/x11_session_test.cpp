@@ -182,6 +182,31 @@ TEST_F(X11HotKeyGrabs, ARegisteredKeyIsHeldInEveryLockStateAndReleasedByUnregist
   }
 }
 
+// The Windows-key flag of a hand-edited file is Super, a key of its own; a
+// flag no modifier has grabs nothing. Either way the bare key stays free.
+TEST_F(X11HotKeyGrabs, TheWindowsKeyFlagIsSuperAndNoFlagIsDropped) {
+  ASSERT_EQ(session_.GrabHotKey(0, kModWin, kF8), HotKeyResult::Registered);
+  EXPECT_EQ(OtherGrab(XK_F8, Mod4Mask), BadAccess) << "Super+F8 is ours";
+  EXPECT_EQ(OtherGrab(XK_F8, 0), 0) << "the bare key stays free";
+  OtherUngrab(XK_F8, 0);
+  Tap(XK_F8);
+  EXPECT_EQ(Presses(), std::vector<int>{});
+  Press(XK_Super_L);
+  Tap(XK_F8);
+  Release(XK_Super_L);
+  EXPECT_EQ(Presses(), std::vector<int>{0});
+
+  for (int unknown : {16, kModControl | 0x80}) {
+    EXPECT_EQ(session_.GrabHotKey(1, static_cast<std::uint8_t>(unknown), kF9),
+              HotKeyResult::NotAvailable)
+        << int(unknown);
+    EXPECT_EQ(OtherGrab(XK_F9, 0), 0) << "nothing grabbed for " << int(unknown);
+    OtherUngrab(XK_F9, 0);
+    EXPECT_EQ(OtherGrab(XK_F9, ControlMask), 0) << "nothing grabbed for " << int(unknown);
+    OtherUngrab(XK_F9, ControlMask);
+  }
+}
+
 TEST_F(X11HotKeyGrabs, EachPhysicalPressComesBackOnceAsItsId) {
   ASSERT_EQ(session_.GrabHotKey(7, 0, kF8), HotKeyResult::Registered);
   ASSERT_EQ(session_.GrabHotKey(8, kModControl, kF9), HotKeyResult::Registered);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/win32/dll_search.h"
 #include "platform/win32/text.h"
 #include "platform/win32/updater/win32_updater_system.h"
 #include "release/release_identity.h"
@@ -27,6 +28,7 @@ std::wstring Arguments() {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  pulsator::win32::LoadDllsOnlyFromSystem32();
   pulsator::win32::Win32UpdaterSystem system;
   return pulsator::updater::RunUpdateJob(system, pulsator::ThisRelease(),
                                          pulsator::win32::Narrow(Arguments()));

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/system_signatures.h"
+#include "platform/win32/held_file.h"
 #include "platform/win32/instance_mark.h"
 #include "platform/win32/processes.h"
 #include "platform/win32/small_files.h"
@@ -53,9 +54,10 @@ bool Win32UpdaterSystem::WaitForProgramEnd(const std::string& app_title, std::ch
 }
 
 updater::TransferResult Win32UpdaterSystem::Download(const std::string& url, const std::string& file,
-                                                     const std::string& what) {
+                                                     const std::string& what, std::uint64_t max_bytes) {
   FetchResult result = RunWithProgress(Widen(updater::kUpdaterTitle), Widen("Downloading " + what + "\u2026"),
-                                       [&](const FetchControl& control) {
+                                       [&](FetchControl control) {
+                                         control.max_bytes = max_bytes;
                                          return DownloadFile(url, file, control);
                                        });
   if (result.ok) return {updater::Transfer::Done, {}};
@@ -72,13 +74,51 @@ std::optional<std::string> Win32UpdaterSystem::ReadSmallFile(const std::string& 
   return ReadWholeSmallFile(path, limit);
 }
 
+namespace {
+
+// The held file: open without write or delete sharing until it is let go.
+class Held : public updater::HeldFile {
+ public:
+  explicit Held(const std::wstring& path) : file_(path, true) {}
+  std::optional<Sha256Digest> Sha256() override { return file_.Sha256(); }
+  win32::HeldFile& File() { return file_; }
+
+ private:
+  win32::HeldFile file_;
+};
+
+}  // namespace
+
+std::unique_ptr<updater::HeldFile> Win32UpdaterSystem::Hold(const std::string& path) {
+  auto held = std::make_unique<Held>(FullPath(Widen(path)));
+  if (!held->File().IsOpen()) return nullptr;
+  return held;
+}
+
 std::error_code Win32UpdaterSystem::CopyOver(const std::string& from, const std::string& to) {
-  // Through a temporary file, so `to` is never half a copy.
-  std::wstring temporary = Widen(to + ".copying");
-  if (!CopyFileW(Widen(from).c_str(), temporary.c_str(), FALSE)) return LastError();
+  // Through a new file of a name of its own, so `to` is never half a copy
+  // and nothing planted beside it is written over.
+  std::wstring temporary;
+  for (unsigned attempt = 0;; ++attempt) {
+    temporary = Widen(to + "." + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(attempt) + ".tmp");
+    if (CopyFileW(Widen(from).c_str(), temporary.c_str(), TRUE)) break;
+    if (GetLastError() != ERROR_FILE_EXISTS || attempt == 100) return LastError();
+  }
   std::error_code error = Move(temporary, Widen(to));
   if (error) DeleteFileW(temporary.c_str());
   return error;
+}
+
+std::error_code Win32UpdaterSystem::PutInPlace(updater::HeldFile& replacement, const std::string& target) {
+  return static_cast<Held&>(replacement).File().MoveTo(FullPath(Widen(target)));
+}
+
+bool Win32UpdaterSystem::StartProgram(updater::HeldFile& program, const std::string&,
+                                      const std::string& working_directory) {
+  // Started where the hold moved it, while it is still held: the file that
+  // starts is the one that was checked.
+  const std::wstring& path = static_cast<Held&>(program).File().Path();
+  return StartProcessIn(L"\"" + path + L"\"", path, Widen(working_directory));
 }
 
 std::error_code Win32UpdaterSystem::PutInPlace(const std::string& replacement, const std::string& target) {

@@ -13,7 +13,11 @@ int main(int argc, char** argv) {
   std::string arguments;
   for (int i = 1; i < argc; ++i) arguments += (i > 1 ? " " : "") + std::string(argv[i]);
   if (!std::getenv("QT_QPA_PLATFORM") && std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "xcb", 1);
-  QApplication app(argc, argv);
+  // The toolkit sees only the program's name: the tool's arguments (a file
+  // name with blanks, say "x -platform y") are no options of its own.
+  int toolkit_argc = 1;
+  char* toolkit_argv[] = {argv[0], nullptr};
+  QApplication app(toolkit_argc, toolkit_argv);
   app.setQuitOnLastWindowClosed(false);
   const pulsator::ReleaseIdentity& release = pulsator::ThisRelease();
   pulsator::qt::QtUpdaterSystem system(release.ca_file);

@@ -15,7 +15,9 @@
 #include <thread>
 
 #include "platform/system_signatures.h"
+#include "platform/x11/file_copy.h"
 #include "platform/x11/posix_process.h"
+#include "platform/x11/private_copy.h"
 #include "platform/x11/qt_instance.h"
 #include "updater/update_job.h"
 
@@ -54,7 +56,7 @@ bool QtUpdaterSystem::WaitForProgramEnd(const std::string& app_title,
 }
 
 updater::TransferResult QtUpdaterSystem::Download(const std::string& url, const std::string& file,
-                                                  const std::string& what) {
+                                                  const std::string& what, std::uint64_t max_bytes) {
   QProgressDialog progress(QString::fromStdString("Downloading " + what + "\u2026"), "Cancel", 0, 0);
   progress.setWindowTitle(updater::kUpdaterTitle);
   progress.setMinimumDuration(0);
@@ -67,7 +69,7 @@ updater::TransferResult QtUpdaterSystem::Download(const std::string& url, const 
   QEventLoop loop;
   posix::DownloadResult outcome;
   downloads_.Start(
-      url, file,
+      url, file, max_bytes,
       [&](const posix::DownloadResult& result) {
         outcome = result;
         loop.quit();
@@ -99,18 +101,41 @@ std::optional<std::string> QtUpdaterSystem::ReadSmallFile(const std::string& pat
   return content;
 }
 
-std::error_code QtUpdaterSystem::CopyOver(const std::string& from, const std::string& to) {
-  // Through a temporary file, so `to` is never half a copy.
-  std::string temporary = to + ".copying";
+namespace {
+
+// The held file: a private copy of it, which only this process can reach.
+class HeldCopy : public updater::HeldFile {
+ public:
+  explicit HeldCopy(std::unique_ptr<posix::PrivateCopy> copy) : copy_(std::move(copy)) {}
+  std::optional<Sha256Digest> Sha256() override { return system::StreamSha256(copy_->Reader()); }
+  posix::PrivateCopy& Copy() { return *copy_; }
+
+ private:
+  std::unique_ptr<posix::PrivateCopy> copy_;
+};
+
+}  // namespace
+
+std::unique_ptr<updater::HeldFile> QtUpdaterSystem::Hold(const std::string& path) {
   std::error_code error;
-  fs::copy_file(from, temporary, fs::copy_options::overwrite_existing, error);
-  if (!error) fs::permissions(temporary, fs::status(from).permissions(), error);
-  if (!error) {
-    Flush(temporary);
-    if (std::rename(temporary.c_str(), to.c_str()) != 0) error = LastError();
-  }
-  if (error) fs::remove(temporary);
-  return error;
+  std::unique_ptr<posix::PrivateCopy> copy = posix::PrivateCopy::Make(path, error);
+  if (!copy) return nullptr;
+  return std::make_unique<HeldCopy>(std::move(copy));
+}
+
+std::error_code QtUpdaterSystem::CopyOver(const std::string& from, const std::string& to) {
+  return posix::CopyToNewFile(from, to);
+}
+
+std::error_code QtUpdaterSystem::PutInPlace(updater::HeldFile& replacement, const std::string& target) {
+  struct stat old {};
+  mode_t mode = stat(target.c_str(), &old) == 0 ? old.st_mode : 0755;
+  return static_cast<HeldCopy&>(replacement).Copy().MoveTo(target, mode);
+}
+
+bool QtUpdaterSystem::StartProgram(updater::HeldFile& program, const std::string& file,
+                                   const std::string& working_directory) {
+  return static_cast<HeldCopy&>(program).Copy().Start({file}, working_directory);
 }
 
 std::error_code QtUpdaterSystem::PutInPlace(const std::string& replacement, const std::string& target) {

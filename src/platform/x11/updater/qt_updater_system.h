@@ -5,8 +5,11 @@
 //  [X] waiting for the tool: its lock file (qt_instance.h) taken and let go;
 //      without a safe lock folder the tool held none, so nothing is waited for
 //  [X] progress: a QProgressDialog with Cancel, shown at once
-//  [X] replacing: rename over the old file, whose permissions the new one
-//      takes (Windows: MoveFileEx)
+//  [X] replacing: the downloaded file is copied into a private folder beside
+//      it, checked through that copy, which is renamed over the old file
+//      (taking its permissions) and run through its open descriptor
+//  [X] the backup: a new file of a name of its own (O_EXCL), renamed into
+//      place; a planted link is replaced, never written through
 //  [ ] a file name with two blanks in a row: the tool's command line is
 //      split on blanks, so the name comes back with one
 #pragma once
@@ -24,14 +27,18 @@ class QtUpdaterSystem : public updater::UpdaterSystem {
   explicit QtUpdaterSystem(std::string ca_file) : downloads_(std::move(ca_file)) {}
 
   bool WaitForProgramEnd(const std::string& app_title, std::chrono::milliseconds limit) override;
-  updater::TransferResult Download(const std::string& url, const std::string& file,
-                                   const std::string& what) override;
+  updater::TransferResult Download(const std::string& url, const std::string& file, const std::string& what,
+                                   std::uint64_t max_bytes) override;
   bool FileExists(const std::string& path) override;
   std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t limit) override;
+  std::unique_ptr<updater::HeldFile> Hold(const std::string& path) override;
   std::error_code CopyOver(const std::string& from, const std::string& to) override;
   std::error_code PutInPlace(const std::string& replacement, const std::string& target) override;
+  std::error_code PutInPlace(updater::HeldFile& replacement, const std::string& target) override;
   bool RemoveFile(const std::string& path) override;
   bool StartProgram(const std::string& file, const std::string& working_directory) override;
+  bool StartProgram(updater::HeldFile& program, const std::string& file,
+                    const std::string& working_directory) override;
   std::string CurrentDirectory() override;
   void ShowMessage(const std::string& text, updater::Severity severity) override;
   std::optional<Sha256Digest> FileSha256(const std::string& path) override;
