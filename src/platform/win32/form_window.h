@@ -17,6 +17,8 @@
 #include "platform/controls.h"
 #include "platform/win32/palette.h"
 
+struct IAccessible;  // <oleacc.h>
+
 namespace pulsator::win32 {
 
 class FormWindow;
@@ -34,6 +36,7 @@ struct Node {
 
 class FormWindow : public ControlView {
   friend class ControlAccessible;
+  friend class NativeAccessible;
 
  public:
   explicit FormWindow(Form& form);
@@ -77,11 +80,22 @@ class FormWindow : public ControlView {
   // Accessibility (form_window_accessible.cpp): the answer to WM_GETOBJECT
   // for the client area of a control's or container's window.
   LRESULT AccessibleObject(Node& node, WPARAM flags);
+  // The answer for a native control's window: the system's own object, named
+  // by the model where the system cannot name it
+  // (form_window_native_accessible.cpp).
+  LRESULT NativeAccessibleObject(Node& node, WPARAM flags);
+  // The model's object for a node (one reference, the caller's).
+  IAccessible* ModelAccessible(Node& node);
+  // Sets up COM on this thread for handing objects over; false if it cannot.
+  static bool ComReady();
   // The nodes the model places in `node` (timers aside), in the model's order.
   std::vector<Node*> ChildrenOf(const Node& node) const;
   // Tells assistive technologies that a painted label took the focus (the
   // system only sees its container's window take it).
   void AnnounceFocus(Node& label);
+  // Any other event of a painted label (its name changed), as the child of
+  // its container's window.
+  void AnnounceLabelEvent(Node& label, DWORD event);
   void ShowTopLevel();
   // Lays the window out, letters and draws it at `dpi`; the top-level window
   // takes `frame` (the system's suggestion) or its design size there.

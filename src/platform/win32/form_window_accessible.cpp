@@ -1,7 +1,9 @@
 // The form's controls as Active Accessibility objects (IAccessible), which
 // screen readers and UI Automation read: the role and name the control model
-// gives, for the native controls and for the labels the window paints itself
-// (which have no window of their own for the system to describe).
+// gives, for the windows the form draws itself (the form, its frames) and the
+// labels it paints (which have no window of their own for the system to
+// describe). Native controls keep the system's object
+// (form_window_native_accessible.cpp).
 #include "platform/win32/form_window.h"
 
 #include <oleacc.h>
@@ -112,7 +114,13 @@ class ControlAccessible final : public IAccessible {
     if (child.vt != VT_I4) return E_INVALIDARG;
     std::vector<Node*> children = Children();
     if (child.lVal < 1 || child.lVal > static_cast<long>(children.size())) return E_INVALIDARG;
-    *out = new ControlAccessible(window_, *children[static_cast<size_t>(child.lVal - 1)]);
+    Node& node = *children[static_cast<size_t>(child.lVal - 1)];
+    // A child with a window answers for itself: a native control with the
+    // system's object, a container with the model's.
+    if (node.hwnd)
+      return AccessibleObjectFromWindow(node.hwnd, static_cast<DWORD>(OBJID_CLIENT), IID_IDispatch,
+                                        reinterpret_cast<void**>(out));
+    *out = new ControlAccessible(window_, node);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
@@ -304,22 +312,30 @@ std::vector<Node*> FormWindow::ChildrenOf(const Node& node) const {
   return children;
 }
 
-void FormWindow::AnnounceFocus(Node& label) {
+void FormWindow::AnnounceFocus(Node& label) { AnnounceLabelEvent(label, EVENT_OBJECT_FOCUS); }
+
+void FormWindow::AnnounceLabelEvent(Node& label, DWORD event) {
   if (!label.container || !label.container->hwnd) return;
   std::vector<Node*> siblings = ChildrenOf(*label.container);
   for (size_t i = 0; i < siblings.size(); ++i)
     if (siblings[i] == &label)
-      NotifyWinEvent(EVENT_OBJECT_FOCUS, label.container->hwnd, OBJID_CLIENT, static_cast<LONG>(i + 1));
+      NotifyWinEvent(event, label.container->hwnd, OBJID_CLIENT, static_cast<LONG>(i + 1));
 }
 
-LRESULT FormWindow::AccessibleObject(Node& node, WPARAM flags) {
+bool FormWindow::ComReady() {
   // Handing an object over goes through COM on this thread.
-  static thread_local bool com_ready = [] {
+  static thread_local bool ready = [] {
     HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     return SUCCEEDED(hr) || hr == RPC_E_CHANGED_MODE;  // already set up otherwise
   }();
-  if (!com_ready) return 0;
-  auto* object = new ControlAccessible(alive_, node);
+  return ready;
+}
+
+IAccessible* FormWindow::ModelAccessible(Node& node) { return new ControlAccessible(alive_, node); }
+
+LRESULT FormWindow::AccessibleObject(Node& node, WPARAM flags) {
+  if (!ComReady()) return 0;
+  IAccessible* object = ModelAccessible(node);
   LRESULT result = LresultFromObject(__uuidof(IAccessible), flags, object);
   object->Release();
   return result;

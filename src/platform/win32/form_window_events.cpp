@@ -199,7 +199,7 @@ LRESULT FormWindow::HandleControl(Node& node, HWND hwnd, UINT msg, WPARAM wparam
   switch (msg) {
     case WM_GETOBJECT:
       if (hwnd == node.hwnd && static_cast<LONG>(lparam) == static_cast<LONG>(OBJID_CLIENT))
-        return AccessibleObject(node, wparam);
+        if (LRESULT object = NativeAccessibleObject(node, wparam)) return object;
       break;
     case WM_SETFOCUS: {
       LRESULT result = DefSubclassProc(hwnd, msg, wparam, lparam);

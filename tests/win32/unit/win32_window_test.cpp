@@ -5,6 +5,8 @@
 
 #include <map>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "platform/win32/form_window.h"
 
@@ -403,6 +405,39 @@ Read ReadOf(IAccessible& object) {
   return read;
 }
 
+// The accessible object of a control's window, as a screen reader gets it.
+IAccessible* ObjectOf(HWND hwnd) {
+  IAccessible* object = nullptr;
+  if (AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                 reinterpret_cast<void**>(&object)) != S_OK)
+    return nullptr;
+  return object;
+}
+
+std::wstring ValueOf(IAccessible& object) {
+  VARIANT self;
+  VariantInit(&self);
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  BSTR text = nullptr;
+  std::wstring value;
+  if (object.get_accValue(self, &text) == S_OK && text) value = text;
+  SysFreeString(text);
+  return value;
+}
+
+// The window an accessible object says it belongs to (what
+// WindowFromAccessibleObject asks first), or null.
+HWND WindowOf(IAccessible& object) {
+  IOleWindow* window = nullptr;
+  if (object.QueryInterface(IID_IOleWindow, reinterpret_cast<void**>(&window)) != S_OK || !window)
+    return nullptr;
+  HWND hwnd = nullptr;
+  if (window->GetWindow(&hwnd) != S_OK) hwnd = nullptr;
+  window->Release();
+  return hwnd;
+}
+
 // Every object under `object`, depth first, by name.
 void Collect(IAccessible& object, std::map<std::wstring, Read>& out) {
   long count = 0;
@@ -413,7 +448,11 @@ void Collect(IAccessible& object, std::map<std::wstring, Read>& out) {
     which.vt = VT_I4;
     which.lVal = i;
     IDispatch* dispatch = nullptr;
-    ASSERT_EQ(object.get_accChild(which, &dispatch), S_OK);
+    HRESULT got = object.get_accChild(which, &dispatch);
+    // A native control's parts are the system's to give (Wine gives none of
+    // them as objects); every object from the model gives its children.
+    if (got != S_OK && WindowOf(object)) continue;
+    ASSERT_EQ(got, S_OK);
     IAccessible* child = nullptr;
     ASSERT_EQ(dispatch->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(&child)), S_OK);
     dispatch->Release();
@@ -503,6 +542,70 @@ TEST_F(WindowTest, AScreenReadersDefaultActionClicksALabelThatActsAsAButton) {
   frame_object->Release();
   EXPECT_TRUE(found);
   EXPECT_EQ(clicks, 1);
+}
+
+
+TEST_F(WindowTest, NativeControlsKeepTheSystemsObjectsWithTheModelsNames) {
+  for (const char* key : {"F6", "F7", "F8", "Pause"}) combo.AddItem(key);
+  combo.SetListIndex(2);
+  combo.SetAccessible({"Left hot key", false, nullptr, ""});
+  box.SetText("250");
+  box.SetAccessible({"", false, &label, ""});
+
+  // The combo box: the system's object, with the model's name and (where
+  // the system's says only "a window") role and chosen row.
+  IAccessible* keys = ObjectOf(Of(combo));
+  ASSERT_NE(keys, nullptr);
+  Read of_keys = ReadOf(*keys);
+  EXPECT_EQ(of_keys.role, ROLE_SYSTEM_COMBOBOX);
+  EXPECT_EQ(of_keys.name, L"Left hot key");
+  EXPECT_EQ(ValueOf(*keys), L"F8");
+  // Its parts (text field, button, list) are the system's children of it;
+  // the model's object had none. (Wine 8 exposes only the text field, and
+  // no rows of any list, so the rows themselves are not read here.)
+  long parts = 0;
+  EXPECT_EQ(keys->get_accChildCount(&parts), S_OK);
+  EXPECT_GE(parts, 1) << "the combo box's parts are reached from it";
+  EXPECT_EQ(WindowOf(*keys), Of(combo));
+  keys->Release();
+
+  // The edit box: its value as typed, the window it belongs to, named by the
+  // painted label before it, which the system cannot find.
+  SetWindowTextW(Of(box), L"1234");
+  IAccessible* delay = ObjectOf(Of(box));
+  ASSERT_NE(delay, nullptr);
+  Read of_delay = ReadOf(*delay);
+  EXPECT_EQ(of_delay.role, ROLE_SYSTEM_TEXT);
+  EXPECT_EQ(of_delay.name, L"Pause (Key)");
+  EXPECT_EQ(ValueOf(*delay), L"1234");
+  EXPECT_EQ(WindowOf(*delay), Of(box)) << "the system's object knows its window";
+  delay->Release();
+
+  // Reached from the frame, a native child is the same system object.
+  IAccessible* section = ObjectOf(Of(frame));
+  ASSERT_NE(section, nullptr);
+  std::map<HWND, Read> by_window;
+  long count = 0;
+  ASSERT_EQ(section->get_accChildCount(&count), S_OK);
+  for (long i = 1; i <= count; ++i) {
+    VARIANT which;
+    VariantInit(&which);
+    which.vt = VT_I4;
+    which.lVal = i;
+    IDispatch* dispatch = nullptr;
+    ASSERT_EQ(section->get_accChild(which, &dispatch), S_OK);
+    IAccessible* child = nullptr;
+    ASSERT_EQ(dispatch->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(&child)), S_OK);
+    dispatch->Release();
+    by_window[WindowOf(*child)] = ReadOf(*child);
+    child->Release();
+  }
+  section->Release();
+  ASSERT_TRUE(by_window.count(Of(combo)));
+  EXPECT_EQ(by_window[Of(combo)].role, ROLE_SYSTEM_COMBOBOX);
+  EXPECT_EQ(by_window[Of(combo)].name, L"Left hot key");
+  ASSERT_TRUE(by_window.count(Of(box)));
+  EXPECT_EQ(by_window[Of(box)].name, L"Pause (Key)");
 }
 
 }  // namespace
