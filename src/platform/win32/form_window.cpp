@@ -320,6 +320,8 @@ void FormWindow::Sync(Node& node, Property property) {
   if (c.Kind() == ControlKind::Timer) return;
   if (!hwnd) {  // a label, drawn by its container
     InvalidateLabel(node);
+    // A screen reader rereads a name only when told it changed ("RUNNING..").
+    if (property == Property::Caption) AnnounceLabelEvent(node, EVENT_OBJECT_NAMECHANGE);
     return;
   }
   node.syncing = true;

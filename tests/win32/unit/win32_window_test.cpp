@@ -608,5 +608,43 @@ TEST_F(WindowTest, NativeControlsKeepTheSystemsObjectsWithTheModelsNames) {
   EXPECT_EQ(by_window[Of(box)].name, L"Pause (Key)");
 }
 
+// The name-change events a screen reader hears, as (window, object, child).
+std::vector<std::tuple<HWND, LONG, LONG>>* heard_name_changes = nullptr;
+
+void CALLBACK HearNameChange(HWINEVENTHOOK, DWORD, HWND hwnd, LONG object, LONG child, DWORD, DWORD) {
+  if (heard_name_changes) heard_name_changes->emplace_back(hwnd, object, child);
+}
+
+TEST_F(WindowTest, APaintedLabelsNewCaptionIsAnnouncedAsANameChange) {
+  std::vector<std::tuple<HWND, LONG, LONG>> heard;
+  heard_name_changes = &heard;
+  HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_NAMECHANGE, nullptr,
+                                       &HearNameChange, GetCurrentProcessId(), 0,
+                                       WINEVENT_OUTOFCONTEXT);
+  ASSERT_NE(hook, nullptr);
+  label.SetCaption("RUNNING..");
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  UnhookWinEvent(hook);
+  heard_name_changes = nullptr;
+  std::vector<std::tuple<HWND, LONG, LONG>> from_frame;
+  for (const auto& event : heard)
+    if (std::get<0>(event) == Of(frame)) from_frame.push_back(event);
+  ASSERT_EQ(from_frame.size(), 1u);
+  EXPECT_EQ(std::get<1>(from_frame[0]), static_cast<LONG>(OBJID_CLIENT));
+  // The child the event names reads the new caption.
+  IAccessible* section = ObjectOf(Of(frame));
+  ASSERT_NE(section, nullptr);
+  VARIANT which;
+  VariantInit(&which);
+  which.vt = VT_I4;
+  which.lVal = std::get<2>(from_frame[0]);
+  BSTR name = nullptr;
+  EXPECT_EQ(section->get_accName(which, &name), S_OK);
+  EXPECT_EQ(std::wstring(name ? name : L""), L"RUNNING..");
+  SysFreeString(name);
+  section->Release();
+}
+
 }  // namespace
 }  // namespace pulsator::win32
