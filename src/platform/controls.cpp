@@ -69,9 +69,52 @@ bool Control::CanTakeFocus() const {
     case ControlKind::TextBox:
     case ControlKind::HScrollBar:
       return true;
+    case ControlKind::Label:
+      return Role() == AccessibleRole::Button || Role() == AccessibleRole::Link;
     default:
       return false;
   }
+}
+
+AccessibleRole Control::Role() const {
+  if (role_) return *role_;
+  switch (kind_) {
+    case ControlKind::Form: return AccessibleRole::Window;
+    case ControlKind::CommandButton: return AccessibleRole::Button;
+    case ControlKind::Timer: return AccessibleRole::None;
+    case ControlKind::CheckBox: return AccessibleRole::CheckBox;
+    case ControlKind::ComboBox: return AccessibleRole::ComboBox;
+    case ControlKind::TextBox: return AccessibleRole::Text;
+    case ControlKind::Label: return AccessibleRole::Label;
+    case ControlKind::Frame: return AccessibleRole::Group;
+    case ControlKind::HScrollBar: return AccessibleRole::ScrollBar;
+    case ControlKind::PictureBox: return AccessibleRole::Picture;
+  }
+  return AccessibleRole::None;
+}
+
+std::string Control::AccessibleName() const {
+  if (accessible_.labelled_by) return SpokenCaption(accessible_.labelled_by->Caption());
+  std::string caption = SpokenCaption(caption_);
+  if (accessible_.name.empty()) return caption;
+  if (!accessible_.then_caption || caption.empty()) return accessible_.name;
+  return accessible_.name + ": " + caption;
+}
+
+std::string SpokenCaption(const std::string& caption) {
+  std::string spoken;
+  for (size_t i = 0; i < caption.size(); ++i) {
+    // "&&" shows one ampersand; a single one marks the mnemonic's letter.
+    if (caption[i] == '&') {
+      if (i + 1 < caption.size() && caption[i + 1] == '&') spoken += caption[++i];
+      continue;
+    }
+    spoken += caption[i];
+  }
+  size_t first = spoken.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  size_t last = spoken.find_last_not_of(" :");
+  return spoken.substr(first, last - first + 1);
 }
 
 Timer::~Timer() {

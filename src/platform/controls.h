@@ -54,6 +54,28 @@ enum class Property {
 
 class Control;
 
+// What a control is to assistive technologies (screen readers, switch
+// access); each back end maps it to its own accessibility API.
+enum class AccessibleRole {
+  None, Window, Button, CheckBox, ComboBox, Text, Label, Group, ScrollBar, Picture, Link
+};
+
+// How a control is named to assistive technologies. By default a control is
+// named by its own caption. `labelled_by`: named by another control's caption
+// (a text box by the label before it). `name`: a name of its own; with
+// `then_caption` the caption follows it ("Change the left hot key: F8"), so
+// the name follows the caption as it changes.
+struct AccessibleText {
+  std::string name;
+  bool then_caption = false;
+  const Control* labelled_by = nullptr;
+  std::string description;  // what it does, when the name alone does not say
+};
+
+// A caption as words to be read: no mnemonic ampersands, no trailing colon
+// or blanks, no leading blanks.
+std::string SpokenCaption(const std::string& caption);
+
 // Implemented by a real window: told about every property change at once.
 class ControlView {
  public:
@@ -101,8 +123,19 @@ class Control {
 
   int TabIndex() const { return tab_index_; }
   void SetTabIndex(int index) { tab_index_ = index; }
-  // Only text boxes, buttons, check boxes, combo boxes and sliders take the focus.
+  // Text boxes, buttons, check boxes, combo boxes and sliders take the focus;
+  // so does a label that acts as a button or a link, so that what it does can
+  // be reached without a mouse.
   bool CanTakeFocus() const;
+
+  // Role: given by the kind unless set (a clickable label as a button or link).
+  AccessibleRole Role() const;
+  void SetRole(AccessibleRole role) { role_ = role; }
+  const AccessibleText& Accessible() const { return accessible_; }
+  void SetAccessible(AccessibleText text) { accessible_ = std::move(text); }
+  // The name and description as assistive technologies read them now.
+  std::string AccessibleName() const;
+  const std::string& AccessibleDescription() const { return accessible_.description; }
 
   void SetView(ControlView* view) { view_ = view; }
 
@@ -129,6 +162,8 @@ class Control {
   Color back_color_ = kButtonFace;
   Font font_;
   int tab_index_ = -1;
+  std::optional<AccessibleRole> role_;
+  AccessibleText accessible_;
   ControlView* view_ = nullptr;
 };
 

@@ -1,5 +1,6 @@
 #include "window/main_window_design.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,56 @@ const std::vector<Row>& MainRows() {
   return rows;
 }
 
+using R = AccessibleRole;
+
+// How assistive technologies name each control where its own caption does
+// not say it (a text box or slider is named by the caption before it; a
+// clickable label is a button or link that says what it does). Every other
+// control is named by its caption and has the role of its kind.
+struct AccessibleRow {
+  const char* name;
+  std::optional<AccessibleRole> role;
+  const char* own_name;       // "" = none
+  bool then_caption;          // the caption follows the own name
+  const char* labelled_by;    // "" = none
+  const char* description;    // "" = none
+};
+
+const std::vector<AccessibleRow>& AccessibleRows() {
+  static const std::vector<AccessibleRow> rows = {
+      {"left.hotkey_label", R::Button, "Change the left hot key", true, "", ""},
+      {"right.hotkey_label", R::Button, "Change the right hot key", true, "", ""},
+      {"left.edit_button", {}, "Change the left hot key", false, "", ""},
+      {"right.edit_button", {}, "Change the right hot key", false, "", ""},
+      {"left.key_list", {}, "", false, "left.hotkey_caption", ""},
+      {"right.key_list", {}, "", false, "right.hotkey_caption", ""},
+      {"left.capture_box", {}, "", false, "left.hotkey_caption", ""},
+      {"right.capture_box", {}, "", false, "right.hotkey_caption", ""},
+      {"left.interval_text", {}, "", false, "left.delay_caption", ""},
+      {"right.interval_text", {}, "", false, "right.delay_caption", ""},
+      {"left.interval_slider", {}, "", false, "left.delay_caption", ""},
+      {"right.interval_slider", {}, "", false, "right.delay_caption", ""},
+      {"left.disabled_label", {}, "Left mouse button", true, "", ""},
+      {"right.disabled_label", {}, "Right mouse button", true, "", ""},
+      {"web_address_label", R::Link, "", false, "", "Starts the online update"},
+      {"channels_frame", {}, "Mouse buttons", false, "", ""},
+      {"left.indicator", {}, "Left mouse button", false, "", ""},
+      {"right.indicator", {}, "Right mouse button", false, "", ""},
+      {"left.enabled_image", {}, "Left mouse button enabled", false, "", ""},
+      {"right.enabled_image", {}, "Right mouse button enabled", false, "", ""},
+      {"left.disabled_image", {}, "Left mouse button disabled", false, "", ""},
+      {"right.disabled_image", {}, "Right mouse button disabled", false, "", ""},
+      // Never shown; named all the same, so that no control is a nameless filler.
+      {"spare_text", {}, "Unused", false, "", ""},
+      {"game_key.spare_text", {}, "Unused", false, "", ""},
+      {"game_key.delay_text", {}, "Game key delay", false, "", ""},
+      {"game_key.key_text", {}, "Game key", false, "", ""},
+      {"game_key.window_title_text", {}, "Game window title", false, "", ""},
+      {"game_key.key_list", {}, "", false, "game_key.caption", ""},
+  };
+  return rows;
+}
+
 Control& AddControl(Form& form, const Row& row, Control* container) {
   switch (row.kind) {
     case K::CommandButton: return form.Add<CommandButton>(row.name, container);
@@ -170,6 +221,14 @@ std::unique_ptr<Form> BuildMainWindow() {
     Control& control = AddControl(*form, row, container);
     Apply(control, row);
     control.SetTabIndex(row.tab_index);
+  }
+
+  for (const AccessibleRow& row : AccessibleRows()) {
+    Control& control = form->Get<Control>(row.name);
+    if (row.role) control.SetRole(*row.role);
+    control.SetAccessible({row.own_name, row.then_caption,
+                           *row.labelled_by ? &form->Get<Control>(row.labelled_by) : nullptr,
+                           row.description});
   }
 
   form->Get<PictureBox>("left.indicator").SetPicture(MousePicture(MouseSide::Left, ButtonLook::Red));

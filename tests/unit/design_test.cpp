@@ -90,6 +90,75 @@ TEST(DesignTest, TabOrderIsTheDesignedOrderOfEveryControlButTheTimers) {
   EXPECT_EQ(names, expected);
 }
 
+TEST(DesignTest, EachControlHasTheAccessibleRoleAndNameThatSayWhatItIs) {
+  auto form = BuildMainWindow();
+  form->Get<Label>("left.hotkey_label").SetCaption("F8");
+  form->Get<Label>("right.rate_caption").SetCaption("Click every: 0.5 sec.");
+  using R = AccessibleRole;
+  struct Case {
+    const char* control;
+    AccessibleRole role;
+    const char* name;
+  } cases[] = {
+      {"left.hotkey_label", R::Button, "Change the left hot key: F8"},
+      {"right.hotkey_label", R::Button, "Change the right hot key: Pause (Key)"},
+      {"left.edit_button", R::Button, "Change the left hot key"},
+      {"web_address_label", R::Link, "www.pulsator.example"},
+      {"left.interval_text", R::Text, "Delay (ms)"},
+      {"right.interval_slider", R::ScrollBar, "Delay (ms)"},
+      {"left.key_list", R::ComboBox, "Hotkey"},
+      {"right.capture_box", R::Text, "Hotkey"},
+      {"left.hotkey_caption", R::Label, "Hotkey"},
+      {"right.delay_caption", R::Label, "Delay (ms)"},
+      {"right.rate_caption", R::Label, "Click every: 0.5 sec."},
+      {"running_label", R::Label, "RUNNING.."},
+      {"left.disabled_label", R::Label, "Left mouse button: Disabled"},
+      {"right.disabled_label", R::Label, "Right mouse button: Disabled"},
+      {"exit_button", R::Button, "Exit"},
+      {"left.enable_box", R::CheckBox, "Left Mouse-Button auto-fire"},
+      {"left.section", R::Group, "Left Mouse Button"},
+      {"channels_frame", R::Group, "Mouse buttons"},
+      {"right.indicator", R::Picture, "Right mouse button"},
+  };
+  for (const auto& c : cases) {
+    const Control& control = form->Get<Control>(c.control);
+    EXPECT_EQ(control.Role(), c.role) << c.control;
+    EXPECT_EQ(control.AccessibleName(), c.name) << c.control;
+  }
+  EXPECT_EQ(form->Get<Label>("web_address_label").AccessibleDescription(), "Starts the online update");
+}
+
+TEST(DesignTest, NoControlButTheTimersIsANamelessFiller) {
+  auto form = BuildMainWindow();
+  for (const auto& c : form->Controls()) {
+    if (c->Kind() == ControlKind::Timer) continue;
+    EXPECT_NE(c->Role(), AccessibleRole::None) << c->Name();
+    EXPECT_FALSE(c->AccessibleName().empty()) << c->Name();
+  }
+}
+
+TEST(DesignTest, TheHotKeyLabelsAndTheWebAddressAreReachedByTabInTheDesignedOrder) {
+  auto form = BuildMainWindow();
+  // Both channels shown, in display mode (the key lists hidden), as start-up leaves them.
+  for (const char* name : {"left.section", "right.section"}) form->Get<Frame>(name).SetVisible(true);
+  for (const char* name : {"left.key_list", "right.key_list"}) form->Get<ComboBox>(name).SetVisible(false);
+  form->SetFocus(&form->Get<CommandButton>("exit_button"));
+  std::vector<std::string> walked;
+  while (walked.size() < 60) {  // once round, back to the first
+    Control* next = form->NextInTabOrder();
+    ASSERT_NE(next, nullptr);
+    walked.push_back(next->Name());
+    if (next->Name() == "exit_button") break;
+    form->SetFocus(next);
+  }
+  const std::vector<std::string> expected = {
+      "left.enable_box", "left.interval_text", "left.edit_button", "left.interval_slider",
+      "left.hold_box", "right.enable_box", "right.interval_text", "right.edit_button",
+      "right.interval_slider", "right.hold_box", "sound_box", "start_minimized_box",
+      "save_button", "left.hotkey_label", "right.hotkey_label", "web_address_label", "exit_button"};
+  EXPECT_EQ(walked, expected);
+}
+
 TEST(DesignTest, IndicatorsStartWithRedImagesAndHoldersWithDarkOnes) {
   auto form = BuildMainWindow();
   auto& left = form->Get<PictureBox>("left.indicator");

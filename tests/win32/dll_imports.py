@@ -24,7 +24,7 @@ KNOWN_DLLS = {name.lower() + ".dll" for name in """
     shcore shell32 shlwapi user32 wldap32 ws2_32 ntdll""".split()}
 # What each executable needs beyond them, loaded only after the search is limited.
 DELAY_LOADED = {
-    "Pulsator.exe": {"bcrypt.dll", "comctl32.dll", "winmm.dll", "wininet.dll"},
+    "Pulsator.exe": {"bcrypt.dll", "comctl32.dll", "oleacc.dll", "winmm.dll", "wininet.dll"},
     "Update.exe": {"bcrypt.dll", "comctl32.dll", "wininet.dll"},
 }
 NEVER = {"urlmon.dll"}

@@ -59,7 +59,7 @@ void FormWindow::RegisterClasses() {
   }
 }
 
-FormWindow::FormWindow(Form& form) : form_(form) {
+FormWindow::FormWindow(Form& form) : form_(form), alive_(std::make_shared<FormWindow*>(this)) {
   RegisterClasses();
   dpi_ = SystemDpi();
   high_contrast_ = DesktopHighContrast();
@@ -94,6 +94,7 @@ FormWindow::FormWindow(Form& form) : form_(form) {
 }
 
 FormWindow::~FormWindow() {
+  *alive_ = nullptr;
   for (auto& node : nodes_) node->control->SetView(nullptr);
   if (form_node_->hwnd && IsWindow(form_node_->hwnd)) {
     SetWindowLongPtrW(form_node_->hwnd, GWLP_USERDATA, 0);
@@ -319,6 +320,8 @@ void FormWindow::Sync(Node& node, Property property) {
   if (c.Kind() == ControlKind::Timer) return;
   if (!hwnd) {  // a label, drawn by its container
     InvalidateLabel(node);
+    // A screen reader rereads a name only when told it changed ("RUNNING..").
+    if (property == Property::Caption) AnnounceLabelEvent(node, EVENT_OBJECT_NAMECHANGE);
     return;
   }
   node.syncing = true;
@@ -436,10 +439,7 @@ void FormWindow::MoveFocusAwayFrom(Node& node) {
   // As the control goes, the focus goes on to the next one that can take it.
   Control* next = form_.NextInTabOrder();
   Node* target = next ? by_control_[next] : nullptr;
-  if (target && target != &node && target->hwnd)
-    SetFocus(target->hwnd);
-  else
-    SetFocus(form_node_->hwnd);
+  if (!target || target == &node || !FocusOn(*target)) SetFocus(form_node_->hwnd);
 }
 
 }  // namespace pulsator::win32

@@ -17,6 +17,8 @@
 #include "platform/controls.h"
 #include "platform/win32/palette.h"
 
+struct IAccessible;  // <oleacc.h>
+
 namespace pulsator::win32 {
 
 class FormWindow;
@@ -33,6 +35,9 @@ struct Node {
 };
 
 class FormWindow : public ControlView {
+  friend class ControlAccessible;
+  friend class NativeAccessible;
+
  public:
   explicit FormWindow(Form& form);
   ~FormWindow() override;
@@ -67,6 +72,30 @@ class FormWindow : public ControlView {
   void SyncList(Node& node);
   void SyncText(Node& node, const std::string& text);
   void MoveFocusAwayFrom(Node& node);
+  // Gives the focus to a control, a label through its container; false when
+  // it has no way to take it.
+  bool FocusOn(Node& target);
+  // The label that has the focus (its container has the system's), or null.
+  Node* FocusedLabel();
+  // Accessibility (form_window_accessible.cpp): the answer to WM_GETOBJECT
+  // for the client area of a control's or container's window.
+  LRESULT AccessibleObject(Node& node, WPARAM flags);
+  // The answer for a native control's window: the system's own object, named
+  // by the model where the system cannot name it
+  // (form_window_native_accessible.cpp).
+  LRESULT NativeAccessibleObject(Node& node, WPARAM flags);
+  // The model's object for a node (one reference, the caller's).
+  IAccessible* ModelAccessible(Node& node);
+  // Sets up COM on this thread for handing objects over; false if it cannot.
+  static bool ComReady();
+  // The nodes the model places in `node` (timers aside), in the model's order.
+  std::vector<Node*> ChildrenOf(const Node& node) const;
+  // Tells assistive technologies that a painted label took the focus (the
+  // system only sees its container's window take it).
+  void AnnounceFocus(Node& label);
+  // Any other event of a painted label (its name changed), as the child of
+  // its container's window.
+  void AnnounceLabelEvent(Node& label, DWORD event);
   void ShowTopLevel();
   // Lays the window out, letters and draws it at `dpi`; the top-level window
   // takes `frame` (the system's suggestion) or its design size there.
@@ -107,6 +136,9 @@ class FormWindow : public ControlView {
   // Pictures drawn at the DPI, by the picture they stand for (kept alive).
   std::map<const Image*, std::pair<Picture, Picture>> scaled_;
   bool shown_once_ = false;
+  // The accessible objects handed out hold this; it is cleared when the
+  // window goes, so that a client that keeps one gets an error, not a crash.
+  std::shared_ptr<FormWindow*> alive_;
 };
 
 }  // namespace pulsator::win32

@@ -132,6 +132,26 @@ LRESULT FormWindow::HandleContainer(Node& node, UINT msg, WPARAM wparam, LPARAM 
     case WM_CAPTURECHANGED:
       pressed_label_ = nullptr;
       return 0;
+    case WM_KEYDOWN:
+      // A label that acts as a button or link has the focus through its
+      // container: Space or Enter clicks it.
+      if (wparam == VK_SPACE || wparam == VK_RETURN) {
+        Node* label = FocusedLabel();
+        if (label && label->container == &node && label->control->UsableOnScreen()) {
+          label->control->RaiseClick();
+          return 0;
+        }
+      }
+      break;
+    case WM_KILLFOCUS:
+      // The focus rectangle of a label it held goes.
+      if (Control* active = form_.ActiveControl(); active && active->Kind() == ControlKind::Label)
+        if (Node* label = by_control_[active]; label && label->container == &node) InvalidateLabel(*label);
+      break;
+    case WM_GETOBJECT:
+      if (static_cast<LONG>(lparam) == static_cast<LONG>(OBJID_CLIENT))
+        return AccessibleObject(node, wparam);
+      break;
     default:
       break;
   }
@@ -164,10 +184,7 @@ LRESULT FormWindow::HandleContainer(Node& node, UINT msg, WPARAM wparam, LPARAM 
           Control* active = form_.ActiveControl();
           if (!active || !active->UsableOnScreen()) active = form_.NextInTabOrder();
           Node* target = active ? by_control_[active] : nullptr;
-          if (target && target->hwnd) {
-            SetFocus(target->hwnd);
-            return 0;
-          }
+          if (target && FocusOn(*target)) return 0;
         }
         break;
       default:
@@ -180,6 +197,10 @@ LRESULT FormWindow::HandleContainer(Node& node, UINT msg, WPARAM wparam, LPARAM 
 LRESULT FormWindow::HandleControl(Node& node, HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   Control& c = *node.control;
   switch (msg) {
+    case WM_GETOBJECT:
+      if (hwnd == node.hwnd && static_cast<LONG>(lparam) == static_cast<LONG>(OBJID_CLIENT))
+        if (LRESULT object = NativeAccessibleObject(node, wparam)) return object;
+      break;
     case WM_SETFOCUS: {
       LRESULT result = DefSubclassProc(hwnd, msg, wparam, lparam);
       form_.SetFocus(&c);
@@ -314,12 +335,36 @@ bool FormWindow::ClickMnemonic(wchar_t letter) {
   return false;
 }
 
+bool FormWindow::FocusOn(Node& target) {
+  if (target.hwnd) {
+    SetFocus(target.hwnd);
+    return true;
+  }
+  // A windowless label: its container takes the system's focus, the model's
+  // focus is on the label.
+  if (target.control->Kind() != ControlKind::Label || !target.container || !target.container->hwnd)
+    return false;
+  SetFocus(target.container->hwnd);
+  form_.SetFocus(target.control);
+  InvalidateLabel(target);
+  AnnounceFocus(target);
+  return true;
+}
+
+Node* FormWindow::FocusedLabel() {
+  Control* active = form_.ActiveControl();
+  if (!active || active->Kind() != ControlKind::Label) return nullptr;
+  Node* node = by_control_[active];
+  if (!node || !node->container || GetFocus() != node->container->hwnd) return nullptr;
+  return node;
+}
+
 bool FormWindow::PreTranslate(const MSG& msg) {
   if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB &&
       !(GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0)) {
     Control* next = form_.NextInTabOrder(GetKeyState(VK_SHIFT) < 0);
     Node* target = next ? by_control_[next] : nullptr;
-    if (target && target->hwnd) SetFocus(target->hwnd);
+    if (target) FocusOn(*target);
     return true;
   }
   if (msg.message == WM_SYSCHAR) {

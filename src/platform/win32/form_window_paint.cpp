@@ -64,6 +64,14 @@ void FormWindow::PaintLabel(HDC dc, Node& node) {
   std::wstring caption = Widen(c.Caption());
   DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &r,
             DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX);
+  if (FocusedLabel() == &node) {
+    // The system's dotted rectangle round the text shows the focus.
+    RECT text = r;
+    DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &text,
+              DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
+    IntersectRect(&text, &text, &r);
+    DrawFocusRect(dc, &text);
+  }
   SelectObject(dc, old_font);
 }
 

@@ -30,7 +30,23 @@ int ModelButton(Qt::MouseButton button) {
 
 LabelWidget::LabelWidget(Label& label, WidgetHost& host, QWidget* parent)
     : QWidget(parent), label_(label), host_(host) {
-  setFocusPolicy(Qt::NoFocus);
+  // By keyboard only: a mouse click on a label leaves the focus where it is.
+  setFocusPolicy(label.CanTakeFocus() ? Qt::TabFocus : Qt::NoFocus);
+}
+
+void LabelWidget::Press() {
+  if (label_.UsableOnScreen()) host_.Dispatch([this] { label_.RaiseClick(); });
+}
+
+void LabelWidget::keyPressEvent(QKeyEvent* event) {
+  bool activates = event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
+                   event->key() == Qt::Key_Enter;
+  if (!activates || !label_.CanTakeFocus() || event->modifiers() & ~Qt::KeypadModifier) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  event->accept();
+  Press();
 }
 
 void LabelWidget::paintEvent(QPaintEvent*) {
@@ -43,7 +59,14 @@ void LabelWidget::paintEvent(QPaintEvent*) {
   p.setPen(label_.Enabled() ? TextColor(label_.ForeColor(), back)
                             : palette().color(QPalette::Disabled, QPalette::WindowText));
   p.setFont(font());
-  p.drawText(rect(), kTextFlags, ToQString(label_.Caption()));
+  QRect text;
+  p.drawText(rect(), kTextFlags, ToQString(label_.Caption()), &text);
+  // The focus shows as the system's dotted rectangle round the text.
+  if (hasFocus()) {
+    QPen dots(p.pen().color(), 1, Qt::DotLine);
+    p.setPen(dots);
+    p.drawRect(text.adjusted(-1, 0, 0, -1) & rect().adjusted(0, 0, -1, -1));
+  }
 }
 
 void LabelWidget::mousePressEvent(QMouseEvent* event) {
@@ -53,7 +76,7 @@ void LabelWidget::mousePressEvent(QMouseEvent* event) {
 void LabelWidget::mouseReleaseEvent(QMouseEvent* event) {
   bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
   pressed_ = false;
-  if (click && label_.UsableOnScreen()) host_.Dispatch([this] { label_.RaiseClick(); });
+  if (click) Press();
 }
 
 // --- Frame -------------------------------------------------------------------

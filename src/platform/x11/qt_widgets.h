@@ -31,20 +31,27 @@ class ControlWidget {
  public:
   virtual ~ControlWidget() = default;
   virtual QWidget* Widget() = 0;
+  virtual Control& Model() = 0;
+  // An assistive technology's "press" on a control the toolkit paints.
+  virtual void Press() {}
   // Shows the model's new value of `property` (the kind-specific ones; the
   // window applies geometry, visibility, state, font and colours itself).
   virtual void Update(Property property) = 0;
 };
 
-// Windowless in the original toolkit: painted, never focused.
+// Windowless in the original toolkit: painted, and focused only when it acts
+// as a button or a link (Space or Enter then clicks it).
 class LabelWidget : public QWidget, public ControlWidget {
  public:
   LabelWidget(Label& label, WidgetHost& host, QWidget* parent);
   QWidget* Widget() override { return this; }
+  Control& Model() override { return label_; }
+  void Press() override;
   void Update(Property) override { update(); }
 
  protected:
   void paintEvent(QPaintEvent*) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 
@@ -58,6 +65,7 @@ class FrameWidget : public QWidget, public ControlWidget {
  public:
   FrameWidget(Frame& frame, QWidget* parent);
   QWidget* Widget() override { return this; }
+  Control& Model() override { return frame_; }
   void Update(Property) override { update(); }
 
  protected:
@@ -71,6 +79,7 @@ class PictureWidget : public QWidget, public ControlWidget {
  public:
   PictureWidget(PictureBox& picture, WidgetHost& host, QWidget* parent);
   QWidget* Widget() override { return this; }
+  Control& Model() override { return picture_; }
   void Update(Property property) override;
 
  protected:
@@ -87,6 +96,7 @@ class ButtonWidget : public QPushButton, public ControlWidget {
  public:
   ButtonWidget(CommandButton& button, WidgetHost& host, QWidget* parent);
   QWidget* Widget() override { return this; }
+  Control& Model() override { return button_; }
   void Update(Property property) override;
 
  private:
@@ -97,6 +107,7 @@ class CheckWidget : public QCheckBox, public ControlWidget {
  public:
   CheckWidget(CheckBox& check, WidgetHost& host, QWidget* parent);
   QWidget* Widget() override { return this; }
+  Control& Model() override { return check_; }
   void Update(Property property) override;
 
  protected:
@@ -112,6 +123,7 @@ class TextWidget : public QLineEdit, public ControlWidget {
  public:
   TextWidget(TextBox& text, WidgetHost& host, QWidget* parent);
   QWidget* Widget() override { return this; }
+  Control& Model() override { return text_; }
   void Update(Property property) override;
 
  protected:
@@ -127,6 +139,7 @@ class ComboWidget : public QComboBox, public ControlWidget {
  public:
   ComboWidget(ComboBox& combo, WidgetHost& host, QWidget* parent);
   QWidget* Widget() override { return this; }
+  Control& Model() override { return combo_; }
   void Update(Property property) override;
 
  private:
@@ -141,6 +154,7 @@ class ScrollWidget : public QScrollBar, public ControlWidget {
  public:
   ScrollWidget(HScrollBar& scroll, WidgetHost& host, QWidget* parent);
   QWidget* Widget() override { return this; }
+  Control& Model() override { return scroll_; }
   void Update(Property property) override;
 
  private:

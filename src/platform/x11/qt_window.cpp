@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/x11/qt_accessible.h"
 #include "platform/x11/qt_convert.h"
 
 namespace pulsator::qt {
@@ -18,6 +19,8 @@ namespace pulsator::qt {
 FormWindow::FormWindow(FormView& view) : QWidget(nullptr), view_(view) {
   setAutoFillBackground(true);
 }
+
+Control& FormWindow::Model() { return view_.GetForm(); }
 
 void FormWindow::closeEvent(QCloseEvent* event) {
   bool accept = true;
@@ -47,6 +50,7 @@ FormView::~FormView() {
 }
 
 void FormView::Build() {
+  InstallAccessibleFactory();
   window_ = std::make_unique<FormWindow>(*this);
   form_.SetView(this);
   for (Property p : {Property::Geometry, Property::Caption, Property::Font, Property::BackColor,
@@ -71,6 +75,7 @@ void FormView::Build() {
                        Property::Enabled})
       ApplyCommon(control, widget->Widget(), p);
   }
+  ShowAccessibleTexts();
   StackLabelsBelow();
   SetTabOrder();
   focus_connection_ = QObject::connect(qApp, &QApplication::focusChanged, window_.get(),
@@ -251,6 +256,12 @@ void FormView::OnPropertyChanged(Control& control, Property property) {
   if (it == widgets_.end()) return;
   ApplyCommon(control, it->second->Widget(), property);
   it->second->Update(property);
+  // A name may come from another control's caption (a slider's from its label).
+  if (property == Property::Caption) ShowAccessibleTexts();
+}
+
+void FormView::ShowAccessibleTexts() {
+  for (const auto& [control, widget] : widgets_) ShowAccessibleText(*control, *widget->Widget());
 }
 
 void FormView::Dispatch(const std::function<void()>& event) {

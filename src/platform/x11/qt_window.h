@@ -14,9 +14,12 @@ namespace pulsator::qt {
 
 class FormView;
 
-class FormWindow : public QWidget {
+class FormWindow : public QWidget, public ControlWidget {
  public:
   explicit FormWindow(FormView& view);
+  QWidget* Widget() override { return this; }
+  Control& Model() override;
+  void Update(Property) override {}
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -56,6 +59,7 @@ class FormView : public ControlView, public WidgetHost {
   void ApplyForm(Property property);
   void ApplyColors(Control& control, QWidget* widget);
   void SetTabOrder();
+  void ShowAccessibleTexts();
   void StackLabelsBelow();
   // Qt's focus follows the model's active control, and the other way round.
   void SyncFocus();

@@ -3,9 +3,16 @@
 // when the user clicks, types or scrolls.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "platform/win32/form_window.h"
+
+#include <oleacc.h>
+
+#include "platform/win32/text.h"
 #include "platform/win32/win32_platform.h"
 #include "win32_test_support.h"
 
@@ -326,6 +333,317 @@ TEST_F(WindowTest, AClosedWindowIsGoneAndItsFormNoLongerDrawn) {
   other.SetCaption("closed");
   text.SetCaption("closed");
   EXPECT_EQ(platform.WindowOf(*form), view) << "the other window stays";
+}
+
+TEST_F(WindowTest, ALabelThatActsAsAButtonIsReachedByTabAndClickedBySpace) {
+  ShowWindow(Top(), SW_SHOW);
+  SetForegroundWindow(Top());
+  label.SetRole(AccessibleRole::Button);
+  label.SetTabIndex(5);
+  int clicks = 0;
+  label.Click = [&] { ++clicks; };
+  SetFocus(Of(bar));
+  MSG tab{Of(bar), WM_KEYDOWN, VK_TAB, 0, 0, {0, 0}};
+  EXPECT_TRUE(view->PreTranslate(tab));
+  EXPECT_EQ(form->ActiveControl(), &label);
+  // Painted by its container, the label has the focus through it.
+  EXPECT_EQ(GetFocus(), Of(frame));
+  // A screen reader asks the focused window which of its parts has the focus.
+  IAccessible* container = nullptr;
+  ASSERT_EQ(AccessibleObjectFromWindow(Of(frame), static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                       reinterpret_cast<void**>(&container)),
+            S_OK);
+  VARIANT focus;
+  VariantInit(&focus);
+  EXPECT_EQ(container->get_accFocus(&focus), S_OK);
+  ASSERT_EQ(focus.vt, VT_I4);
+  EXPECT_NE(focus.lVal, CHILDID_SELF);
+  BSTR name = nullptr;
+  EXPECT_EQ(container->get_accName(focus, &name), S_OK);
+  EXPECT_EQ(std::wstring(name ? name : L""), L"Pause (Key)");
+  SysFreeString(name);
+  container->Release();
+  SendMessageW(Of(frame), WM_KEYDOWN, VK_SPACE, 0);
+  SendMessageW(Of(frame), WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_EQ(clicks, 2);
+  SendMessageW(Of(frame), WM_KEYDOWN, 'A', 0);
+  EXPECT_EQ(clicks, 2);
+  MSG on{Of(frame), WM_KEYDOWN, VK_TAB, 0, 0, {0, 0}};
+  EXPECT_TRUE(view->PreTranslate(on));
+  EXPECT_EQ(form->ActiveControl(), &button) << "round to the first";
+  EXPECT_EQ(GetFocus(), Of(button));
+  SendMessageW(Of(frame), WM_KEYDOWN, VK_SPACE, 0);
+  EXPECT_EQ(clicks, 2) << "a label without the focus takes no keys";
+}
+
+// What a screen reader reads of one accessible object.
+struct Read {
+  LONG role = 0;
+  std::wstring name;
+  std::wstring description;
+  LONG state = 0;
+};
+
+Read ReadOf(IAccessible& object) {
+  VARIANT self;
+  VariantInit(&self);
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  Read read;
+  VARIANT role;
+  VariantInit(&role);
+  if (object.get_accRole(self, &role) == S_OK && role.vt == VT_I4) read.role = role.lVal;
+  BSTR text = nullptr;
+  if (object.get_accName(self, &text) == S_OK && text) read.name = text;
+  SysFreeString(text);
+  text = nullptr;
+  if (object.get_accDescription(self, &text) == S_OK && text) read.description = text;
+  SysFreeString(text);
+  VARIANT state;
+  VariantInit(&state);
+  if (object.get_accState(self, &state) == S_OK && state.vt == VT_I4) read.state = state.lVal;
+  return read;
+}
+
+// The accessible object of a control's window, as a screen reader gets it.
+IAccessible* ObjectOf(HWND hwnd) {
+  IAccessible* object = nullptr;
+  if (AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                 reinterpret_cast<void**>(&object)) != S_OK)
+    return nullptr;
+  return object;
+}
+
+std::wstring ValueOf(IAccessible& object) {
+  VARIANT self;
+  VariantInit(&self);
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  BSTR text = nullptr;
+  std::wstring value;
+  if (object.get_accValue(self, &text) == S_OK && text) value = text;
+  SysFreeString(text);
+  return value;
+}
+
+// The window an accessible object says it belongs to (what
+// WindowFromAccessibleObject asks first), or null.
+HWND WindowOf(IAccessible& object) {
+  IOleWindow* window = nullptr;
+  if (object.QueryInterface(IID_IOleWindow, reinterpret_cast<void**>(&window)) != S_OK || !window)
+    return nullptr;
+  HWND hwnd = nullptr;
+  if (window->GetWindow(&hwnd) != S_OK) hwnd = nullptr;
+  window->Release();
+  return hwnd;
+}
+
+// Every object under `object`, depth first, by name.
+void Collect(IAccessible& object, std::map<std::wstring, Read>& out) {
+  long count = 0;
+  ASSERT_EQ(object.get_accChildCount(&count), S_OK);
+  for (long i = 1; i <= count; ++i) {
+    VARIANT which;
+    VariantInit(&which);
+    which.vt = VT_I4;
+    which.lVal = i;
+    IDispatch* dispatch = nullptr;
+    HRESULT got = object.get_accChild(which, &dispatch);
+    // A native control's parts are the system's to give (Wine gives none of
+    // them as objects); every object from the model gives its children.
+    if (got != S_OK && WindowOf(object)) continue;
+    ASSERT_EQ(got, S_OK);
+    IAccessible* child = nullptr;
+    ASSERT_EQ(dispatch->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(&child)), S_OK);
+    dispatch->Release();
+    Read read = ReadOf(*child);
+    out[read.name] = read;
+    Collect(*child, out);
+    child->Release();
+  }
+}
+
+TEST_F(WindowTest, AssistiveTechnologiesReadEachControlsRoleAndNameFromTheModel) {
+  form->SetCaption("Pulsator 1.04");
+  label.SetRole(AccessibleRole::Button);
+  label.SetAccessible({"Change the left hot key", true, nullptr, "Opens the key list"});
+  bar.SetAccessible({"", false, &check, ""});
+  IAccessible* window = nullptr;
+  ASSERT_EQ(AccessibleObjectFromWindow(Top(), static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                       reinterpret_cast<void**>(&window)),
+            S_OK);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(ReadOf(*window).name, L"Pulsator 1.04");
+  std::map<std::wstring, Read> read;
+  Collect(*window, read);
+  struct Case {
+    const wchar_t* name;
+    LONG role;
+  } cases[] = {
+      {L"Exit", ROLE_SYSTEM_PUSHBUTTON},
+      {L"Left", ROLE_SYSTEM_CHECKBUTTON},  // the check box (the slider named by it is read below)
+      {L"Change the left hot key: Pause (Key)", ROLE_SYSTEM_PUSHBUTTON},
+      {L"Left Mouse Button", ROLE_SYSTEM_GROUPING},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(read.count(c.name)) << Narrow(c.name);
+    EXPECT_EQ(read[c.name].role, c.role) << Narrow(c.name);
+  }
+  EXPECT_EQ(read[L"Change the left hot key: Pause (Key)"].description, L"Opens the key list");
+  EXPECT_TRUE(read[L"Change the left hot key: Pause (Key)"].state & STATE_SYSTEM_FOCUSABLE);
+  window->Release();
+
+  // A native control answers for itself, named by the caption the model gives it.
+  IAccessible* slider = nullptr;
+  ASSERT_EQ(AccessibleObjectFromWindow(Of(bar), static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                       reinterpret_cast<void**>(&slider)),
+            S_OK);
+  Read of_slider = ReadOf(*slider);
+  EXPECT_EQ(of_slider.role, ROLE_SYSTEM_SCROLLBAR);
+  EXPECT_EQ(of_slider.name, L"Left");
+  slider->Release();
+}
+
+TEST_F(WindowTest, AScreenReadersDefaultActionClicksALabelThatActsAsAButton) {
+  label.SetRole(AccessibleRole::Button);
+  int clicks = 0;
+  label.Click = [&] { ++clicks; };
+  IAccessible* frame_object = nullptr;
+  ASSERT_EQ(AccessibleObjectFromWindow(Of(frame), static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                       reinterpret_cast<void**>(&frame_object)),
+            S_OK);
+  long count = 0;
+  ASSERT_EQ(frame_object->get_accChildCount(&count), S_OK);
+  bool found = false;
+  for (long i = 1; i <= count; ++i) {
+    VARIANT which;
+    VariantInit(&which);
+    which.vt = VT_I4;
+    which.lVal = i;
+    IDispatch* dispatch = nullptr;
+    ASSERT_EQ(frame_object->get_accChild(which, &dispatch), S_OK);
+    IAccessible* child = nullptr;
+    ASSERT_EQ(dispatch->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(&child)), S_OK);
+    dispatch->Release();
+    if (ReadOf(*child).role == ROLE_SYSTEM_PUSHBUTTON) {
+      found = true;
+      VARIANT self;
+      VariantInit(&self);
+      self.vt = VT_I4;
+      self.lVal = CHILDID_SELF;
+      BSTR action = nullptr;
+      EXPECT_EQ(child->get_accDefaultAction(self, &action), S_OK);
+      EXPECT_EQ(std::wstring(action ? action : L""), L"Press");
+      SysFreeString(action);
+      EXPECT_EQ(child->accDoDefaultAction(self), S_OK);
+    }
+    child->Release();
+  }
+  frame_object->Release();
+  EXPECT_TRUE(found);
+  EXPECT_EQ(clicks, 1);
+}
+
+
+TEST_F(WindowTest, NativeControlsKeepTheSystemsObjectsWithTheModelsNames) {
+  for (const char* key : {"F6", "F7", "F8", "Pause"}) combo.AddItem(key);
+  combo.SetListIndex(2);
+  combo.SetAccessible({"Left hot key", false, nullptr, ""});
+  box.SetText("250");
+  box.SetAccessible({"", false, &label, ""});
+
+  // The combo box: the system's object, with the model's name and (where
+  // the system's says only "a window") role and chosen row.
+  IAccessible* keys = ObjectOf(Of(combo));
+  ASSERT_NE(keys, nullptr);
+  Read of_keys = ReadOf(*keys);
+  EXPECT_EQ(of_keys.role, ROLE_SYSTEM_COMBOBOX);
+  EXPECT_EQ(of_keys.name, L"Left hot key");
+  EXPECT_EQ(ValueOf(*keys), L"F8");
+  // Its parts (text field, button, list) are the system's children of it;
+  // the model's object had none. (Wine 8 exposes only the text field, and
+  // no rows of any list, so the rows themselves are not read here.)
+  long parts = 0;
+  EXPECT_EQ(keys->get_accChildCount(&parts), S_OK);
+  EXPECT_GE(parts, 1) << "the combo box's parts are reached from it";
+  EXPECT_EQ(WindowOf(*keys), Of(combo));
+  keys->Release();
+
+  // The edit box: its value as typed, the window it belongs to, named by the
+  // painted label before it, which the system cannot find.
+  SetWindowTextW(Of(box), L"1234");
+  IAccessible* delay = ObjectOf(Of(box));
+  ASSERT_NE(delay, nullptr);
+  Read of_delay = ReadOf(*delay);
+  EXPECT_EQ(of_delay.role, ROLE_SYSTEM_TEXT);
+  EXPECT_EQ(of_delay.name, L"Pause (Key)");
+  EXPECT_EQ(ValueOf(*delay), L"1234");
+  EXPECT_EQ(WindowOf(*delay), Of(box)) << "the system's object knows its window";
+  delay->Release();
+
+  // Reached from the frame, a native child is the same system object.
+  IAccessible* section = ObjectOf(Of(frame));
+  ASSERT_NE(section, nullptr);
+  std::map<HWND, Read> by_window;
+  long count = 0;
+  ASSERT_EQ(section->get_accChildCount(&count), S_OK);
+  for (long i = 1; i <= count; ++i) {
+    VARIANT which;
+    VariantInit(&which);
+    which.vt = VT_I4;
+    which.lVal = i;
+    IDispatch* dispatch = nullptr;
+    ASSERT_EQ(section->get_accChild(which, &dispatch), S_OK);
+    IAccessible* child = nullptr;
+    ASSERT_EQ(dispatch->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(&child)), S_OK);
+    dispatch->Release();
+    by_window[WindowOf(*child)] = ReadOf(*child);
+    child->Release();
+  }
+  section->Release();
+  ASSERT_TRUE(by_window.count(Of(combo)));
+  EXPECT_EQ(by_window[Of(combo)].role, ROLE_SYSTEM_COMBOBOX);
+  EXPECT_EQ(by_window[Of(combo)].name, L"Left hot key");
+  ASSERT_TRUE(by_window.count(Of(box)));
+  EXPECT_EQ(by_window[Of(box)].name, L"Pause (Key)");
+}
+
+// The name-change events a screen reader hears, as (window, object, child).
+std::vector<std::tuple<HWND, LONG, LONG>>* heard_name_changes = nullptr;
+
+void CALLBACK HearNameChange(HWINEVENTHOOK, DWORD, HWND hwnd, LONG object, LONG child, DWORD, DWORD) {
+  if (heard_name_changes) heard_name_changes->emplace_back(hwnd, object, child);
+}
+
+TEST_F(WindowTest, APaintedLabelsNewCaptionIsAnnouncedAsANameChange) {
+  std::vector<std::tuple<HWND, LONG, LONG>> heard;
+  heard_name_changes = &heard;
+  HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_NAMECHANGE, nullptr,
+                                       &HearNameChange, GetCurrentProcessId(), 0,
+                                       WINEVENT_OUTOFCONTEXT);
+  ASSERT_NE(hook, nullptr);
+  label.SetCaption("RUNNING..");
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  UnhookWinEvent(hook);
+  heard_name_changes = nullptr;
+  std::vector<std::tuple<HWND, LONG, LONG>> from_frame;
+  for (const auto& event : heard)
+    if (std::get<0>(event) == Of(frame)) from_frame.push_back(event);
+  ASSERT_EQ(from_frame.size(), 1u);
+  EXPECT_EQ(std::get<1>(from_frame[0]), static_cast<LONG>(OBJID_CLIENT));
+  // The child the event names reads the new caption.
+  IAccessible* section = ObjectOf(Of(frame));
+  ASSERT_NE(section, nullptr);
+  VARIANT which;
+  VariantInit(&which);
+  which.vt = VT_I4;
+  which.lVal = std::get<2>(from_frame[0]);
+  BSTR name = nullptr;
+  EXPECT_EQ(section->get_accName(which, &name), S_OK);
+  EXPECT_EQ(std::wstring(name ? name : L""), L"RUNNING..");
+  SysFreeString(name);
+  section->Release();
 }
 
 }  // namespace
