@@ -662,13 +662,22 @@ def case_german_decimal_separator(args):
         xid = run.window(TITLE, "PulsatorForm")["xid"]
         xdotool("key", "--window", str(xid), "End", *["BackSpace"] * 5, "5", "0", "comma", "5")
         wait_for(lambda: run.control_text(TITLE, box) == "50,5", REACT, 'the box to show "50,5" as typed')
-        xdotool("key", "--window", str(xid), "Return")
         seen = []
 
         def applied():
             seen[:] = [run.control_text(TITLE, box)]
             return seen[0] != "50,5"
-        wait_for(applied, REACT, "Enter to apply the typed interval")
+        # On a loaded machine Wine once dropped a key sent to the window; a
+        # second Enter is harmless (the box already holds the applied value).
+        for press in range(3):
+            xdotool("key", "--window", str(xid), "Return")
+            try:
+                wait_for(applied, REACT / 3, "Enter to apply the typed interval")
+                break
+            except TestFailure:
+                if press == 2:
+                    raise
+                print(f"Enter number {press + 1} did not reach the box; pressing it again")
         check(seen[0] == "50", f'"50,5" with a German decimal comma became {seen[0]!r}, not "50"')
 
 
