@@ -83,6 +83,11 @@ class Desktop:
         self.procs = []
         self.log_path = os.path.join(cwd, "wine.log")
         self.log = open(self.log_path, "wb")
+        # The user's environment for every Wine program of the case, the
+        # probe included: Wine writes the locale of each program it starts
+        # into the prefix's user settings when it differs from the stored
+        # one, and the program under test reads its number format there.
+        self.user_env = None
 
     def close(self):
         for proc in reversed(self.procs):
@@ -106,7 +111,7 @@ class Desktop:
 
     def probe(self, *args, timeout=REACT + 30):
         """Runs a probe command to its end; (exit status, output lines)."""
-        proc = self.wine(self.probe_exe, *args, stdout=subprocess.PIPE)
+        proc = self.wine(self.probe_exe, *args, stdout=subprocess.PIPE, env=self.user_env)
         try:
             out, _ = proc.communicate(timeout=timeout)
         except subprocess.TimeoutExpired:
@@ -203,7 +208,7 @@ class Run(Desktop):
         shutil.rmtree(self.base, ignore_errors=True)
 
     def start_app(self, env=None):
-        return self.wine("Pulsator.exe", env=env)
+        return self.wine("Pulsator.exe", env=env or self.user_env)
 
     # --- controls, from the design table -----------------------------------------
     def child(self, title, name):
@@ -654,7 +659,8 @@ def case_german_decimal_separator(args):
     """A German user types the interval with the decimal comma: "50,5" is
     50 ms (the tie to the even number), not a non-number that becomes 10."""
     with Run(args, ["DisabledLeft=0", "Beep=0", "IntervalLeft=200"]) as run:
-        run.start_app(german_user(run.base))
+        run.user_env = german_user(run.base)
+        run.start_app()
         run.wait_title(TITLE, START)
         box = "left.interval_text"
         wait_for(lambda: run.control_text(TITLE, box) == "200", REACT, "the left interval box to show 200")
@@ -667,17 +673,8 @@ def case_german_decimal_separator(args):
         def applied():
             seen[:] = [run.control_text(TITLE, box)]
             return seen[0] != "50,5"
-        # On a loaded machine Wine once dropped a key sent to the window; a
-        # second Enter is harmless (the box already holds the applied value).
-        for press in range(3):
-            xdotool("key", "--window", str(xid), "Return")
-            try:
-                wait_for(applied, REACT / 3, "Enter to apply the typed interval")
-                break
-            except TestFailure:
-                if press == 2:
-                    raise
-                print(f"Enter number {press + 1} did not reach the box; pressing it again")
+        xdotool("key", "--window", str(xid), "Return")
+        wait_for(applied, REACT, "Enter to apply the typed interval")
         check(seen[0] == "50", f'"50,5" with a German decimal comma became {seen[0]!r}, not "50"')
 
 
