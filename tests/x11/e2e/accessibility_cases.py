@@ -146,8 +146,8 @@ def case_every_control_named(s):
     s.key("F8")
 
 
-# The Tab key's walk from the Exit button once round the window: the spec's tab
-# order, with the hot-key caption and the web address where it puts them.
+# The Tab key's walk from the Exit button once round the window: the window's designed tab
+# order, with the hot-key caption and the web address in their designed places.
 TAB_WALK = [
     ("check box", "Left Mouse-Button auto-fire"),
     ("text", "Delay (ms)"),
