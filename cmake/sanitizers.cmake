@@ -6,7 +6,8 @@
 #                      the code they reach instrumented for coverage
 option(PULSATOR_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(PULSATOR_FUZZ "Build the libFuzzer targets (needs clang)" OFF)
-set(PULSATOR_FUZZ_SECONDS 60 CACHE STRING "How long each fuzz target runs as a test")
+set(PULSATOR_FUZZ_SECONDS 15 CACHE STRING "How long each fuzz target runs in the default run (label fuzz)")
+set(PULSATOR_FUZZ_LONG_SECONDS 600 CACHE STRING "How long each fuzz target runs under the label fuzz-long")
 
 if(PULSATOR_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all

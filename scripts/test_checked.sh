@@ -2,13 +2,14 @@
 # The checked build, run by scripts/test.sh: the portable program and its unit
 # and behaviour suite built with clang under AddressSanitizer and
 # UndefinedBehaviorSanitizer (any finding fails the test), and the libFuzzer
-# targets of tests/fuzz, each fuzzing for a minute from its seed corpus
-# (CTest label fuzz). Set PULSATOR_FUZZ_SECONDS for longer runs.
+# targets of tests/fuzz, each fuzzing for 15 s from its seed corpus
+# (CTest label fuzz). Set PULSATOR_FUZZ_SECONDS for longer runs here, or run
+# the label fuzz-long in the build folder (ten minutes each by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${PULSATOR_CHECKED_BUILD:-build-asan}
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DPULSATOR_X11=OFF -DPULSATOR_TESTS=ON -DPULSATOR_SANITIZE=ON -DPULSATOR_FUZZ=ON \
-  -DPULSATOR_FUZZ_SECONDS="${PULSATOR_FUZZ_SECONDS:-60}"
+  -DPULSATOR_FUZZ_SECONDS="${PULSATOR_FUZZ_SECONDS:-15}"
 cmake --build "$build" -j2
-(cd "$build" && ctest --output-on-failure -j2)
+(cd "$build" && ctest --output-on-failure -j2 -LE fuzz-long)
