@@ -1,7 +1,9 @@
-// Process and file services. Paths go to the system as UTF-16, so a program
+// The process's own files: where the executable lies, the checked start of
+// another program, the end. Paths go to the system as UTF-16, so a program
 // folder named in any script works.
 #include <vector>
 
+#include "platform/system_files.h"
 #include "platform/win32/held_file.h"
 #include "platform/win32/processes.h"
 #include "platform/win32/text.h"
@@ -25,7 +27,7 @@ std::wstring ModulePath() {
 std::string Win32Platform::ExecutableDirectory() {
   std::wstring path = ModulePath();
   size_t slash = path.find_last_of(L"\\/");
-  if (slash == std::wstring::npos) return CurrentDirectory();
+  if (slash == std::wstring::npos) return system::CurrentDirectory();
   std::wstring directory = path.substr(0, slash);
   // A drive root keeps its separator ("C:\").
   if (directory.size() == 2 && directory[1] == L':') directory += L'\\';
@@ -44,27 +46,6 @@ std::string Win32Platform::ExecutableFileName() {
   std::wstring path = ModulePath();
   size_t slash = path.find_last_of(L"\\/");
   return Narrow(slash == std::wstring::npos ? path : path.substr(slash + 1));
-}
-
-std::string Win32Platform::CurrentDirectory() {
-  DWORD length = GetCurrentDirectoryW(0, nullptr);
-  std::wstring directory(length, L'\0');
-  length = GetCurrentDirectoryW(length, directory.data());
-  directory.resize(length);
-  return Narrow(directory);
-}
-
-bool Win32Platform::FileExists(const std::string& path) {
-  DWORD attributes = GetFileAttributesW(Widen(path).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool Win32Platform::CreateEmptyFile(const std::string& path) {
-  // Never through a link: a new file, or a plain file of that name emptied.
-  std::error_code ec;
-  portable::FileSteps::File file = files_.Create(path, "", ec);
-  if (!file && ec == std::errc::file_exists) file = files_.Open(path, ec);
-  return file && !files_.Write(*file, "");
 }
 
 CheckedStart Win32Platform::StartCheckedProgram(const std::string& program_file,

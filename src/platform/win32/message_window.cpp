@@ -72,12 +72,11 @@ void Win32Platform::CheckHeldKeys() {
   if (held_hot_keys_.empty()) KillTimer(message_window_, kHeldKeyTimer);
 }
 
-void Win32Platform::SetHotKeyHandler(std::function<void(int id)> on_press) {
+void Win32Platform::SetPressHandler(std::function<void(int id)> on_press) {
   on_hot_key_ = std::move(on_press);
 }
 
-HotKeyResult Win32Platform::RegisterHotKey(int id, std::uint8_t modifiers,
-                                           std::uint32_t key_code) {
+HotKeyResult Win32Platform::Register(int id, std::uint8_t modifiers, std::uint32_t key_code) {
   // An id holds one key; the system would keep both (Windows) or move the
   // id to the new key (Wine).
   if (hot_key_ids_.count(id)) return HotKeyResult::Taken;
@@ -93,7 +92,7 @@ HotKeyResult Win32Platform::RegisterHotKey(int id, std::uint8_t modifiers,
   return HotKeyResult::Registered;
 }
 
-void Win32Platform::UnregisterHotKey(int id) {
+void Win32Platform::Unregister(int id) {
   if (hot_key_ids_.erase(id)) ::UnregisterHotKey(message_window_, id);
   if (held_hot_keys_.erase(id) && held_hot_keys_.empty()) KillTimer(message_window_, kHeldKeyTimer);
 }

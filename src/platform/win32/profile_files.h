@@ -8,7 +8,7 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/profile_strings.h"
 #include "platform/portable/file_steps.h"
 
 namespace pulsator::win32 {

@@ -5,9 +5,16 @@
 #include <string>
 
 #include "core/product.h"
+#include "platform/platform_services.h"
+#include "platform/portable/portable_profile_strings.h"
+#include "platform/system_files.h"
+#include "platform/system_signatures.h"
 #include "platform/x11/command_line.h"
+#include "platform/x11/posix_file_steps.h"
 #include "platform/x11/qt_look.h"
 #include "platform/x11/qt_platform.h"
+#include "platform/x11/x11_global_hot_keys.h"
+#include "platform/x11/xtest_pointer_input.h"
 #include "release/release_identity.h"
 #include "window/main_window.h"
 
@@ -29,7 +36,20 @@ int main(int argc, char** argv) {
   // builds' identity names one of its own.
   pulsator::qt::QtPlatform platform(launch_id, pulsator::ThisRelease().ca_file);
   pulsator::qt::ApplyLook(app, platform.RequestedContrast());
-  pulsator::MainWindow program(platform);
+  // The roles are composed here: the hot keys and the clicks are objects of
+  // their own over the tool's X connection, so that another implementation
+  // (a desktop portal's) can take either place without touching the other.
+  pulsator::x11::Session& x11 = platform.X11();
+  pulsator::x11::X11GlobalHotKeys hot_keys(x11, [&platform] { platform.ReadXEventsSoon(); });
+  platform.SetXEventReader([&hot_keys] { hot_keys.ReadEvents(); });
+  pulsator::x11::XTestPointerInput pointer(x11);
+  pulsator::posix::PosixFileSteps file_steps;
+  pulsator::portable::PortableProfileStrings profile(file_steps);
+  pulsator::system::SystemFiles files;
+  pulsator::system::SystemSignatures signatures;
+  pulsator::PlatformServices services{pointer,  hot_keys, platform, platform, platform, profile,
+                                      files,    platform, platform, platform, signatures};
+  pulsator::MainWindow program(services);
   program.Start();
   return app.exec();
 }

@@ -105,15 +105,7 @@ void QtPlatform::OnExit() {
     g_platform->EndOnRequest();
 }
 
-// --- Clicks and feedback --------------------------------------------------------------
-
-void QtPlatform::SendButton(MouseButton button, bool down) {
-  x11_.FakeButton(button == MouseButton::Left ? 1 : 3, down);
-}
-
-void QtPlatform::SendClick(MouseButton button, bool repress) {
-  x11_.FakeClick(button == MouseButton::Left ? 1 : 3, repress);
-}
+// --- Feedback -------------------------------------------------------------------------
 
 void QtPlatform::Beep() {
   if (!sound_->Play()) x11_.Bell();
@@ -161,42 +153,24 @@ FormView* QtPlatform::ShownView() {
   return nullptr;
 }
 
-// --- Global hot keys -----------------------------------------------------------------------------
+// --- The X connection's events ---------------------------------------------------------------------
 
-void QtPlatform::SetHotKeyHandler(std::function<void(int id)> on_press) {
-  on_hot_key_ = std::move(on_press);
-}
-
-HotKeyResult QtPlatform::RegisterHotKey(int id, std::uint8_t modifiers, std::uint32_t key_code) {
-  HotKeyResult result = x11_.GrabHotKey(id, modifiers, key_code);
-  ReadLaterIfQueued();
-  return result;
-}
-
-void QtPlatform::UnregisterHotKey(int id) {
-  x11_.UngrabHotKey(id);
-  ReadLaterIfQueued();
-}
-
-void QtPlatform::ReadLaterIfQueued() {
-  // A round trip may have pulled events into Xlib's queue; the socket will
-  // not tell about those.
-  if (x11_.HasQueuedEvents()) QTimer::singleShot(0, [this] { OnXEvents(); });
+void QtPlatform::ReadXEventsSoon() {
+  QTimer::singleShot(0, [this] { OnXEvents(); });
 }
 
 void QtPlatform::OnXEvents() {
-  // Each press is handled as soon as it is read, before the events behind
-  // it; a handler that lets the loop run takes the next one itself, nested,
-  // as the window system would deliver it.
-  while (std::optional<int> id = x11_.NextHotKeyPress())
-    if (on_hot_key_) on_hot_key_(*id);
+  // The reader delivers each hot-key press before the events behind it.
+  if (x_reader_)
+    x_reader_();
+  else
+    x11_.ReadHotKeyPresses();
 }
 
 // --- Process and files ----------------------------------------------------------------------------
 
 std::string QtPlatform::ExecutableDirectory() { return posix::ExecutableDirectory(); }
 std::string QtPlatform::ExecutableName() { return posix::ExecutableName(); }
-std::string QtPlatform::CurrentDirectory() { return posix::CurrentDirectory(); }
 std::string QtPlatform::SettingsDirectory() { return posix::SettingsDirectory(); }
 
 void QtPlatform::EndProcess() {

@@ -1,6 +1,9 @@
-// The platform on a Linux desktop: Qt 6 Widgets for the windows, message
-// boxes and the event loop; a connection of our own to the X server for the
-// global hot keys, synthetic clicks and the bell.
+// The roles of a Linux desktop that Qt serves: the windows, message boxes
+// and the event loop with its timers, the process, the update's services and
+// the single instance. It holds the tool's own connection to the X server
+// (the bell, the window manager, and the events the X11 hot keys read); the
+// hot keys and the clicks are role objects of their own
+// (x11_global_hot_keys.h, xtest_pointer_input.h), composed by main.cpp.
 //
 // Implemented, and where it differs from the Windows back end:
 //  [X] windows: one Qt top-level widget per form, a child widget per control;
@@ -61,9 +64,12 @@
 #include <map>
 #include <memory>
 
-#include "platform/portable/portable_files_platform.h"
+#include "platform/desktop.h"
+#include "platform/event_loop.h"
+#include "platform/process_services.h"
+#include "platform/single_instance.h"
+#include "platform/update_services.h"
 #include "platform/x11/event_sound.h"
-#include "platform/x11/posix_file_steps.h"
 #include "platform/x11/qt_downloads.h"
 #include "platform/x11/qt_instance.h"
 #include "platform/x11/qt_look.h"
@@ -79,7 +85,12 @@ namespace pulsator::qt {
 
 class FormView;
 
-class QtPlatform : public portable::PortableFilesPlatform {
+class QtPlatform : public EventLoop,
+                   public TimerService,
+                   public Desktop,
+                   public ProcessServices,
+                   public UpdateServices,
+                   public SingleInstance {
  public:
   // Needs the QApplication to exist. `startup_id`: the launcher's
   // startup-notification id this process was started with (read before the
@@ -92,10 +103,6 @@ class QtPlatform : public portable::PortableFilesPlatform {
   void Arm(Timer& timer, int interval_ms) override { timers_.Arm(timer, interval_ms); }
   void Disarm(Timer& timer) override { timers_.Disarm(timer); }
 
-  void SendButton(MouseButton button, bool down) override;
-  void SendClick(MouseButton button, bool repress) override;
-  // XTest input reaches every client of the display.
-  bool InputReachesForeground() override { return true; }
   void Beep() override;
   void ShowMessage(const std::string& text, const std::string& title, MessageIcon icon) override;
   void ProcessPendingEvents() override;
@@ -107,14 +114,18 @@ class QtPlatform : public portable::PortableFilesPlatform {
   // environment (LC_ALL, LC_NUMERIC, LANG) at its start.
   std::string DecimalSeparator() override;
 
-  void SetHotKeyHandler(std::function<void(int id)> on_press) override;
-  HotKeyResult RegisterHotKey(int id, std::uint8_t modifiers, std::uint32_t key_code) override;
-  void UnregisterHotKey(int id) override;
+  // The tool's own X connection, which the X11 hot keys and clicks share.
+  x11::Session& X11() { return x11_; }
+  // Who reads the connection's events as they arrive (the X11 hot keys);
+  // without one they are read and dropped.
+  void SetXEventReader(std::function<void()> reader) { x_reader_ = std::move(reader); }
+  // One more read soon, from the loop: events a round trip pulled into
+  // Xlib's queue, where the socket does not show them.
+  void ReadXEventsSoon();
 
   std::string ExecutableDirectory() override;
   std::string ExecutableName() override;
   std::string SettingsDirectory() override;
-  std::string CurrentDirectory() override;
   CheckedStart StartCheckedProgram(const std::string& program_file, const std::string& command_line,
                                    const std::string& working_directory,
                                    const AcceptProgram& accept) override;
@@ -127,9 +138,6 @@ class QtPlatform : public portable::PortableFilesPlatform {
   bool OpenWebPage(const std::string& url) override;
   void StartDownload(const std::string& url, const std::string& file, std::uint64_t max_bytes,
                      std::function<void(bool ok)> done) override;
-  std::optional<Sha256Digest> FileSha256(const std::string& path) override;
-  bool VerifyP256Sha256(const P256PublicKey& key, std::string_view data,
-                        const P256Signature& signature) override;
 
   // Whether the desktop asks for high contrast (its GTK theme).
   Contrast RequestedContrast();
@@ -137,13 +145,9 @@ class QtPlatform : public portable::PortableFilesPlatform {
   bool AnotherInstanceRunning(const std::string& app_name) override;
   void ActivateOtherInstance(const std::string& app_name) override;
 
- protected:
-  portable::FileSteps& Files() override { return files_; }
-
  private:
   // Reads the X connection and delivers the hot-key presses, one at a time.
   void OnXEvents();
-  void ReadLaterIfQueued();
   // A second start's request: the window to the front, as the user's action.
   void Activate(const ActivationRequest& request);
   FormView* ShownView();
@@ -153,7 +157,6 @@ class QtPlatform : public portable::PortableFilesPlatform {
   // then on only our own connection reaches the server.
   static void OnExit();
 
-  posix::PosixFileSteps files_;
   LoopTimers timers_;
   TickPriority tick_priority_;
   x11::Session x11_;
@@ -164,7 +167,7 @@ class QtPlatform : public portable::PortableFilesPlatform {
   QMetaObject::Connection about_to_quit_;
   bool ending_ = false;
   std::map<Form*, std::unique_ptr<FormView>> views_;
-  std::function<void(int id)> on_hot_key_;
+  std::function<void()> x_reader_;
   InstanceGuard instance_;
   std::string startup_id_;
   QtDownloads downloads_;

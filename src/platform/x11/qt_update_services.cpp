@@ -1,8 +1,10 @@
 // The Linux platform's services for the online update: the executable's
 // name, whether the package manager owns it, the browser, the background
-// download and the signature checks.
+// download and the checked start of the updater.
 #include <QDesktopServices>
 #include <QUrl>
+
+#include <filesystem>
 
 #include "platform/system_signatures.h"
 #include "platform/x11/posix_process.h"
@@ -11,6 +13,16 @@
 #include "platform/x11/settings_location.h"
 
 namespace pulsator::qt {
+namespace {
+
+// Relative names are taken from the current directory at the call, not
+// when a download's thread opens the file.
+std::string Absolute(const std::string& path) {
+  std::filesystem::path p(path);
+  return p.is_absolute() ? path : (std::filesystem::path(posix::CurrentDirectory()) / p).string();
+}
+
+}  // namespace
 
 std::string QtPlatform::ExecutableFileName() { return posix::ExecutableFileName(); }
 
@@ -23,7 +35,7 @@ bool QtPlatform::OpenWebPage(const std::string& url) {
 
 void QtPlatform::StartDownload(const std::string& url, const std::string& file, std::uint64_t max_bytes,
                                std::function<void(bool ok)> done) {
-  downloads_.Start(url, Resolve(file), max_bytes,
+  downloads_.Start(url, Absolute(file), max_bytes,
                    [done = std::move(done)](const posix::DownloadResult& result) { done(result.ok); });
 }
 
@@ -34,22 +46,13 @@ CheckedStart QtPlatform::StartCheckedProgram(const std::string& program_file,
   // Checked and run through a copy no one else can reach: the file beside
   // the program may be swapped or rewritten while it is checked.
   std::error_code error;
-  std::unique_ptr<posix::PrivateCopy> copy = posix::PrivateCopy::Make(Resolve(program_file), error);
+  std::unique_ptr<posix::PrivateCopy> copy = posix::PrivateCopy::Make(Absolute(program_file), error);
   std::optional<Sha256Digest> sha256;
   if (copy) sha256 = system::StreamSha256(copy->Reader());
   if (!accept(sha256)) return CheckedStart::Refused;
   if (!copy) return CheckedStart::NotStarted;
   return copy->Start(posix::SplitCommandLine(command_line), working_directory) ? CheckedStart::Started
                                                                                 : CheckedStart::NotStarted;
-}
-
-std::optional<Sha256Digest> QtPlatform::FileSha256(const std::string& path) {
-  return system::FileSha256(Resolve(path));
-}
-
-bool QtPlatform::VerifyP256Sha256(const P256PublicKey& key, std::string_view data,
-                                  const P256Signature& signature) {
-  return system::VerifyP256Sha256(key, data, signature);
 }
 
 }  // namespace pulsator::qt

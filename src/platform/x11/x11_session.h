@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/global_hot_keys.h"
 #include "platform/x11/x11_keymap.h"
 
 struct _XDisplay;

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/system_files.h"
+#include "platform/system_signatures.h"
 #include "platform/x11/updater/qt_updater_system.h"
 #include "release/release_identity.h"
 #include "updater/update_job.h"
@@ -21,5 +23,8 @@ int main(int argc, char** argv) {
   app.setQuitOnLastWindowClosed(false);
   const pulsator::ReleaseIdentity& release = pulsator::ThisRelease();
   pulsator::qt::QtUpdaterSystem system(release.ca_file);
-  return pulsator::updater::RunUpdateJob(system, release, arguments);
+  // The same file services and signatures as the tool's.
+  pulsator::system::SystemFiles files;
+  pulsator::system::SystemSignatures signatures;
+  return pulsator::updater::RunUpdateJob({system, files, signatures}, release, arguments);
 }

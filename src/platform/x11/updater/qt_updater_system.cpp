@@ -86,21 +86,6 @@ updater::TransferResult QtUpdaterSystem::Download(const std::string& url, const 
   return {updater::Transfer::Failed, outcome.problem};
 }
 
-bool QtUpdaterSystem::FileExists(const std::string& path) {
-  std::error_code error;
-  return fs::is_regular_file(path, error);
-}
-
-std::optional<std::string> QtUpdaterSystem::ReadSmallFile(const std::string& path, std::size_t limit) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string content(limit + 1, '\0');
-  in.read(content.data(), static_cast<std::streamsize>(content.size()));
-  if (in.bad() || static_cast<std::size_t>(in.gcount()) > limit) return std::nullopt;
-  content.resize(static_cast<std::size_t>(in.gcount()));
-  return content;
-}
-
 namespace {
 
 // The held file: a private copy of it, which only this process can reach.
@@ -149,17 +134,9 @@ std::error_code QtUpdaterSystem::PutInPlace(const std::string& replacement, cons
   return {};
 }
 
-bool QtUpdaterSystem::RemoveFile(const std::string& path) {
-  std::error_code error;
-  fs::remove(path, error);
-  return !error;
-}
-
 bool QtUpdaterSystem::StartProgram(const std::string& file, const std::string& working_directory) {
   return posix::StartProgramFile(file, working_directory);
 }
-
-std::string QtUpdaterSystem::CurrentDirectory() { return posix::CurrentDirectory(); }
 
 void QtUpdaterSystem::ShowMessage(const std::string& text, updater::Severity severity) {
   // Also for a terminal it was started from.
@@ -168,15 +145,6 @@ void QtUpdaterSystem::ShowMessage(const std::string& text, updater::Severity sev
                   updater::kUpdaterTitle, QString::fromStdString(text), QMessageBox::Ok);
   box.setTextFormat(Qt::PlainText);
   box.exec();
-}
-
-std::optional<Sha256Digest> QtUpdaterSystem::FileSha256(const std::string& path) {
-  return system::FileSha256(path);
-}
-
-bool QtUpdaterSystem::VerifyP256Sha256(const P256PublicKey& key, std::string_view data,
-                                       const P256Signature& signature) {
-  return system::VerifyP256Sha256(key, data, signature);
 }
 
 }  // namespace pulsator::qt
