@@ -1,5 +1,5 @@
 // What the updater asks of the system, in its own terms. Each back end
-// (src/platform/x11/updater/, src/platform/win32/updater/) implements
+// (src/platform/linux/updater/, src/platform/win32/updater/) implements
 // UpdaterSystem; the file services and the signatures are the tool's own
 // (platform/system_files.h, platform/system_signatures.h). The tests use a
 // scripted one. Relative paths are taken from the working directory, which

@@ -1,8 +1,8 @@
 // The Linux platform's own plumbing against a private Xvfb: hot-key presses
 // reach the handler by id, one at a time, and clicks press the named button.
-#include "platform/x11/qt_platform.h"
-#include "platform/x11/x11_global_hot_keys.h"
-#include "platform/x11/xtest_pointer_input.h"
+#include "platform/linux/qt/qt_platform.h"
+#include "platform/linux/x11/x11_global_hot_keys.h"
+#include "platform/linux/x11/xtest_pointer_input.h"
 
 #include <gtest/gtest.h>
 

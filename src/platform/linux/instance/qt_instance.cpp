@@ -1,4 +1,4 @@
-#include "platform/x11/qt_instance.h"
+#include "platform/linux/instance/qt_instance.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,4 +1,4 @@
-#include "platform/x11/file_copy.h"
+#include "platform/linux/posix/file_copy.h"
 
 #include <fcntl.h>
 #include <stdlib.h>

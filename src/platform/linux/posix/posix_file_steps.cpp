@@ -1,4 +1,4 @@
-#include "platform/x11/posix_file_steps.h"
+#include "platform/linux/posix/posix_file_steps.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/x11/unique_fd.h"
+#include "platform/linux/posix/unique_fd.h"
 
 namespace pulsator::posix {
 namespace {

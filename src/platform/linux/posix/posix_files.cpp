@@ -3,8 +3,8 @@
 // through a link, never waiting on a pipe).
 #include "platform/portable/standard_files.h"
 #include "platform/system_files.h"
-#include "platform/x11/posix_file_steps.h"
-#include "platform/x11/posix_process.h"
+#include "platform/linux/posix/posix_file_steps.h"
+#include "platform/linux/posix/posix_process.h"
 
 namespace pulsator::system {
 

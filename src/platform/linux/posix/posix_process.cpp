@@ -1,4 +1,4 @@
-#include "platform/x11/posix_process.h"
+#include "platform/linux/posix/posix_process.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>

@@ -1,4 +1,4 @@
-#include "platform/x11/private_copy.h"
+#include "platform/linux/posix/private_copy.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <utility>
 
-#include "platform/x11/file_copy.h"
-#include "platform/x11/posix_process.h"
-#include "platform/x11/unique_fd.h"
+#include "platform/linux/posix/file_copy.h"
+#include "platform/linux/posix/posix_process.h"
+#include "platform/linux/posix/unique_fd.h"
 
 namespace pulsator::posix {
 namespace {

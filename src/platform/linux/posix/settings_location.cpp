@@ -1,4 +1,4 @@
-#include "platform/x11/settings_location.h"
+#include "platform/linux/posix/settings_location.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/x11/posix_process.h"
+#include "platform/linux/posix/posix_process.h"
 
 #ifndef PULSATOR_INSTALLED_BINDIR
 #error "PULSATOR_INSTALLED_BINDIR: the folder the package installs the program to"

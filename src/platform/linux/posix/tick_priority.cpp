@@ -1,4 +1,4 @@
-#include "platform/x11/tick_priority.h"
+#include "platform/linux/posix/tick_priority.h"
 
 #include <sched.h>
 #include <signal.h>

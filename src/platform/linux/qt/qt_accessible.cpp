@@ -1,10 +1,10 @@
-#include "platform/x11/qt_accessible.h"
+#include "platform/linux/qt/qt_accessible.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 
-#include "platform/x11/qt_convert.h"
-#include "platform/x11/qt_widgets.h"
+#include "platform/linux/qt/qt_convert.h"
+#include "platform/linux/qt/qt_widgets.h"
 
 namespace pulsator::qt {
 namespace {

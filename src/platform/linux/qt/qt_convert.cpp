@@ -1,4 +1,4 @@
-#include "platform/x11/qt_convert.h"
+#include "platform/linux/qt/qt_convert.h"
 
 #include <QApplication>
 #include <QPalette>

@@ -1,4 +1,4 @@
-#include "platform/x11/qt_look.h"
+#include "platform/linux/qt/qt_look.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -7,7 +7,7 @@
 #include <cctype>
 #include <optional>
 
-#include "platform/x11/qt_convert.h"
+#include "platform/linux/qt/qt_convert.h"
 
 namespace pulsator::qt {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/x11/qt_platform.h"
+#include "platform/linux/qt/qt_platform.h"
 
 #include <unistd.h>
 
@@ -12,11 +12,11 @@
 #include <cstdlib>
 #include <thread>
 
-#include "platform/x11/posix_process.h"
-#include "platform/x11/qt_convert.h"
-#include "platform/x11/qt_window.h"
-#include "platform/x11/settings_location.h"
-#include "platform/x11/toolkit_xkb_events.h"
+#include "platform/linux/posix/posix_process.h"
+#include "platform/linux/qt/qt_convert.h"
+#include "platform/linux/qt/qt_window.h"
+#include "platform/linux/posix/settings_location.h"
+#include "platform/linux/x11/toolkit_xkb_events.h"
 
 namespace pulsator::qt {
 namespace {

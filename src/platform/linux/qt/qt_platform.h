@@ -69,14 +69,14 @@
 #include "platform/process_services.h"
 #include "platform/single_instance.h"
 #include "platform/update_services.h"
-#include "platform/x11/event_sound.h"
-#include "platform/x11/qt_downloads.h"
-#include "platform/x11/qt_instance.h"
-#include "platform/x11/qt_look.h"
-#include "platform/x11/qt_timers.h"
-#include "platform/x11/termination_signals.h"
-#include "platform/x11/tick_priority.h"
-#include "platform/x11/x11_session.h"
+#include "platform/linux/sound/event_sound.h"
+#include "platform/linux/update/qt_downloads.h"
+#include "platform/linux/instance/qt_instance.h"
+#include "platform/linux/qt/qt_look.h"
+#include "platform/linux/qt/qt_timers.h"
+#include "platform/linux/posix/termination_signals.h"
+#include "platform/linux/posix/tick_priority.h"
+#include "platform/linux/x11/x11_session.h"
 
 class QObject;
 class QSocketNotifier;

@@ -1,4 +1,4 @@
-#include "platform/x11/qt_timers.h"
+#include "platform/linux/qt/qt_timers.h"
 
 #include <sys/timerfd.h>
 #include <unistd.h>

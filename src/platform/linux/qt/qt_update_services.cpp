@@ -7,10 +7,10 @@
 #include <filesystem>
 
 #include "platform/system_signatures.h"
-#include "platform/x11/posix_process.h"
-#include "platform/x11/private_copy.h"
-#include "platform/x11/qt_platform.h"
-#include "platform/x11/settings_location.h"
+#include "platform/linux/posix/posix_process.h"
+#include "platform/linux/posix/private_copy.h"
+#include "platform/linux/qt/qt_platform.h"
+#include "platform/linux/posix/settings_location.h"
 
 namespace pulsator::qt {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/x11/qt_widgets.h"
+#include "platform/linux/qt/qt_widgets.h"
 
 #include <QAbstractItemView>
 #include <QKeyEvent>
@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QSignalBlocker>
 
-#include "platform/x11/qt_convert.h"
+#include "platform/linux/qt/qt_convert.h"
 
 namespace pulsator::qt {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/x11/qt_window.h"
+#include "platform/linux/qt/qt_window.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/x11/qt_accessible.h"
-#include "platform/x11/qt_convert.h"
+#include "platform/linux/qt/qt_accessible.h"
+#include "platform/linux/qt/qt_convert.h"
 
 namespace pulsator::qt {
 

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "platform/controls.h"
-#include "platform/x11/qt_widgets.h"
+#include "platform/linux/qt/qt_widgets.h"
 
 namespace pulsator::qt {
 

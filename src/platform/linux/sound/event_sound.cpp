@@ -1,4 +1,4 @@
-#include "platform/x11/event_sound.h"
+#include "platform/linux/sound/event_sound.h"
 
 #include <canberra.h>
 

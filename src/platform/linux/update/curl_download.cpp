@@ -1,4 +1,4 @@
-#include "platform/x11/curl_download.h"
+#include "platform/linux/update/curl_download.h"
 
 #include <curl/curl.h>
 #include <sys/stat.h>

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/x11/partial_downloads.h"
+#include "platform/linux/update/partial_downloads.h"
 
 namespace pulsator::posix {
 

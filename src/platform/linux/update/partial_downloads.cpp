@@ -1,4 +1,4 @@
-#include "platform/x11/partial_downloads.h"
+#include "platform/linux/update/partial_downloads.h"
 
 #include <unistd.h>
 

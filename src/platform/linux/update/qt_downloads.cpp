@@ -1,4 +1,4 @@
-#include "platform/x11/qt_downloads.h"
+#include "platform/linux/update/qt_downloads.h"
 
 #include <QMetaObject>
 

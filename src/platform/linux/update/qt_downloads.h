@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/x11/curl_download.h"
+#include "platform/linux/update/curl_download.h"
 
 namespace pulsator::qt {
 

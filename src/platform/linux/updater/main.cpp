@@ -6,7 +6,7 @@
 
 #include "platform/system_files.h"
 #include "platform/system_signatures.h"
-#include "platform/x11/updater/qt_updater_system.h"
+#include "platform/linux/updater/qt_updater_system.h"
 #include "release/release_identity.h"
 #include "updater/update_job.h"
 

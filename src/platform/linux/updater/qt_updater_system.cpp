@@ -1,4 +1,4 @@
-#include "platform/x11/updater/qt_updater_system.h"
+#include "platform/linux/updater/qt_updater_system.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -15,10 +15,10 @@
 #include <thread>
 
 #include "platform/system_signatures.h"
-#include "platform/x11/file_copy.h"
-#include "platform/x11/posix_process.h"
-#include "platform/x11/private_copy.h"
-#include "platform/x11/qt_instance.h"
+#include "platform/linux/posix/file_copy.h"
+#include "platform/linux/posix/posix_process.h"
+#include "platform/linux/posix/private_copy.h"
+#include "platform/linux/instance/qt_instance.h"
 #include "updater/update_job.h"
 
 namespace pulsator::qt {

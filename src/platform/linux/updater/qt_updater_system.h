@@ -16,7 +16,7 @@
 
 #include <string>
 
-#include "platform/x11/qt_downloads.h"
+#include "platform/linux/update/qt_downloads.h"
 #include "updater/updater_system.h"
 
 namespace pulsator::qt {

@@ -1,4 +1,4 @@
-#include "platform/x11/toolkit_xkb_events.h"
+#include "platform/linux/x11/toolkit_xkb_events.h"
 
 #include <xcb/xcb.h>
 // The header names a member "explicit", a C++ keyword.

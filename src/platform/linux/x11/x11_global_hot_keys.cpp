@@ -1,4 +1,4 @@
-#include "platform/x11/x11_global_hot_keys.h"
+#include "platform/linux/x11/x11_global_hot_keys.h"
 
 namespace pulsator::x11 {
 

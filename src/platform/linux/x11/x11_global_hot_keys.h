@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "platform/global_hot_keys.h"
-#include "platform/x11/x11_session.h"
+#include "platform/linux/x11/x11_session.h"
 
 namespace pulsator::x11 {
 

@@ -1,5 +1,5 @@
 // Our header first: Xlib's macros (None, Bool, ...) would clash with it.
-#include "platform/x11/x11_session.h"
+#include "platform/linux/x11/x11_session.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>

@@ -2,7 +2,7 @@
 // active), the keyboard extension's state and map changes, and the presses
 // of our passive grabs.
 // Our header first: Xlib's macros (None, Bool, ...) would clash with it.
-#include "platform/x11/x11_session.h"
+#include "platform/linux/x11/x11_session.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>

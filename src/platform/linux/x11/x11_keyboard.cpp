@@ -2,7 +2,7 @@
 // the current layout group, what a key is named in any group, and where
 // NumLock sits. Read again whenever the map changes.
 // Our header first: Xlib's macros (None, Bool, ...) would clash with it.
-#include "platform/x11/x11_session.h"
+#include "platform/linux/x11/x11_session.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>

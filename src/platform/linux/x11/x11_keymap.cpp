@@ -1,4 +1,4 @@
-#include "platform/x11/x11_keymap.h"
+#include "platform/linux/x11/x11_keymap.h"
 
 #define XK_3270
 #include <X11/keysym.h>

@@ -1,4 +1,4 @@
-#include "platform/x11/x11_session.h"
+#include "platform/linux/x11/x11_session.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "platform/global_hot_keys.h"
-#include "platform/x11/x11_keymap.h"
+#include "platform/linux/x11/x11_keymap.h"
 
 struct _XDisplay;
 struct _XkbDesc;

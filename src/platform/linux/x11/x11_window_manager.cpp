@@ -2,7 +2,7 @@
 // activation that carries a user action's time stamp, and the end of a
 // launcher's startup notification.
 // Our header first: Xlib's macros (None, Bool, ...) would clash with it.
-#include "platform/x11/x11_session.h"
+#include "platform/linux/x11/x11_session.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/x11/x11_xsettings.h"
+#include "platform/linux/x11/x11_xsettings.h"
 
 namespace pulsator::x11 {
 namespace {

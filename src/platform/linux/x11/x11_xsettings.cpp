@@ -1,4 +1,4 @@
-#include "platform/x11/x11_xsettings.h"
+#include "platform/linux/x11/x11_xsettings.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/pointer_input.h"
-#include "platform/x11/x11_session.h"
+#include "platform/linux/x11/x11_session.h"
 
 namespace pulsator::x11 {
 
