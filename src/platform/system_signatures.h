@@ -1,8 +1,8 @@
 // The system's cryptography for checking signed releases, as free functions,
 // and SystemSignatures, which hands them out as the SignatureService role. One implementation per system is
 // linked (pulsator_signatures): OpenSSL's libcrypto on Linux
-// (x11/openssl_signatures.cpp), CNG's bcrypt on Windows
-// (win32/cng_signatures.cpp). Paths are UTF-8.
+// (linux/update/openssl_signatures.cpp), CNG's bcrypt on Windows
+// (win32/update/cng_signatures.cpp). Paths are UTF-8.
 #pragma once
 
 #include <cstddef>

@@ -4,8 +4,8 @@
 
 #include <utility>
 
-#include "platform/win32/dpi.h"
-#include "platform/win32/form_window.h"
+#include "platform/win32/window/dpi.h"
+#include "platform/win32/window/form_window.h"
 #include "platform/win32/text.h"
 
 namespace pulsator::win32 {

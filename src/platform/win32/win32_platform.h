@@ -72,10 +72,10 @@
 
 #include "platform/deadline_scheduler.h"
 #include "platform/platform_services.h"
-#include "platform/win32/background_downloads.h"
-#include "platform/win32/deadline_waker.h"
-#include "platform/win32/foreground_reach.h"
-#include "platform/win32/win32_file_steps.h"
+#include "platform/win32/update/background_downloads.h"
+#include "platform/win32/loop/deadline_waker.h"
+#include "platform/win32/input/foreground_reach.h"
+#include "platform/win32/files/win32_file_steps.h"
 
 namespace pulsator::win32 {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/win32/foreground_reach.h"
+#include "platform/win32/input/foreground_reach.h"
 #include "platform/win32/text.h"
 #include "platform/win32/win32_platform.h"
 #include "win32_test_support.h"

@@ -12,7 +12,7 @@
 
 #include "platform/system_files.h"
 #include "platform/system_signatures.h"
-#include "platform/win32/instance_mark.h"
+#include "platform/win32/instance/instance_mark.h"
 #include "platform/win32/text.h"
 #include "platform/win32/updater/win32_updater_system.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/system_files.h"
-#include "platform/win32/held_file.h"
+#include "platform/win32/files/held_file.h"
 #include "platform/win32/processes.h"
 #include "platform/win32/text.h"
 #include "platform/win32/win32_platform.h"

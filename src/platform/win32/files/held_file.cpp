@@ -1,4 +1,4 @@
-#include "platform/win32/held_file.h"
+#include "platform/win32/files/held_file.h"
 
 #include "platform/win32/windows_api.h"
 

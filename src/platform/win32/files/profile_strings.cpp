@@ -1,7 +1,7 @@
 #include "platform/portable/file_replacement.h"
 #include "platform/portable/profile_text.h"
-#include "platform/win32/profile_encoding.h"
-#include "platform/win32/profile_files.h"
+#include "platform/win32/files/profile_encoding.h"
+#include "platform/win32/files/profile_files.h"
 #include "platform/win32/win32_platform.h"
 
 namespace pulsator::win32 {

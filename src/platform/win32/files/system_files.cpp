@@ -4,7 +4,7 @@
 #include "platform/system_files.h"
 
 #include "platform/win32/text.h"
-#include "platform/win32/win32_file_steps.h"
+#include "platform/win32/files/win32_file_steps.h"
 #include "platform/win32/windows_api.h"
 
 namespace pulsator::system {

@@ -1,4 +1,4 @@
-#include "platform/win32/win32_file_steps.h"
+#include "platform/win32/files/win32_file_steps.h"
 
 #include <memory>
 

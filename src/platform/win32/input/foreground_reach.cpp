@@ -1,4 +1,4 @@
-#include "platform/win32/foreground_reach.h"
+#include "platform/win32/input/foreground_reach.h"
 
 #include <vector>
 

@@ -1,10 +1,10 @@
 // One copy at a time: a named mutex says another copy runs, and its hidden
 // application window, found by class and application name, leads to its
 // main window, which is restored and brought to the front.
-#include "platform/win32/instance_mark.h"
+#include "platform/win32/instance/instance_mark.h"
 #include "platform/win32/text.h"
 #include "platform/win32/win32_platform.h"
-#include "platform/win32/window_classes.h"
+#include "platform/win32/window/window_classes.h"
 
 namespace pulsator::win32 {
 

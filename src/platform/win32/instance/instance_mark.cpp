@@ -1,4 +1,4 @@
-#include "platform/win32/instance_mark.h"
+#include "platform/win32/instance/instance_mark.h"
 
 #include "platform/win32/text.h"
 

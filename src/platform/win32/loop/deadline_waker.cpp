@@ -1,4 +1,4 @@
-#include "platform/win32/deadline_waker.h"
+#include "platform/win32/loop/deadline_waker.h"
 
 namespace pulsator::win32 {
 namespace {

@@ -9,8 +9,8 @@
 
 #include <mmsystem.h>
 
-#include "platform/win32/form_window.h"
-#include "platform/win32/power_throttling.h"
+#include "platform/win32/window/form_window.h"
+#include "platform/win32/loop/power_throttling.h"
 
 namespace pulsator::win32 {
 namespace {

@@ -5,7 +5,7 @@
 // message box's, a dragged window's). It takes no input, is never shown
 // and lives as long as the platform.
 #include "platform/win32/win32_platform.h"
-#include "platform/win32/window_classes.h"
+#include "platform/win32/window/window_classes.h"
 
 namespace pulsator::win32 {
 

@@ -1,4 +1,4 @@
-#include "platform/win32/power_throttling.h"
+#include "platform/win32/loop/power_throttling.h"
 
 namespace pulsator::win32 {
 

@@ -1,6 +1,6 @@
-#include "platform/win32/background_downloads.h"
+#include "platform/win32/update/background_downloads.h"
 
-#include "platform/win32/web_download.h"
+#include "platform/win32/update/web_download.h"
 
 namespace pulsator::win32 {
 

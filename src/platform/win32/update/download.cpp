@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/win32/text.h"
-#include "platform/win32/web_download.h"
+#include "platform/win32/update/web_download.h"
 #include "platform/win32/windows_api.h"
 
 namespace pulsator::win32 {

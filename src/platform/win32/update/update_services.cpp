@@ -4,7 +4,7 @@
 
 #include <shellapi.h>
 
-#include "platform/win32/web_download.h"
+#include "platform/win32/update/web_download.h"
 #include "platform/win32/text.h"
 #include "platform/win32/win32_platform.h"
 

@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "platform/system_signatures.h"
-#include "platform/win32/held_file.h"
-#include "platform/win32/instance_mark.h"
+#include "platform/win32/files/held_file.h"
+#include "platform/win32/instance/instance_mark.h"
 #include "platform/win32/processes.h"
 #include "platform/win32/text.h"
 #include "platform/win32/updater/progress_window.h"

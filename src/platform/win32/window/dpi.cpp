@@ -1,4 +1,4 @@
-#include "platform/win32/dpi.h"
+#include "platform/win32/window/dpi.h"
 
 namespace pulsator::win32 {
 namespace {

@@ -1,14 +1,14 @@
-#include "platform/win32/form_window.h"
+#include "platform/win32/window/form_window.h"
 
 #include <commctrl.h>
 
 #include <algorithm>
 #include <tuple>
 
-#include "platform/win32/dpi.h"
-#include "platform/win32/gdi.h"
+#include "platform/win32/window/dpi.h"
+#include "platform/win32/window/gdi.h"
 #include "platform/win32/text.h"
-#include "platform/win32/window_classes.h"
+#include "platform/win32/window/window_classes.h"
 
 namespace pulsator::win32 {
 namespace {

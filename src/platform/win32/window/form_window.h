@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/controls.h"
-#include "platform/win32/palette.h"
+#include "platform/win32/window/palette.h"
 
 struct IAccessible;  // <oleacc.h>
 

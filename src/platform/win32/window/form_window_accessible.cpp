@@ -4,7 +4,7 @@
 // labels it paints (which have no window of their own for the system to
 // describe). Native controls keep the system's object
 // (form_window_native_accessible.cpp).
-#include "platform/win32/form_window.h"
+#include "platform/win32/window/form_window.h"
 
 #include <oleacc.h>
 

@@ -1,5 +1,5 @@
 // What the user does to a form's window, handed to the control model.
-#include "platform/win32/form_window.h"
+#include "platform/win32/window/form_window.h"
 
 #include <commctrl.h>
 #include <windowsx.h>
@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cwctype>
 
-#include "platform/win32/gdi.h"
+#include "platform/win32/window/gdi.h"
 #include "platform/win32/text.h"
 
 namespace pulsator::win32 {

@@ -7,7 +7,7 @@
 // of its own, or where the system finds none; the role, value, state and
 // action where the system knows only a window of a class it does not
 // describe (a plain client, as Wine's objects for most classes are).
-#include "platform/win32/form_window.h"
+#include "platform/win32/window/form_window.h"
 
 #include <oleacc.h>
 

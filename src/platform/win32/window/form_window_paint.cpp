@@ -1,8 +1,8 @@
 // Drawing what the standard controls do not draw: the backgrounds of forms,
 // frames and pictures, frame borders and captions, labels, graphical buttons.
-#include "platform/win32/dpi.h"
-#include "platform/win32/form_window.h"
-#include "platform/win32/gdi.h"
+#include "platform/win32/window/dpi.h"
+#include "platform/win32/window/form_window.h"
+#include "platform/win32/window/gdi.h"
 #include "platform/win32/text.h"
 
 namespace pulsator::win32 {

@@ -1,4 +1,4 @@
-#include "platform/win32/gdi.h"
+#include "platform/win32/window/gdi.h"
 
 #include <cmath>
 #include <map>

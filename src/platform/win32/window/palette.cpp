@@ -1,6 +1,6 @@
-#include "platform/win32/palette.h"
+#include "platform/win32/window/palette.h"
 
-#include "platform/win32/gdi.h"
+#include "platform/win32/window/gdi.h"
 
 namespace pulsator::win32 {
 namespace {
