@@ -74,18 +74,16 @@
 #include "platform/platform_services.h"
 #include "platform/win32/update/background_downloads.h"
 #include "platform/win32/loop/deadline_waker.h"
-#include "platform/win32/input/foreground_reach.h"
 #include "platform/win32/files/win32_file_steps.h"
 
 namespace pulsator::win32 {
 
 class FormWindow;
 
-// Every role but the file services and the signatures, which are the
-// system's own (system_files.h, system_signatures.h) and shared with the
-// updater.
-class Win32Platform : public PointerInput,
-                      public GlobalHotKeys,
+// Every role but the clicks (input/win32_pointer_input.h), the file services
+// and the signatures, which are the system's own (system_files.h,
+// system_signatures.h) and shared with the updater.
+class Win32Platform : public GlobalHotKeys,
                       public EventLoop,
                       public TimerService,
                       public Desktop,
@@ -131,9 +129,6 @@ class Win32Platform : public PointerInput,
   // --- The roles --------------------------------------------------------------
   void Arm(Timer& timer, int interval_ms) override;
   void Disarm(Timer& timer) override;
-  void SendButton(MouseButton button, bool down) override;
-  void SendClick(MouseButton button, bool repress) override;
-  bool InputReachesForeground() override { return foreground_.Check(); }
   void Beep() override;
   void ShowMessage(const std::string& text, const std::string& title, MessageIcon icon) override;
   void ProcessPendingEvents() override;
@@ -216,7 +211,6 @@ class Win32Platform : public PointerInput,
   std::optional<Nanos> wake_due_;  // the deadline the waker is set for
   bool period_raised_ = false;
   DWORD wake_mask_ = QS_ALLINPUT;
-  ForegroundReach foreground_;
   Win32FileSteps files_;  // the settings file
   HANDLE instance_mutex_ = nullptr;
   bool instance_mutex_existed_ = false;
