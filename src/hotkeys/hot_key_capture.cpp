@@ -66,7 +66,7 @@ void HotKeyCapture::CaptureKey(Channel& channel, int& key_code, int shift) {
   Channel& other = Other(channel);
   if (other.key_list.SelectedData() == key_code) {
     desktop_.ShowMessage(other.traits.key_in_use_text, "Already in use",
-                          MessageIcon::Information);
+                         MessageIcon::Information);
     return;
   }
   // The list's click returns the area to display mode (with the old prefix).

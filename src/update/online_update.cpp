@@ -27,14 +27,14 @@ void OnlineUpdate::Start(const UpdateRequest& request, std::function<void()> fin
     const std::string& page = request_.maker_page;
     std::string text = "Pulsator was installed by the system's package manager, which also updates it.\r";
     text += update_.OpenWebPage(page) ? "The maker's page " + page + " opens in your web browser."
-                                        : "No web browser could be opened for the maker's page " + page + ".";
+                                      : "No web browser could be opened for the maker's page " + page + ".";
     desktop_.ShowMessage(text, kAppTitle, MessageIcon::Information);
     return Finish();
   }
   for (const std::string* url : {&request_.updater_url, &request_.program_url}) {
     if (!IsHttps(*url)) {
       desktop_.ShowMessage("The update address is not secure (https):\r" + *url + "\rUpdate Cancled!",
-                            kAppTitle, MessageIcon::Error);
+                           kAppTitle, MessageIcon::Error);
       return Finish();
     }
   }
@@ -53,13 +53,13 @@ std::string OnlineUpdate::CheckUpdater(const std::optional<Sha256Digest>& sha256
 void OnlineUpdate::Fetch() {
   fetching_ = true;
   update_.StartDownload(request_.updater_url + ".sig", SignaturePath(), kMaxStatementSize,
-                          [this](bool ok) { SignatureFetched(ok); });
+                        [this](bool ok) { SignatureFetched(ok); });
 }
 
 void OnlineUpdate::SignatureFetched(bool ok) {
   if (!ok) return UpdaterFetched(false);
   update_.StartDownload(request_.updater_url, UpdaterPath(), kMaxReleaseFileSize,
-                          [this](bool ok) { UpdaterFetched(ok); });
+                        [this](bool ok) { UpdaterFetched(ok); });
 }
 
 void OnlineUpdate::UpdaterFetched(bool ok) {
@@ -67,7 +67,7 @@ void OnlineUpdate::UpdaterFetched(bool ok) {
   if (!ok) {
     Discard();
     desktop_.ShowMessage(request_.updater_file + "\r\r" + "Download Failed! ", kAppTitle,
-                          MessageIcon::Error);
+                         MessageIcon::Error);
     return Finish();
   }
   Launch(Origin::Server);
@@ -77,7 +77,7 @@ void OnlineUpdate::Launch(Origin origin) {
   const std::string& updater = request_.updater_file;
   if (!files_.FileExists(UpdaterPath())) {
     desktop_.ShowMessage(updater + " not found!" + "\r" + "Update Cancled!", "File not found!",
-                          MessageIcon::Error);
+                         MessageIcon::Error);
     return Finish();
   }
   // Checked through the very file that then runs: nothing unsigned is ever
@@ -93,20 +93,20 @@ void OnlineUpdate::Launch(Origin origin) {
     Discard();
     if (origin == Origin::Server) {
       desktop_.ShowMessage(updater + " from the server is not a signed release of Pulsator: " + problem +
-                                ".\rIt was deleted and nothing was started.\rUpdate Cancled!",
-                            kAppTitle, MessageIcon::Error);
+                               ".\rIt was deleted and nothing was started.\rUpdate Cancled!",
+                           kAppTitle, MessageIcon::Error);
       return Finish();
     }
     // Planted, stale or damaged: never run, fetched anew.
     desktop_.ShowMessage(updater + " is not a signed release of Pulsator: " + problem +
-                              ".\rIt is not started; a new copy is downloaded.",
-                          kAppTitle, MessageIcon::Information);
+                             ".\rIt is not started; a new copy is downloaded.",
+                         kAppTitle, MessageIcon::Information);
     return Fetch();
   }
   // Ending without a running updater would just make the tool vanish.
   if (start == CheckedStart::NotStarted) {
     desktop_.ShowMessage(updater + " could not be started!" + "\r" + "Update Cancled!", kAppTitle,
-                          MessageIcon::Error);
+                         MessageIcon::Error);
     return Finish();
   }
   if (before_end) before_end();

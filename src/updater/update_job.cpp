@@ -128,10 +128,10 @@ int RunUpdateJob(const UpdaterServices& services, const ReleaseIdentity& release
                  std::string_view arguments) {
   std::optional<UpdaterArguments> parsed = ParseUpdaterArguments(arguments);
   if (!parsed) {
-    services.system.ShowMessage("This is Pulsator's updater. Pulsator starts it with the new program's address "
-                                "and its own file name; it was started otherwise:\n" +
-                                    std::string(arguments),
-                                Severity::Error);
+    UpdaterSystem& system = services.system;
+    system.ShowMessage("This is Pulsator's updater. Pulsator starts it with the new program's address "
+                       "and its own file name; it was started otherwise:\n" + std::string(arguments),
+                       Severity::Error);
     return 2;
   }
   return UpdateJob(services, release, std::move(*parsed)).Run();

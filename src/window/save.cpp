@@ -18,7 +18,7 @@ void MainWindow::Save() {
   right.ShowHotKeyDescription();
   if (right.hotkey_label.Caption() == left.hotkey_label.Caption()) {
     services_.desktop.ShowMessage("You used the same Hotkey twice!", "Wrong Keybindings!",
-                          MessageIcon::Error);
+                                  MessageIcon::Error);
     return;
   }
 
@@ -30,7 +30,7 @@ void MainWindow::Save() {
     while (!reason.empty() && std::isspace(static_cast<unsigned char>(reason.back())))
       reason.pop_back();
     services_.desktop.ShowMessage("The settings were not saved:\r" + reason + "\r" + settings_path,
-                          kAppTitle, MessageIcon::Error);
+                                  kAppTitle, MessageIcon::Error);
     return;
   }
 

@@ -67,8 +67,9 @@ void MainWindow::FirstLoadSteps() {
     c->enabled_image.SetPicture(c->indicator.GetPicture());
     c->indicator.SetPicture(c->disabled_image.GetPicture());
   }
-  program_folder = WithSeparator(services_.process.ExecutableDirectory());
-  settings_path = WithSeparator(services_.process.SettingsDirectory()) + services_.process.ExecutableName() + ".ini";
+  ProcessServices& process = services_.process;
+  program_folder = WithSeparator(process.ExecutableDirectory());
+  settings_path = WithSeparator(process.SettingsDirectory()) + process.ExecutableName() + ".ini";
 }
 
 void MainWindow::ApplySettings() {
@@ -77,8 +78,8 @@ void MainWindow::ApplySettings() {
   // The user's settings are there but not in use: they must know why.
   if (std::error_code unreadable = file.Unreadable())
     services_.desktop.ShowMessage("The settings could not be read:\r" + ReasonText(unreadable) + "\r" +
-                              settings_path + "\rThe program runs on its default settings.",
-                          kAppTitle, MessageIcon::Error);
+                                      settings_path + "\rThe program runs on its default settings.",
+                                  kAppTitle, MessageIcon::Error);
   for (const SettingDefinition& entry : SettingsSchema()) BindingOf(entry.id).apply(*this, values[entry.id]);
 }
 
