@@ -872,7 +872,7 @@ def main():
             shutil.rmtree(workdir, ignore_errors=True)
         return
     build = os.path.abspath(args.build)
-    program = os.path.abspath(args.program or os.path.join(build, "src", "platform", "x11", "pulsator"))
+    program = os.path.abspath(args.program or os.path.join(build, "src", "platform", "linux", "pulsator"))
     probe_exe = os.path.join(build, "tests", "support", "x11", "x11_probe")
     reference_exe = os.path.join(build, "bench", "reference_clicker")
     responder_exe = os.path.join(build, "bench", "hotkey_responder")

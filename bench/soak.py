@@ -29,7 +29,7 @@ Reports:
     the program has ended).
 
     bench/soak.py [--minutes 30] [--interval 10] [--toggle-seconds 5]
-                  [--program build/src/platform/x11/pulsator]
+                  [--program build/src/platform/linux/pulsator]
                   [--probe build/tests/support/x11/x11_probe]
                   [--reference build/bench/reference_clicker]
                   [--witness build/bench/stall_witness] [--out bench/results/soak.md]
@@ -215,7 +215,7 @@ def main():
     parser.add_argument("--minutes", type=float, default=30.0)
     parser.add_argument("--interval", type=int, default=10)
     parser.add_argument("--toggle-seconds", type=float, default=5.0)
-    parser.add_argument("--program", default=os.path.join(REPO, "build", "src", "platform", "x11", "pulsator"))
+    parser.add_argument("--program", default=os.path.join(REPO, "build", "src", "platform", "linux", "pulsator"))
     parser.add_argument("--probe", default=os.path.join(REPO, "build", "tests", "support", "x11", "x11_probe"))
     parser.add_argument("--reference", default=os.path.join(REPO, "build", "bench", "reference_clicker"))
     parser.add_argument("--witness", default=os.path.join(REPO, "build", "bench", "stall_witness"))

@@ -11,4 +11,4 @@ scripts/install_deps.sh --desktop
 # would otherwise reconfigure and rebuild the other's.
 cmake -S . -B build-run -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPULSATOR_TESTS=OFF -DPULSATOR_BENCH=OFF
 cmake --build build-run -j2 --target pulsator
-exec build-run/src/platform/x11/pulsator
+exec build-run/src/platform/linux/pulsator

@@ -8,7 +8,8 @@
 #include <string>
 
 #include "platform/controls.h"
-#include "platform/platform.h"
+#include "platform/global_hot_keys.h"
+#include "platform/pointer_input.h"
 
 namespace pulsator {
 

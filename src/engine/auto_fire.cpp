@@ -17,12 +17,15 @@ std::string Trim(const std::string& s) {
 
 }  // namespace
 
-AutoFire::AutoFire(Platform& platform, Channel& left, Channel& right, const RunDisplay& display)
-    : platform_(platform),
+AutoFire::AutoFire(PointerInput& pointer, EventLoop& loop, Desktop& desktop, Channel& left,
+                   Channel& right, const RunDisplay& display)
+    : pointer_(pointer),
+      loop_(loop),
+      desktop_(desktop),
       left_(left),
       right_(right),
       display_(display),
-      feedback_(platform, display.feedback_timer, display.sound_box, left, right) {}
+      feedback_(desktop, loop, display.feedback_timer, display.sound_box, left, right) {}
 
 void AutoFire::Toggle(Channel& channel) {
   bool starting = channel.SwitchedOn() && !channel.Running();
@@ -36,9 +39,9 @@ void AutoFire::Toggle(Channel& channel) {
   feedback_.Rewind();
   display_.running_label.SetVisible(starting);
   LockControls();
-  platform_.SetTickPriority(left_.Running() || right_.Running());
+  loop_.SetTickPriority(left_.Running() || right_.Running());
   // Ticks and hot keys already waiting run now, before the title is built.
-  platform_.ProcessPendingEvents();
+  loop_.ProcessPendingEvents();
   ShowTitle();
 }
 
@@ -59,13 +62,13 @@ void AutoFire::Start(Channel& channel) {
 void AutoFire::Stop(Channel& channel) {
   // The button goes up before anything is shown: sent whether or not it is down.
   channel.click_timer.SetEnabled(false);
-  platform_.SendButton(channel.traits.button, false);
+  pointer_.SendButton(channel.traits.button, false);
   channel.button_held = false;
   channel.hotkey_label.SetForeColor(kStoppedRed);
   if (!Other(channel).Running()) base_title_ = std::string(kWindowTitle) + " (Stopped)";
   // Nothing is clicking: nothing is blocked.
   if (!Other(channel).Running()) clicks_blocked_ = false;
-  if (channel.traits.stop_always_beeps || display_.sound_box.Value() == 1) platform_.Beep();
+  if (channel.traits.stop_always_beeps || display_.sound_box.Value() == 1) desktop_.Beep();
   feedback_.Cancel();
 }
 
@@ -77,10 +80,10 @@ bool AutoFire::Click(Channel& channel) {
   MouseButton button = channel.traits.button;
   bool hold = channel.Holds();  // read afresh at every tick
   // In hold mode the button stays pressed between ticks: release and press again.
-  platform_.SendClick(button, hold);
+  pointer_.SendClick(button, hold);
   channel.button_held = hold;
   if (!display_.running_label.Visible()) display_.running_label.SetVisible(true);
-  bool blocked = !platform_.InputReachesForeground();
+  bool blocked = !pointer_.InputReachesForeground();
   if (blocked == clicks_blocked_) return false;
   clicks_blocked_ = blocked;
   return true;
@@ -118,14 +121,14 @@ void AutoFire::StopAll() {
   ReleaseHeldButtons();
   left_.click_timer.SetEnabled(false);
   right_.click_timer.SetEnabled(false);
-  platform_.SetTickPriority(false);
+  loop_.SetTickPriority(false);
   // Nothing runs any more: nothing stays locked.
   LockControls();
 }
 
 void AutoFire::ReleaseHeldButtons() {
   for (Channel* c : {&left_, &right_}) {
-    if (c->button_held) platform_.SendButton(c->traits.button, false);
+    if (c->button_held) pointer_.SendButton(c->traits.button, false);
     c->button_held = false;
   }
 }

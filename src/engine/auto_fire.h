@@ -7,7 +7,9 @@
 
 #include "core/channel.h"
 #include "engine/beep_feedback.h"
-#include "platform/platform.h"
+#include "platform/desktop.h"
+#include "platform/event_loop.h"
+#include "platform/pointer_input.h"
 
 namespace pulsator {
 
@@ -21,7 +23,9 @@ struct RunDisplay {
 
 class AutoFire {
  public:
-  AutoFire(Platform& platform, Channel& left, Channel& right, const RunDisplay& display);
+  // Clicks through `pointer`; the alert sound from `desktop`.
+  AutoFire(PointerInput& pointer, EventLoop& loop, Desktop& desktop, Channel& left, Channel& right,
+           const RunDisplay& display);
 
   // A hot-key press: a switched-on channel starts when stopped and stops when
   // running; a switched-off one is left alone. The first click of a start,
@@ -57,7 +61,9 @@ class AutoFire {
   void ShowTitle();
   Channel& Other(const Channel& channel) { return &channel == &left_ ? right_ : left_; }
 
-  Platform& platform_;
+  PointerInput& pointer_;
+  EventLoop& loop_;
+  Desktop& desktop_;
   Channel& left_;
   Channel& right_;
   RunDisplay display_;

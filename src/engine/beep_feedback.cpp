@@ -2,9 +2,10 @@
 
 namespace pulsator {
 
-BeepFeedback::BeepFeedback(Platform& platform, Timer& timer, CheckBox& sound_box, Channel& left,
-                           Channel& right)
-    : platform_(platform), timer_(timer), sound_box_(sound_box), left_(left), right_(right) {}
+BeepFeedback::BeepFeedback(Desktop& desktop, EventLoop& loop, Timer& timer, CheckBox& sound_box,
+                           Channel& left, Channel& right)
+    : desktop_(desktop),
+      loop_(loop), timer_(timer), sound_box_(sound_box), left_(left), right_(right) {}
 
 void BeepFeedback::Tick() {
   // Count 12 at a start: beeps at 11..8, blinks down to 6, then off.
@@ -14,8 +15,8 @@ void BeepFeedback::Tick() {
   }
   --count_;
   if (count_ > 7 && sound_box_.Value() == 1) {
-    platform_.Beep();
-    platform_.ProcessPendingEvents();
+    desktop_.Beep();
+    loop_.ProcessPendingEvents();
   }
   if (left_.Running()) left_.BlinkIndicator();
   if (right_.Running()) right_.BlinkIndicator();

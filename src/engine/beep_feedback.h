@@ -6,13 +6,14 @@
 #include <cstdint>
 
 #include "core/channel.h"
-#include "platform/platform.h"
+#include "platform/desktop.h"
+#include "platform/event_loop.h"
 
 namespace pulsator {
 
 class BeepFeedback {
  public:
-  BeepFeedback(Platform& platform, Timer& timer, CheckBox& sound_box, Channel& left,
+  BeepFeedback(Desktop& desktop, EventLoop& loop, Timer& timer, CheckBox& sound_box, Channel& left,
                Channel& right);
 
   // Every start or stop rewinds the count: a sequence still running begins again.
@@ -25,7 +26,8 @@ class BeepFeedback {
   std::int16_t Count() const { return count_; }
 
  private:
-  Platform& platform_;
+  Desktop& desktop_;
+  EventLoop& loop_;
   Timer& timer_;
   CheckBox& sound_box_;
   Channel& left_;

@@ -9,9 +9,9 @@ const char* const kPressKey = "Press Key here..";
 
 }  // namespace
 
-HotKeyCapture::HotKeyCapture(Platform& platform, HotKeys& hot_keys, Form& window, Channel& left,
+HotKeyCapture::HotKeyCapture(Desktop& desktop, HotKeys& hot_keys, Form& window, Channel& left,
                              Channel& right, UnsavedChanges& unsaved)
-    : platform_(platform),
+    : desktop_(desktop),
       hot_keys_(hot_keys),
       window_(window),
       left_(left),
@@ -65,8 +65,8 @@ void HotKeyCapture::CaptureKey(Channel& channel, int& key_code, int shift) {
   // selected there it has none.
   Channel& other = Other(channel);
   if (other.key_list.SelectedData() == key_code) {
-    platform_.ShowMessage(other.traits.key_in_use_text, "Already in use",
-                          MessageIcon::Information);
+    desktop_.ShowMessage(other.traits.key_in_use_text, "Already in use",
+                         MessageIcon::Information);
     return;
   }
   // The list's click returns the area to display mode (with the old prefix).

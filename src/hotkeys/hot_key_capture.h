@@ -10,13 +10,13 @@
 #include "core/channel.h"
 #include "core/unsaved_changes.h"
 #include "hotkeys/hot_keys.h"
-#include "platform/platform.h"
+#include "platform/desktop.h"
 
 namespace pulsator {
 
 class HotKeyCapture {
  public:
-  HotKeyCapture(Platform& platform, HotKeys& hot_keys, Form& window, Channel& left,
+  HotKeyCapture(Desktop& desktop, HotKeys& hot_keys, Form& window, Channel& left,
                 Channel& right, UnsavedChanges& unsaved);
 
   // Key editing on (list and capture box shown) or off (label and ".."
@@ -37,7 +37,7 @@ class HotKeyCapture {
  private:
   Channel& Other(const Channel& channel) { return &channel == &left_ ? right_ : left_; }
 
-  Platform& platform_;
+  Desktop& desktop_;
   HotKeys& hot_keys_;
   Form& window_;
   Channel& left_;

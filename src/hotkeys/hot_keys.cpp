@@ -21,18 +21,18 @@ const std::string kUnknownModifier = std::string("Error registering Hotkey!") + 
 
 }  // namespace
 
-HotKeys::HotKeys(Platform& platform, Channel& left, Channel& right)
-    : platform_(platform), left_(left), right_(right) {
-  platform_.SetHotKeyHandler([this](int id) { Pressed(id); });
+HotKeys::HotKeys(GlobalHotKeys& system_keys, Desktop& desktop, Channel& left, Channel& right)
+    : system_keys_(system_keys), desktop_(desktop), left_(left), right_(right) {
+  system_keys_.SetPressHandler([this](int id) { Pressed(id); });
 }
 
 HotKeys::~HotKeys() {
   Unregister();
-  platform_.SetHotKeyHandler(nullptr);
+  system_keys_.SetPressHandler(nullptr);
 }
 
 void HotKeys::Register() {
-  if (registered_) platform_.ShowMessage(kAlreadyLoaded, kAppTitle, MessageIcon::None);
+  if (registered_) desktop_.ShowMessage(kAlreadyLoaded, kAppTitle, MessageIcon::None);
   RegisterOne(left_);
   RegisterOne(right_);
   registered_ = true;
@@ -44,31 +44,31 @@ void HotKeys::RegisterOne(const Channel& channel) {
   // A switched-on channel whose row is no key (or no row at all) gets no hot
   // key; a player must hear of it rather than press a key that does nothing.
   if (!key.key_code) {
-    platform_.ShowMessage(kKeyNotAvailable, kAppTitle, MessageIcon::None);
+    desktop_.ShowMessage(kKeyNotAvailable, kAppTitle, MessageIcon::None);
     return;
   }
   if (key.modifiers & ~kKnownModifiers) {
-    platform_.ShowMessage(kUnknownModifier, kAppTitle, MessageIcon::None);
+    desktop_.ShowMessage(kUnknownModifier, kAppTitle, MessageIcon::None);
     return;
   }
   HotKeyResult result =
-      platform_.RegisterHotKey(channel.traits.hot_key_id, key.modifiers, *key.key_code);
+      system_keys_.Register(channel.traits.hot_key_id, key.modifiers, *key.key_code);
   switch (result) {
     case HotKeyResult::Registered:
       break;
     case HotKeyResult::Taken:
-      platform_.ShowMessage(kRegisterError, kAppTitle, MessageIcon::None);
+      desktop_.ShowMessage(kRegisterError, kAppTitle, MessageIcon::None);
       break;
     case HotKeyResult::NotAvailable:
-      platform_.ShowMessage(kKeyNotAvailable, kAppTitle, MessageIcon::None);
+      desktop_.ShowMessage(kKeyNotAvailable, kAppTitle, MessageIcon::None);
       break;
   }
 }
 
 void HotKeys::Unregister() {
   if (!registered_) return;
-  platform_.UnregisterHotKey(left_.traits.hot_key_id);
-  platform_.UnregisterHotKey(right_.traits.hot_key_id);
+  system_keys_.Unregister(left_.traits.hot_key_id);
+  system_keys_.Unregister(right_.traits.hot_key_id);
   registered_ = false;
 }
 

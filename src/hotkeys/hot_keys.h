@@ -6,13 +6,15 @@
 #include <functional>
 
 #include "core/channel.h"
-#include "platform/platform.h"
+#include "platform/desktop.h"
+#include "platform/global_hot_keys.h"
 
 namespace pulsator {
 
 class HotKeys {
  public:
-  HotKeys(Platform& platform, Channel& left, Channel& right);
+  // Failures are told through `desktop`.
+  HotKeys(GlobalHotKeys& system_keys, Desktop& desktop, Channel& left, Channel& right);
   ~HotKeys();
   HotKeys(const HotKeys&) = delete;
   HotKeys& operator=(const HotKeys&) = delete;
@@ -34,7 +36,8 @@ class HotKeys {
   void RegisterOne(const Channel& channel);
   void Pressed(int id);
 
-  Platform& platform_;
+  GlobalHotKeys& system_keys_;
+  Desktop& desktop_;
   Channel& left_;
   Channel& right_;
   bool registered_ = false;

@@ -1,8 +1,8 @@
-// The system's cryptography for checking signed releases, as free functions
-// that the back ends' services forward to. One implementation per system is
+// The system's cryptography for checking signed releases, as free functions,
+// and SystemSignatures, which hands them out as the SignatureService role. One implementation per system is
 // linked (pulsator_signatures): OpenSSL's libcrypto on Linux
-// (x11/openssl_signatures.cpp), CNG's bcrypt on Windows
-// (win32/cng_signatures.cpp). Paths are UTF-8.
+// (linux/update/openssl_signatures.cpp), CNG's bcrypt on Windows
+// (win32/update/cng_signatures.cpp). Paths are UTF-8.
 #pragma once
 
 #include <cstddef>
@@ -24,5 +24,16 @@ using ReadNext = std::function<std::optional<std::size_t>(unsigned char* buffer,
 std::optional<Sha256Digest> StreamSha256(const ReadNext& read_next);
 bool VerifyP256Sha256(const P256PublicKey& key, std::string_view data,
                       const P256Signature& signature);
+
+class SystemSignatures final : public SignatureService {
+ public:
+  std::optional<Sha256Digest> FileSha256(const std::string& path) override {
+    return system::FileSha256(path);
+  }
+  bool VerifyP256Sha256(const P256PublicKey& key, std::string_view data,
+                        const P256Signature& signature) override {
+    return system::VerifyP256Sha256(key, data, signature);
+  }
+};
 
 }  // namespace pulsator::system

@@ -19,16 +19,16 @@ bool EndsWithSeparator(const std::string& dir) {
 
 }  // namespace
 
-SettingsFile::SettingsFile(Platform& platform, std::string path)
-    : platform_(platform), path_(std::move(path)) {}
+SettingsFile::SettingsFile(ProfileStrings& profile, FileServices& files, std::string path)
+    : profile_(profile), files_(files), path_(std::move(path)) {}
 
 std::vector<std::string> SettingsFile::Read(const std::vector<KeyWithFallback>& keys) {
   // A failed creation shows in the reads: each gives its fallback.
-  if (!platform_.FileExists(path_)) platform_.CreateEmptyFile(path_);
-  std::string path = ResolveFilePath(platform_, path_);
+  if (!files_.FileExists(path_)) files_.CreateEmptyFile(path_);
+  std::string path = ResolveFilePath(files_, path_);
   std::vector<std::string> names;
   for (const KeyWithFallback& k : keys) names.push_back(k.key);
-  ProfileValues read = platform_.ReadProfileStrings(kSection, names, path);
+  ProfileValues read = profile_.ReadProfileStrings(kSection, names, path);
   unreadable_ = read.error;
   std::vector<std::string> values;
   std::vector<ProfileEntry> missing;
@@ -44,7 +44,7 @@ std::vector<std::string> SettingsFile::Read(const std::vector<KeyWithFallback>& 
   }
   // A file that cannot be written keeps its content; nobody is told. One
   // that could not be read is not written at all: its lines are unknown.
-  if (!missing.empty() && !unreadable_) platform_.WriteProfileStrings(kSection, missing, path);
+  if (!missing.empty() && !unreadable_) profile_.WriteProfileStrings(kSection, missing, path);
   return values;
 }
 
@@ -54,7 +54,7 @@ SettingValues SettingsFile::ReadAll() {
   // starts out empty and gets it where start-up asks again, after
   // "Minimized", which is the schema's order.
   std::vector<Setting> order;
-  if (platform_.FileExists(path_)) order.push_back(Setting::DisabledLeft);
+  if (files_.FileExists(path_)) order.push_back(Setting::DisabledLeft);
   for (const SettingDefinition& entry : SettingsSchema())
     if (order.empty() || entry.id != order.front()) order.push_back(entry.id);
   std::vector<KeyWithFallback> keys;
@@ -67,18 +67,18 @@ SettingValues SettingsFile::ReadAll() {
 
 std::error_code SettingsFile::Write(const std::vector<ProfileEntry>& entries) {
   // Where the file cannot be made, the write below says why.
-  if (!platform_.FileExists(path_)) platform_.CreateEmptyFile(path_);
-  return platform_.WriteProfileStrings(kSection, entries, ResolveFilePath(platform_, path_));
+  if (!files_.FileExists(path_)) files_.CreateEmptyFile(path_);
+  return profile_.WriteProfileStrings(kSection, entries, ResolveFilePath(files_, path_));
 }
 
-std::string ResolveFilePath(Platform& platform, const std::string& file_name) {
+std::string ResolveFilePath(FileServices& files, const std::string& file_name) {
   // Drive-qualified and rooted names are complete already.
   if (file_name.find(':') != std::string::npos) return file_name;
   if (std::filesystem::path(file_name).has_root_directory()) return file_name;
-  std::string dir = platform.CurrentDirectory();
+  std::string dir = files.CurrentDirectory();
   if (!EndsWithSeparator(dir)) dir += static_cast<char>(std::filesystem::path::preferred_separator);
   std::string combined = dir + file_name;
-  if (platform.FileExists(combined)) return combined;
+  if (files.FileExists(combined)) return combined;
   return file_name;
 }
 

@@ -6,7 +6,8 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/file_services.h"
+#include "platform/profile_strings.h"
 #include "settings/settings_schema.h"
 
 namespace pulsator {
@@ -20,7 +21,7 @@ class SettingsFile {
  public:
   static constexpr const char* kSection = "Settings";
 
-  SettingsFile(Platform& platform, std::string path);
+  SettingsFile(ProfileStrings& profile, FileServices& files, std::string path);
   const std::string& Path() const { return path_; }
 
   // The keys' values, blanks around them removed, at most 149 characters.
@@ -42,7 +43,8 @@ class SettingsFile {
   std::error_code Write(const std::vector<ProfileEntry>& entries);
 
  private:
-  Platform& platform_;
+  ProfileStrings& profile_;
+  FileServices& files_;
   std::string path_;
   std::error_code unreadable_;
 };
@@ -50,6 +52,6 @@ class SettingsFile {
 // The path under which a settings file name is read and written: a name with
 // a drive or a root stays as it is; a relative one is taken from the current
 // directory when the file is there, otherwise left as it is.
-std::string ResolveFilePath(Platform& platform, const std::string& file_name);
+std::string ResolveFilePath(FileServices& files, const std::string& file_name);
 
 }  // namespace pulsator

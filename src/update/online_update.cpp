@@ -22,52 +22,52 @@ std::string UpdaterCommandLine(const UpdateRequest& request) {
 void OnlineUpdate::Start(const UpdateRequest& request, std::function<void()> finished) {
   request_ = request;
   finished_ = std::move(finished);
-  if (platform_.InstalledByPackageManager()) {
+  if (update_.InstalledByPackageManager()) {
     // The package manager owns the files and brings the updates.
     const std::string& page = request_.maker_page;
     std::string text = "Pulsator was installed by the system's package manager, which also updates it.\r";
-    text += platform_.OpenWebPage(page) ? "The maker's page " + page + " opens in your web browser."
-                                        : "No web browser could be opened for the maker's page " + page + ".";
-    platform_.ShowMessage(text, kAppTitle, MessageIcon::Information);
+    text += update_.OpenWebPage(page) ? "The maker's page " + page + " opens in your web browser."
+                                      : "No web browser could be opened for the maker's page " + page + ".";
+    desktop_.ShowMessage(text, kAppTitle, MessageIcon::Information);
     return Finish();
   }
   for (const std::string* url : {&request_.updater_url, &request_.program_url}) {
     if (!IsHttps(*url)) {
-      platform_.ShowMessage("The update address is not secure (https):\r" + *url + "\rUpdate Cancled!",
-                            kAppTitle, MessageIcon::Error);
+      desktop_.ShowMessage("The update address is not secure (https):\r" + *url + "\rUpdate Cancled!",
+                           kAppTitle, MessageIcon::Error);
       return Finish();
     }
   }
-  if (!platform_.FileExists(UpdaterPath())) return Fetch();
+  if (!files_.FileExists(UpdaterPath())) return Fetch();
   Launch(Origin::Beside);
 }
 
 std::string OnlineUpdate::CheckUpdater(const std::optional<Sha256Digest>& sha256) {
   ReleaseVerdict verdict =
-      CheckReleaseContent(platform_, request_.public_key, sha256,
-                          platform_.ReadSmallFile(SignaturePath(), kMaxStatementSize),
+      CheckReleaseContent(signatures_, request_.public_key, sha256,
+                          files_.ReadSmallFile(SignaturePath(), kMaxStatementSize),
                           {PublishedName(request_.updater_url), request_.version});
   return verdict.reason;
 }
 
 void OnlineUpdate::Fetch() {
   fetching_ = true;
-  platform_.StartDownload(request_.updater_url + ".sig", SignaturePath(), kMaxStatementSize,
-                          [this](bool ok) { SignatureFetched(ok); });
+  update_.StartDownload(request_.updater_url + ".sig", SignaturePath(), kMaxStatementSize,
+                        [this](bool ok) { SignatureFetched(ok); });
 }
 
 void OnlineUpdate::SignatureFetched(bool ok) {
   if (!ok) return UpdaterFetched(false);
-  platform_.StartDownload(request_.updater_url, UpdaterPath(), kMaxReleaseFileSize,
-                          [this](bool ok) { UpdaterFetched(ok); });
+  update_.StartDownload(request_.updater_url, UpdaterPath(), kMaxReleaseFileSize,
+                        [this](bool ok) { UpdaterFetched(ok); });
 }
 
 void OnlineUpdate::UpdaterFetched(bool ok) {
   fetching_ = false;
   if (!ok) {
     Discard();
-    platform_.ShowMessage(request_.updater_file + "\r\r" + "Download Failed! ", kAppTitle,
-                          MessageIcon::Error);
+    desktop_.ShowMessage(request_.updater_file + "\r\r" + "Download Failed! ", kAppTitle,
+                         MessageIcon::Error);
     return Finish();
   }
   Launch(Origin::Server);
@@ -75,15 +75,15 @@ void OnlineUpdate::UpdaterFetched(bool ok) {
 
 void OnlineUpdate::Launch(Origin origin) {
   const std::string& updater = request_.updater_file;
-  if (!platform_.FileExists(UpdaterPath())) {
-    platform_.ShowMessage(updater + " not found!" + "\r" + "Update Cancled!", "File not found!",
-                          MessageIcon::Error);
+  if (!files_.FileExists(UpdaterPath())) {
+    desktop_.ShowMessage(updater + " not found!" + "\r" + "Update Cancled!", "File not found!",
+                         MessageIcon::Error);
     return Finish();
   }
   // Checked through the very file that then runs: nothing unsigned is ever
   // started, even when the file changes in between.
   std::string problem;
-  CheckedStart start = platform_.StartCheckedProgram(
+  CheckedStart start = process_.StartCheckedProgram(
       UpdaterPath(), UpdaterCommandLine(request_), request_.program_folder,
       [&](const std::optional<Sha256Digest>& sha256) {
         problem = CheckUpdater(sha256);
@@ -92,34 +92,34 @@ void OnlineUpdate::Launch(Origin origin) {
   if (start == CheckedStart::Refused) {
     Discard();
     if (origin == Origin::Server) {
-      platform_.ShowMessage(updater + " from the server is not a signed release of Pulsator: " + problem +
-                                ".\rIt was deleted and nothing was started.\rUpdate Cancled!",
-                            kAppTitle, MessageIcon::Error);
+      desktop_.ShowMessage(updater + " from the server is not a signed release of Pulsator: " + problem +
+                               ".\rIt was deleted and nothing was started.\rUpdate Cancled!",
+                           kAppTitle, MessageIcon::Error);
       return Finish();
     }
     // Planted, stale or damaged: never run, fetched anew.
-    platform_.ShowMessage(updater + " is not a signed release of Pulsator: " + problem +
-                              ".\rIt is not started; a new copy is downloaded.",
-                          kAppTitle, MessageIcon::Information);
+    desktop_.ShowMessage(updater + " is not a signed release of Pulsator: " + problem +
+                             ".\rIt is not started; a new copy is downloaded.",
+                         kAppTitle, MessageIcon::Information);
     return Fetch();
   }
   // Ending without a running updater would just make the tool vanish.
   if (start == CheckedStart::NotStarted) {
-    platform_.ShowMessage(updater + " could not be started!" + "\r" + "Update Cancled!", kAppTitle,
-                          MessageIcon::Error);
+    desktop_.ShowMessage(updater + " could not be started!" + "\r" + "Update Cancled!", kAppTitle,
+                         MessageIcon::Error);
     return Finish();
   }
   if (before_end) before_end();
-  platform_.EndProcess();
+  process_.EndProcess();
 }
 
 void OnlineUpdate::Abandon() {
-  if (fetching_) platform_.RemoveFile(SignaturePath());
+  if (fetching_) files_.RemoveFile(SignaturePath());
 }
 
 void OnlineUpdate::Discard() {
-  platform_.RemoveFile(UpdaterPath());
-  platform_.RemoveFile(SignaturePath());
+  files_.RemoveFile(UpdaterPath());
+  files_.RemoveFile(SignaturePath());
 }
 
 void OnlineUpdate::Finish() {

@@ -11,8 +11,11 @@
 #include <functional>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/desktop.h"
+#include "platform/file_services.h"
+#include "platform/process_services.h"
 #include "platform/signatures.h"
+#include "platform/update_services.h"
 
 namespace pulsator {
 
@@ -33,7 +36,9 @@ std::string UpdaterCommandLine(const UpdateRequest& request);
 
 class OnlineUpdate {
  public:
-  explicit OnlineUpdate(Platform& platform) : platform_(platform) {}
+  OnlineUpdate(UpdateServices& update, ProcessServices& process, FileServices& files,
+               SignatureService& signatures, Desktop& desktop)
+      : update_(update), process_(process), files_(files), signatures_(signatures), desktop_(desktop) {}
 
   // Runs right before the process ends for the updater, and only then: up
   // to there the tool works on, whatever the download does.
@@ -63,7 +68,11 @@ class OnlineUpdate {
   void Finish();
   void Discard();
 
-  Platform& platform_;
+  UpdateServices& update_;
+  ProcessServices& process_;
+  FileServices& files_;
+  SignatureService& signatures_;
+  Desktop& desktop_;
   UpdateRequest request_;
   std::function<void()> finished_;
   bool fetching_ = false;  // from the signature's download to the updater's end

@@ -12,15 +12,17 @@ namespace {
 
 class UpdateJob {
  public:
-  UpdateJob(UpdaterSystem& system, const ReleaseIdentity& release, UpdaterArguments arguments)
-      : system_(system),
+  UpdateJob(const UpdaterServices& services, const ReleaseIdentity& release, UpdaterArguments arguments)
+      : system_(services.system),
+        files_(services.files),
+        signatures_(services.signatures),
         release_(release),
         args_(std::move(arguments)),
         file_(args_.program_file),
         fresh_(file_ + ".new"),
         fresh_signature_(file_ + ".new.sig"),
         backup_(file_ + ".old"),
-        folder_(system.CurrentDirectory()) {}
+        folder_(files_.CurrentDirectory()) {}
 
   int Run() {
     if (!system_.WaitForProgramEnd(kAppTitle, kProgramEndLimit)) {
@@ -30,7 +32,7 @@ class UpdateJob {
                           Severity::Error);
       return 1;
     }
-    if (!system_.FileExists(file_))
+    if (!files_.FileExists(file_))
       return Tell("The program to update, " + file_ + ", is not in " + folder_ + ".", false);
     if (args_.program_url.rfind("https://", 0) != 0)
       return FailAndRestart("The update address is not secure (https): " + args_.program_url + ".");
@@ -47,8 +49,8 @@ class UpdateJob {
     // folder may be open to others, and copying the old program takes time.
     std::unique_ptr<HeldFile> fresh = system_.Hold(fresh_);
     ReleaseVerdict verdict =
-        CheckReleaseContent(system_, release_.public_key, fresh ? fresh->Sha256() : std::nullopt,
-                            system_.ReadSmallFile(fresh_signature_, kMaxStatementSize),
+        CheckReleaseContent(signatures_, release_.public_key, fresh ? fresh->Sha256() : std::nullopt,
+                            files_.ReadSmallFile(fresh_signature_, kMaxStatementSize),
                             {PublishedName(args_.program_url), release_.version});
     if (!verdict.Valid()) {
       fresh.reset();
@@ -108,11 +110,13 @@ class UpdateJob {
   bool Restart() { return system_.StartProgram(file_, folder_); }
 
   void CleanUp() {
-    system_.RemoveFile(fresh_);
-    system_.RemoveFile(fresh_signature_);
+    files_.RemoveFile(fresh_);
+    files_.RemoveFile(fresh_signature_);
   }
 
   UpdaterSystem& system_;
+  FileServices& files_;
+  SignatureService& signatures_;
   const ReleaseIdentity& release_;
   UpdaterArguments args_;
   std::string file_, fresh_, fresh_signature_, backup_, folder_;
@@ -120,15 +124,17 @@ class UpdateJob {
 
 }  // namespace
 
-int RunUpdateJob(UpdaterSystem& system, const ReleaseIdentity& release, std::string_view arguments) {
+int RunUpdateJob(const UpdaterServices& services, const ReleaseIdentity& release,
+                 std::string_view arguments) {
   std::optional<UpdaterArguments> parsed = ParseUpdaterArguments(arguments);
   if (!parsed) {
+    UpdaterSystem& system = services.system;
     system.ShowMessage("This is Pulsator's updater. Pulsator starts it with the new program's address "
                        "and its own file name; it was started otherwise:\n" + std::string(arguments),
                        Severity::Error);
     return 2;
   }
-  return UpdateJob(system, release, std::move(*parsed)).Run();
+  return UpdateJob(services, release, std::move(*parsed)).Run();
 }
 
 }  // namespace pulsator::updater

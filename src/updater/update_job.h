@@ -21,6 +21,7 @@ inline constexpr std::chrono::milliseconds kProgramEndLimit{30000};
 
 // The exit code: 0 when the new program runs, 1 after a failure the user was
 // told of, 2 for a command line that is not the tool's.
-int RunUpdateJob(UpdaterSystem& system, const ReleaseIdentity& release, std::string_view arguments);
+int RunUpdateJob(const UpdaterServices& services, const ReleaseIdentity& release,
+                 std::string_view arguments);
 
 }  // namespace pulsator::updater

@@ -1,7 +1,9 @@
 // What the updater asks of the system, in its own terms. Each back end
-// (src/platform/x11/updater/, src/platform/win32/updater/) implements all of
-// it; the tests use a scripted one. Relative paths are taken from the
-// working directory, which the tool set to its own folder. Paths are UTF-8.
+// (src/platform/linux/updater/, src/platform/win32/updater/) implements
+// UpdaterSystem; the file services and the signatures are the tool's own
+// (platform/system_files.h, platform/system_signatures.h). The tests use a
+// scripted one. Relative paths are taken from the working directory, which
+// the tool set to its own folder. Paths are UTF-8.
 #pragma once
 
 #include <chrono>
@@ -11,6 +13,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/file_services.h"
 #include "platform/signatures.h"
 
 namespace pulsator::updater {
@@ -34,7 +37,7 @@ class HeldFile {
   virtual std::optional<Sha256Digest> Sha256() = 0;
 };
 
-class UpdaterSystem : public SignatureService {
+class UpdaterSystem {
  public:
   // Waits until the program that started the updater (known by its
   // single-instance mark, named `app_title`) has ended, at most `limit`.
@@ -47,9 +50,6 @@ class UpdaterSystem : public SignatureService {
   // longer than `max_bytes` fails.
   virtual TransferResult Download(const std::string& url, const std::string& file,
                                   const std::string& what, std::uint64_t max_bytes) = 0;
-  virtual bool FileExists(const std::string& path) = 0;
-  // The whole content of a file of at most `limit` bytes, else none.
-  virtual std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t limit) = 0;
   // Takes the file into the updater's keeping; none when it cannot be read.
   virtual std::unique_ptr<HeldFile> Hold(const std::string& path) = 0;
   // A copy of `from` at `to` (replacing it), with its permissions. Written
@@ -62,20 +62,24 @@ class UpdaterSystem : public SignatureService {
   virtual std::error_code PutInPlace(const std::string& replacement, const std::string& target) = 0;
   // The same for the held file, through the hold.
   virtual std::error_code PutInPlace(HeldFile& replacement, const std::string& target) = 0;
-  // True when the file is gone afterwards (or was never there).
-  virtual bool RemoveFile(const std::string& path) = 0;
   // Starts the program in the file, without arguments, in `working_directory`.
   virtual bool StartProgram(const std::string& file, const std::string& working_directory) = 0;
   // Starts the held program, which now lies at `file`, as StartProgram
   // does; what runs is what is held.
   virtual bool StartProgram(HeldFile& program, const std::string& file,
                             const std::string& working_directory) = 0;
-  virtual std::string CurrentDirectory() = 0;
   // A modal message box with an OK button.
   virtual void ShowMessage(const std::string& text, Severity severity) = 0;
 
  protected:
   ~UpdaterSystem() = default;
+};
+
+// Everything the update job works with.
+struct UpdaterServices {
+  UpdaterSystem& system;
+  FileServices& files;
+  SignatureService& signatures;
 };
 
 }  // namespace pulsator::updater

@@ -4,11 +4,11 @@
 
 namespace pulsator {
 
-void EndIfAnotherCopyRuns(Platform& platform) {
-  if (!platform.AnotherInstanceRunning(kAppTitle)) return;
+void EndIfAnotherCopyRuns(SingleInstance& instance, ProcessServices& process) {
+  if (!instance.AnotherInstanceRunning(kAppTitle)) return;
   // A failed activation changes nothing: this copy ends all the same.
-  platform.ActivateOtherInstance(kAppTitle);
-  platform.EndProcess();
+  instance.ActivateOtherInstance(kAppTitle);
+  process.EndProcess();
 }
 
 }  // namespace pulsator

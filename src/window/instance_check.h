@@ -2,11 +2,12 @@
 // front and ends before it shows a window, reads settings or takes hot keys.
 #pragma once
 
-#include "platform/platform.h"
+#include "platform/process_services.h"
+#include "platform/single_instance.h"
 
 namespace pulsator {
 
 // Returns when no other copy runs; otherwise activates it and ends the process.
-void EndIfAnotherCopyRuns(Platform& platform);
+void EndIfAnotherCopyRuns(SingleInstance& instance, ProcessServices& process);
 
 }  // namespace pulsator

@@ -14,11 +14,11 @@ constexpr Color kPreviewDarkText = 0x00008000;
 }  // namespace
 
 IntervalControls::IntervalControls(Label& preview_label, Timer& preview_timer,
-                                   UnsavedChanges& unsaved, Platform& platform)
+                                   UnsavedChanges& unsaved, Desktop& desktop)
     : preview_label_(preview_label),
       preview_timer_(preview_timer),
       unsaved_(unsaved),
-      platform_(platform) {}
+      desktop_(desktop) {}
 
 void IntervalControls::StartPreview(int interval_ms) {
   preview_timer_.SetInterval(interval_ms);
@@ -35,7 +35,7 @@ void IntervalControls::SliderChanged(Channel& channel) {
   int value = channel.interval_slider.Value();
   if (preview_label_.Visible()) StartPreview(value);
   channel.rate_caption.SetCaption("Click every: " +
-                                  FormatDecimal(value / 1000.0, platform_.DecimalSeparator()) +
+                                  FormatDecimal(value / 1000.0, desktop_.DecimalSeparator()) +
                                   channel.traits.rate_suffix);
   unsaved_.Mark();
   channel.interval_text.SetText(std::to_string(value));
@@ -43,7 +43,7 @@ void IntervalControls::SliderChanged(Channel& channel) {
 
 void IntervalControls::ApplyText(Channel& channel) {
   HScrollBar& slider = channel.interval_slider;
-  int value = ParseInt16(channel.interval_text.Text(), platform_.DecimalSeparator()).value_or(0);
+  int value = ParseInt16(channel.interval_text.Text(), desktop_.DecimalSeparator()).value_or(0);
   if (value > slider.Max()) value = slider.Max();
   if (value < slider.Min()) value = slider.Min();
   slider.SetValue(value);

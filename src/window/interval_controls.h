@@ -5,16 +5,16 @@
 
 #include "core/channel.h"
 #include "core/unsaved_changes.h"
-#include "platform/platform.h"
+#include "platform/desktop.h"
 
 namespace pulsator {
 
 class IntervalControls {
  public:
   // The rate captions and the typed text use the user's decimal separator,
-  // which the platform knows.
+  // which the desktop knows.
   IntervalControls(Label& preview_label, Timer& preview_timer, UnsavedChanges& unsaved,
-                   Platform& platform);
+                   Desktop& desktop);
 
   void StartPreview(int interval_ms);
   void StopPreview();
@@ -30,7 +30,7 @@ class IntervalControls {
   Label& preview_label_;
   Timer& preview_timer_;
   UnsavedChanges& unsaved_;
-  Platform& platform_;
+  Desktop& desktop_;
 };
 
 }  // namespace pulsator

@@ -12,7 +12,7 @@ constexpr int kEnter = 13;
 
 }  // namespace
 
-MainWindow::MainWindow(Platform& platform)
+MainWindow::MainWindow(const PlatformServices& services)
     : window_(BuildMainWindow()),
       left(*window_, kLeftChannel),
       right(*window_, kRightChannel),
@@ -27,32 +27,33 @@ MainWindow::MainWindow(Platform& platform)
       preview_timer(window_->Get<Timer>("preview_timer")),
       feedback_timer(window_->Get<Timer>("feedback_timer")),
       unsaved(save_button),
-      hot_keys(platform, left, right),
-      auto_fire(platform, left, right, {*window_, running_label, sound_box, feedback_timer}),
-      capture(platform, hot_keys, *window_, left, right, unsaved),
-      intervals(preview_label, preview_timer, unsaved, platform),
-      update(platform),
-      platform_(platform) {
+      hot_keys(services.hot_keys, services.desktop, left, right),
+      auto_fire(services.pointer, services.loop, services.desktop, left, right,
+                {*window_, running_label, sound_box, feedback_timer}),
+      capture(services.desktop, hot_keys, *window_, left, right, unsaved),
+      intervals(preview_label, preview_timer, unsaved, services.desktop),
+      update(services.update, services.process, services.files, services.signatures, services.desktop),
+      services_(services) {
   for (Timer* t : {&left.click_timer, &right.click_timer, &feedback_timer, &preview_timer})
-    t->SetService(&platform_);
+    t->SetService(&services_.timers);
   WireEvents();
   // A signal, the session's end or the display's loss ends the program the
   // way Exit does.
-  platform_.SetQuitHandler([this] { Quit(); });
+  services_.process.SetQuitHandler([this] { Quit(); });
 }
 
 MainWindow::~MainWindow() {
-  platform_.SetQuitHandler(nullptr);
+  services_.process.SetQuitHandler(nullptr);
   for (Timer* t : {&left.click_timer, &right.click_timer, &feedback_timer, &preview_timer})
     t->SetEnabled(false);
-  platform_.CloseWindow(*window_);
+  services_.desktop.CloseWindow(*window_);
 }
 
 void MainWindow::Start() {
   // The window exists (hidden) before the load runs, so that a start
   // minimized can show it; the load may end the process for a second copy.
   window_->SetVisible(false);
-  platform_.OpenWindow(*window_);
+  services_.desktop.OpenWindow(*window_);
   Load();
   window_->SetVisible(true);
 }
@@ -60,7 +61,7 @@ void MainWindow::Start() {
 void MainWindow::Quit() {
   update.Abandon();
   LetGoBeforeTheEnd();
-  platform_.EndProcess();
+  services_.process.EndProcess();
 }
 
 void MainWindow::LetGoBeforeTheEnd() {
@@ -76,7 +77,7 @@ void MainWindow::StartUpdate() {
   web_address_label.SetEnabled(false);
   const ReleaseIdentity& release = ThisRelease();
   UpdateRequest request{release.base_address + release.program_path,
-                        platform_.ExecutableFileName(),
+                        services_.process.ExecutableFileName(),
                         release.updater_file,
                         release.base_address + release.updater_path,
                         "",

@@ -14,7 +14,7 @@
 #include "engine/auto_fire.h"
 #include "hotkeys/hot_key_capture.h"
 #include "hotkeys/hot_keys.h"
-#include "platform/platform.h"
+#include "platform/platform_services.h"
 #include "update/online_update.h"
 #include "window/interval_controls.h"
 
@@ -25,7 +25,8 @@ class MainWindow {
   std::unique_ptr<Form> window_;
 
  public:
-  explicit MainWindow(Platform& platform);
+  // Each subsystem gets only the roles it uses.
+  explicit MainWindow(const PlatformServices& services);
   ~MainWindow();
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
@@ -85,7 +86,7 @@ class MainWindow {
   void ApplySettings();
   std::error_code WriteSettings();
 
-  Platform& platform_;
+  PlatformServices services_;
   bool loaded_ = false;
 };
 

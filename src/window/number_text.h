@@ -1,5 +1,5 @@
 // Numbers as the user reads and types them, with the user's decimal separator
-// (Platform::DecimalSeparator).
+// (Desktop::DecimalSeparator).
 #pragma once
 
 #include <cstdint>

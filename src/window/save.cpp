@@ -17,8 +17,8 @@ void MainWindow::Save() {
   left.ShowHotKeyDescription();
   right.ShowHotKeyDescription();
   if (right.hotkey_label.Caption() == left.hotkey_label.Caption()) {
-    platform_.ShowMessage("You used the same Hotkey twice!", "Wrong Keybindings!",
-                          MessageIcon::Error);
+    services_.desktop.ShowMessage("You used the same Hotkey twice!", "Wrong Keybindings!",
+                                  MessageIcon::Error);
     return;
   }
 
@@ -29,8 +29,8 @@ void MainWindow::Save() {
     std::string reason = failed.message();
     while (!reason.empty() && std::isspace(static_cast<unsigned char>(reason.back())))
       reason.pop_back();
-    platform_.ShowMessage("The settings were not saved:\r" + reason + "\r" + settings_path,
-                          kAppTitle, MessageIcon::Error);
+    services_.desktop.ShowMessage("The settings were not saved:\r" + reason + "\r" + settings_path,
+                                  kAppTitle, MessageIcon::Error);
     return;
   }
 
@@ -69,7 +69,7 @@ std::error_code MainWindow::WriteSettings() {
   std::vector<ProfileEntry> entries;
   for (Setting s : SaveOrder())
     if (auto value = BindingOf(s).take(*this)) entries.emplace_back(DefinitionOf(s).key, *value);
-  return SettingsFile(platform_, settings_path).Write(entries);
+  return SettingsFile(services_.profile, services_.files, settings_path).Write(entries);
 }
 
 }  // namespace pulsator

@@ -49,7 +49,7 @@ void MainWindow::Load() {
 
   if (first_load && start_minimized_box.Value() == 1) {
     window_->SetVisible(true);
-    platform_.ProcessPendingEvents();
+    services_.loop.ProcessPendingEvents();
     window_->SetState(WindowState::Minimized);
   }
 
@@ -60,25 +60,26 @@ void MainWindow::Load() {
 
 void MainWindow::FirstLoadSteps() {
   // Ends the process here when another copy runs.
-  EndIfAnotherCopyRuns(platform_);
+  EndIfAnotherCopyRuns(services_.instance, services_.process);
   loaded_ = true;
   // The indicators show their "disabled" image; the holders keep both.
   for (Channel* c : {&left, &right}) {
     c->enabled_image.SetPicture(c->indicator.GetPicture());
     c->indicator.SetPicture(c->disabled_image.GetPicture());
   }
-  program_folder = WithSeparator(platform_.ExecutableDirectory());
-  settings_path = WithSeparator(platform_.SettingsDirectory()) + platform_.ExecutableName() + ".ini";
+  ProcessServices& process = services_.process;
+  program_folder = WithSeparator(process.ExecutableDirectory());
+  settings_path = WithSeparator(process.SettingsDirectory()) + process.ExecutableName() + ".ini";
 }
 
 void MainWindow::ApplySettings() {
-  SettingsFile file(platform_, settings_path);
+  SettingsFile file(services_.profile, services_.files, settings_path);
   SettingValues values = file.ReadAll();
   // The user's settings are there but not in use: they must know why.
   if (std::error_code unreadable = file.Unreadable())
-    platform_.ShowMessage("The settings could not be read:\r" + ReasonText(unreadable) + "\r" +
-                              settings_path + "\rThe program runs on its default settings.",
-                          kAppTitle, MessageIcon::Error);
+    services_.desktop.ShowMessage("The settings could not be read:\r" + ReasonText(unreadable) + "\r" +
+                                      settings_path + "\rThe program runs on its default settings.",
+                                  kAppTitle, MessageIcon::Error);
   for (const SettingDefinition& entry : SettingsSchema()) BindingOf(entry.id).apply(*this, values[entry.id]);
 }
 

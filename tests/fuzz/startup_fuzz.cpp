@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   platform.executable_directory = Folder().string();
   platform.current_directory = Folder().string();
   {
-    MainWindow app(platform);
+    MainWindow app(platform.Services());
     app.Start();
     CheckRanges(app);
     std::string loaded = ReadFile(ini);

@@ -25,7 +25,7 @@ with open(os.environ["RECORD"], "a") as log:
     log.write(repr((os.path.basename(sys.argv[0]), os.getcwd(), sys.argv[1:])) + "\\n")
 args = sys.argv[1:]
 if os.path.basename(sys.argv[0]) == "cmake" and args[:1] == ["--build"]:
-    program = os.path.join(args[1], "src/platform/x11/pulsator")
+    program = os.path.join(args[1], "src/platform/linux/pulsator")
     os.makedirs(os.path.dirname(program), exist_ok=True)
     with open(program, "w") as f:
         f.write("#!/bin/sh\\necho \\"started $0\\"\\n")

@@ -77,7 +77,7 @@ class AppTest : public ::testing::Test {
   AppTest() {
     platform.executable_directory = dir.Path().string();
     platform.current_directory = dir.Path().string();
-    app = std::make_unique<MainWindow>(platform);
+    app = std::make_unique<MainWindow>(platform.Services());
   }
 
   // Loads the main window as a program start does. A second instance ends
@@ -86,7 +86,7 @@ class AppTest : public ::testing::Test {
   // A fresh program on the same platform and folder, not yet started.
   void Restart() {
     app.reset();
-    app = std::make_unique<MainWindow>(platform);
+    app = std::make_unique<MainWindow>(platform.Services());
   }
 
   MainWindow& win() { return *app; }

@@ -85,29 +85,29 @@ TEST(FakeHotKeyTest, RegistrationResultsFollowTheKeyboardAndOtherHolders) {
       {"another id, another key", 1, kModShift, kEnd, HotKeyResult::Registered},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(platform.RegisterHotKey(c.id, c.modifiers, c.key), c.expected) << c.what;
+    EXPECT_EQ(platform.Register(c.id, c.modifiers, c.key), c.expected) << c.what;
   EXPECT_EQ(platform.RegisteredCount(), 2);
   EXPECT_TRUE(platform.IsRegistered(0, kPause));
   EXPECT_TRUE(platform.IsRegistered(kModShift, kEnd));
 
-  platform.UnregisterHotKey(0);
+  platform.Unregister(0);
   EXPECT_FALSE(platform.IsRegistered(0, kPause));
-  EXPECT_EQ(platform.RegisterHotKey(0, 0, kEnd), HotKeyResult::Registered)
+  EXPECT_EQ(platform.Register(0, 0, kEnd), HotKeyResult::Registered)
       << "an unregistered id takes a new key";
 }
 
 TEST(FakeHotKeyTest, APressReachesTheHandlerWithItsIdOnlyWhileRegistered) {
   FakePlatform platform;
   std::vector<int> pressed;
-  platform.SetHotKeyHandler([&](int id) { pressed.push_back(id); });
-  ASSERT_EQ(platform.RegisterHotKey(7, kModAlt, 65), HotKeyResult::Registered);
+  platform.SetPressHandler([&](int id) { pressed.push_back(id); });
+  ASSERT_EQ(platform.Register(7, kModAlt, 65), HotKeyResult::Registered);
   EXPECT_TRUE(platform.PressHotKey(kModAlt, 65));
   EXPECT_FALSE(platform.PressHotKey(0, 65)) << "without its modifier it is another key";
   EXPECT_TRUE(platform.PostHotKey(kModAlt, 65));
   EXPECT_EQ(pressed, std::vector<int>{7}) << "a posted press waits for the loop";
   platform.ProcessPendingEvents();
   EXPECT_EQ(pressed, (std::vector<int>{7, 7}));
-  platform.UnregisterHotKey(7);
+  platform.Unregister(7);
   EXPECT_FALSE(platform.PressHotKey(kModAlt, 65));
   EXPECT_EQ(pressed.size(), 2u);
 }

@@ -27,9 +27,9 @@ constexpr std::uint8_t kPause = 19, kEnd = 35, kF8 = 119;
 // Keeps the press handler the hot keys install, so that a test can deliver
 // ids the platform would never send for a registration.
 struct HandlerKeepingPlatform : FakePlatform {
-  void SetHotKeyHandler(std::function<void(int id)> on_press) override {
+  void SetPressHandler(std::function<void(int id)> on_press) override {
     handler = on_press;
-    FakePlatform::SetHotKeyHandler(std::move(on_press));
+    FakePlatform::SetPressHandler(std::move(on_press));
   }
   std::function<void(int id)> handler;
 };
@@ -39,7 +39,7 @@ class HotKeysTest : public ::testing::Test {
   HotKeysTest() { hot_keys = MakeHotKeys(); }
 
   std::unique_ptr<HotKeys> MakeHotKeys() {
-    auto made = std::make_unique<HotKeys>(platform, left, right);
+    auto made = std::make_unique<HotKeys>(platform, platform, left, right);
     made->on_press = [this](Channel& channel) { presses.push_back(channel.traits.side); };
     return made;
   }
@@ -180,7 +180,7 @@ TEST_F(HotKeysTest, TakenAndNotAvailableAreEachReportedWithTheirOwnCause) {
     SCOPED_TRACE(c.what);
     HandlerKeepingPlatform own;
     Channel l{*window, kLeftChannel}, r{*window, kRightChannel};
-    HotKeys keys(own, l, r);
+    HotKeys keys(own, own, l, r);
     std::vector<Side> pressed;
     keys.on_press = [&](Channel& channel) { pressed.push_back(channel.traits.side); };
     std::uint8_t failing = c.right_fails ? kEnd : kPause;

@@ -25,7 +25,7 @@ class SettingsFileTest : public ::testing::Test {
     platform.executable_directory = dir.Path().string();
   }
   std::string Read(const std::string& key, const std::string& fallback) {
-    return SettingsFile(platform, file).Read({{key, fallback}}).at(0);
+    return SettingsFile(platform, platform, file).Read({{key, fallback}}).at(0);
   }
 
   fixture::TempDir dir;
@@ -34,7 +34,7 @@ class SettingsFileTest : public ::testing::Test {
 };
 
 TEST_F(SettingsFileTest, AFirstReadCreatesTheFileAndFillsExactlyTheNonEmptyFallbacksInOrder) {
-  SettingsFile settings(platform, file);
+  SettingsFile settings(platform, platform, file);
   EXPECT_EQ(settings.Read({{"IntervalLeft", "200"},
                            {"LeftButtonSpecialKeyDesc", ""},
                            {"DisabledLeft", "1"},
@@ -53,7 +53,7 @@ TEST_F(SettingsFileTest, AReadWithOnlyEmptyFallbacksCreatesAnEmptyFile) {
 
 TEST_F(SettingsFileTest, MissingKeysAreAddedAfterThePresentOnesInTheOrderAsked) {
   WriteFile(file, "[Settings]\nBeep=0\nIntervalLeft=\n[Other]\nX=1\n");
-  EXPECT_EQ(SettingsFile(platform, file)
+  EXPECT_EQ(SettingsFile(platform, platform, file)
                 .Read({{"DisabledLeft", "1"}, {"Beep", "1"}, {"IntervalLeft", "200"},
                        {"ButtonNr", "9"}}),
             (Values{"1", "0", "200", "9"}));
@@ -62,7 +62,7 @@ TEST_F(SettingsFileTest, MissingKeysAreAddedAfterThePresentOnesInTheOrderAsked) 
 }
 
 TEST_F(SettingsFileTest, WriteCreatesAMissingFileAndSetsTheKeysInOrder) {
-  SettingsFile settings(platform, file);
+  SettingsFile settings(platform, platform, file);
   EXPECT_FALSE(settings.Write({{"Beep", "0"}}));
   EXPECT_EQ(ReadFile(file), "[Settings]\nBeep=0\n");
   EXPECT_FALSE(settings.Write({{"IntervalLeft", "300"}, {"Beep", "1"}, {"Desc", ""}}));
@@ -102,7 +102,7 @@ TEST_F(SettingsFileTest, LongValuesAreCutTo149Characters) {
 
 TEST_F(SettingsFileTest, RelativeNamesAreTakenFromTheCurrentDirectory) {
   WriteFile(file, "[Settings]\nBeep=0\n");
-  EXPECT_EQ(SettingsFile(platform, "Pulsator.ini").Read({{"Beep", "1"}}), Values{"0"});
+  EXPECT_EQ(SettingsFile(platform, platform, "Pulsator.ini").Read({{"Beep", "1"}}), Values{"0"});
 }
 
 TEST_F(SettingsFileTest, ResolveFilePath) {
@@ -122,7 +122,7 @@ TEST_F(SettingsFileTest, AFileThatCannotBeWrittenKeepsItsContentAndReadsGiveDefa
   WriteFile(file, before);
   fs::permissions(file, fs::perms::owner_read);
   EXPECT_EQ(Read("IntervalLeft", "200"), "200");
-  EXPECT_TRUE(SettingsFile(platform, file).Write({{"Beep", "1"}})) << "the write says it failed";
+  EXPECT_TRUE(SettingsFile(platform, platform, file).Write({{"Beep", "1"}})) << "the write says it failed";
   EXPECT_EQ(Read("Beep", "1"), "0");
   fs::permissions(file, fs::perms::owner_all);
   EXPECT_EQ(ReadFile(file), before);
@@ -130,7 +130,7 @@ TEST_F(SettingsFileTest, AFileThatCannotBeWrittenKeepsItsContentAndReadsGiveDefa
 
 TEST_F(SettingsFileTest, AMissingFolderIsNoErrorForTheReader) {
   std::string lost = dir.File("gone/Pulsator.ini");
-  SettingsFile settings(platform, lost);
+  SettingsFile settings(platform, platform, lost);
   EXPECT_EQ(settings.Read({{"Beep", "1"}, {"Desc", ""}}), (Values{"1", ""}));
   EXPECT_TRUE(settings.Write({{"Beep", "0"}}));
   EXPECT_FALSE(std::filesystem::exists(lost));
@@ -139,7 +139,7 @@ TEST_F(SettingsFileTest, AMissingFolderIsNoErrorForTheReader) {
 
 TEST_F(SettingsFileTest, ReadAllGivesEveryKeyOfTheSchema) {
   WriteFile(file, "[Settings]\nBeep=0\nLeftButtonSpecialKeyDesc=CTRL + \nIntervalRight= 750\n");
-  SettingValues values = SettingsFile(platform, file).ReadAll();
+  SettingValues values = SettingsFile(platform, platform, file).ReadAll();
   EXPECT_EQ(values[Setting::Beep], "0");
   EXPECT_EQ(values[Setting::LeftButtonSpecialKeyDesc], "CTRL +");
   EXPECT_EQ(values[Setting::IntervalRight], "750");

@@ -83,7 +83,7 @@ class SettingsFirstStartTest : public ::testing::Test {
 };
 
 TEST_F(SettingsFirstStartTest, ReadingEveryKeyWithoutAFileLeavesTheCompleteFirstStartFile) {
-  SettingValues values = SettingsFile(platform, file).ReadAll();
+  SettingValues values = SettingsFile(platform, platform, file).ReadAll();
   EXPECT_EQ(fixture::ReadFile(file), kFirstStartFile);
   for (const SettingDefinition& entry : SettingsSchema())
     EXPECT_EQ(values[entry.id], entry.fallback) << entry.key;
@@ -94,7 +94,7 @@ TEST_F(SettingsFirstStartTest, ReadingEveryKeyOfACompleteFileChangesNoByte) {
                                "LeftButtonSpecialKeyDesc=Shift + \r\n"
                                "RightButtonSpecialKeyDesc=\n";
   fixture::WriteFile(file, complete);
-  SettingValues values = SettingsFile(platform, file).ReadAll();
+  SettingValues values = SettingsFile(platform, platform, file).ReadAll();
   EXPECT_EQ(fixture::ReadFile(file), complete);
   EXPECT_EQ(values[Setting::LeftButtonSpecialKeyDesc], "Shift +");
 }

@@ -460,7 +460,7 @@ TEST_F(StartupTest, ASecondInstanceEndsWithoutTouchingAnything) {
     std::filesystem::remove(IniPath());
     platform.activated_instances.clear();
     platform.ended = false;
-    app = std::make_unique<MainWindow>(platform);
+    app = std::make_unique<MainWindow>(platform.Services());
     VisibilityWatch watch(win().Window());
     if (with_file) WriteIni("[Settings]\nDisabledLeft=0\n");
     platform.another_instance = true;

@@ -349,7 +349,7 @@ TEST_F(UpdateTest, TheInstalledProgramOpensTheMakersPageInsteadAndSaysSo) {
 TEST(OnlineUpdateTest, APlainHttpAddressIsRefusedBeforeAnythingIsFetched) {
   fixture::TempDir dir;
   FakePlatform platform;
-  OnlineUpdate update(platform);
+  OnlineUpdate update(platform, platform, platform, platform, platform);
   bool finished = false;
   for (auto [program, updater] : {std::pair{"http://h/P.exe", "https://h/Update.exe"},
                                   std::pair{"https://h/P.exe", "http://h/Update.exe"}}) {
@@ -371,7 +371,7 @@ TEST(OnlineUpdateTest, AnUpdaterVanishingBeforeItsStartCancelsTheUpdate) {
   } platform;
   platform.download = [](const std::string&, const std::string&) { return true; };
   fixture::TempDir dir;
-  OnlineUpdate update(platform);
+  OnlineUpdate update(platform, platform, platform, platform, platform);
   bool finished = false;
   update.Start(Request("https://h/P.exe", "p.exe", "Update.exe", "https://h/Update.exe", "",
                        dir.Path().string() + "/"),

@@ -55,7 +55,7 @@ TEST(UpdaterArgumentsTest, RefuseOtherLinesAndFilesOutsideTheFolder) {
 }
 
 // A system whose files are real, under a temporary program folder.
-class ScriptedSystem : public UpdaterSystem {
+class ScriptedSystem : public UpdaterSystem, public FileServices, public SignatureService {
  public:
   explicit ScriptedSystem(const fs::path& folder) : folder_(folder) {}
 
@@ -84,6 +84,10 @@ class ScriptedSystem : public UpdaterSystem {
     return {it->second.outcome, it->second.problem};
   }
   bool FileExists(const std::string& path) override { return fs::is_regular_file(Path(path)); }
+  bool CreateEmptyFile(const std::string& path) override {
+    fixture::WriteFile(Path(path), "");
+    return true;
+  }
   std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t limit) override {
     if (!FileExists(path) || fs::file_size(Path(path)) > limit) return std::nullopt;
     return fixture::ReadFile(Path(path));
@@ -165,7 +169,7 @@ class UpdateJobTest : public ::testing::Test {
     system.server[kUrl + ".sig"] = {Transfer::Done, fixtures::kProgramSig, ""};
   }
   int Run(const std::string& url = kUrl) {
-    return RunUpdateJob(system, ThisRelease(), "[URL]" + url + " [PATH]" + kFile);
+    return RunUpdateJob({system, system, system}, ThisRelease(), "[URL]" + url + " [PATH]" + kFile);
   }
   std::string Program() const { return fixture::ReadFile(system.Path(kFile)); }
   std::vector<std::string> Files() const {
@@ -235,7 +239,7 @@ TEST_F(UpdateJobTest, AnyFailureKeepsTheOldProgramStartsItAgainAndSaysWhatFailed
     s.server = system.server;
     fixture::WriteFile(s.Path(kFile), kOldProgram);
     c.arrange(s);
-    EXPECT_EQ(RunUpdateJob(s, ThisRelease(), "[URL]" + c.url + " [PATH]" + kFile), 1) << c.what;
+    EXPECT_EQ(RunUpdateJob({s, s, s}, ThisRelease(), "[URL]" + c.url + " [PATH]" + kFile), 1) << c.what;
     EXPECT_EQ(fixture::ReadFile(s.Path(kFile)), kOldProgram) << c.what;
     for (const char* temporary : {".new", ".new.sig"})
       EXPECT_FALSE(fs::exists(s.Path(kFile + temporary))) << c.what << ": " << temporary << " left";
@@ -294,7 +298,7 @@ TEST_F(UpdateJobTest, AMissingProgramIsReportedAndNothingIsFetched) {
 }
 
 TEST_F(UpdateJobTest, ACommandLineThatIsNotTheToolsChangesNothing) {
-  EXPECT_EQ(RunUpdateJob(system, ThisRelease(), "--help"), 2);
+  EXPECT_EQ(RunUpdateJob({system, system, system}, ThisRelease(), "--help"), 2);
   EXPECT_TRUE(system.waited_for.empty());
   EXPECT_TRUE(system.started.empty());
   ASSERT_EQ(system.messages.size(), 1u);

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <utility>
 
+#include "platform/portable/profile_file.h"
+#include "platform/portable/standard_files.h"
 #include "platform/system_signatures.h"
 
 namespace pulsator {
@@ -85,11 +87,11 @@ void FakePlatform::OpenWindow(Form& form) { open_windows.push_back(&form); }
 
 void FakePlatform::CloseWindow(Form& form) { std::erase(open_windows, &form); }
 
-void FakePlatform::SetHotKeyHandler(std::function<void(int id)> on_press) {
+void FakePlatform::SetPressHandler(std::function<void(int id)> on_press) {
   on_hot_key_ = std::move(on_press);
 }
 
-HotKeyResult FakePlatform::RegisterHotKey(int id, std::uint8_t modifiers, std::uint32_t key_code) {
+HotKeyResult FakePlatform::Register(int id, std::uint8_t modifiers, std::uint32_t key_code) {
   if (missing_keys_.count(key_code)) return HotKeyResult::NotAvailable;
   Combination combo{modifiers, key_code};
   if (registrations_.count(combo) || taken_.count(combo)) return HotKeyResult::Taken;
@@ -99,7 +101,7 @@ HotKeyResult FakePlatform::RegisterHotKey(int id, std::uint8_t modifiers, std::u
   return HotKeyResult::Registered;
 }
 
-void FakePlatform::UnregisterHotKey(int id) {
+void FakePlatform::Unregister(int id) {
   std::erase_if(registrations_, [id](const auto& entry) { return entry.second == id; });
 }
 
@@ -180,6 +182,37 @@ std::optional<Sha256Digest> FakePlatform::FileSha256(const std::string& path) {
 bool FakePlatform::VerifyP256Sha256(const P256PublicKey& key, std::string_view data,
                                     const P256Signature& signature) {
   return system::VerifyP256Sha256(key, data, signature);
+}
+
+std::string FakePlatform::Resolve(const std::string& path) {
+  std::filesystem::path p(path);
+  if (p.is_absolute() || current_directory.empty()) return path;
+  return (std::filesystem::path(current_directory) / p).string();
+}
+
+bool FakePlatform::FileExists(const std::string& path) { return portable::FileExists(Resolve(path)); }
+
+bool FakePlatform::CreateEmptyFile(const std::string& path) {
+  return portable::CreateEmptyFile(Resolve(path), Files());
+}
+
+std::optional<std::string> FakePlatform::ReadSmallFile(const std::string& path, std::size_t limit) {
+  return portable::ReadSmallFile(Resolve(path), limit);
+}
+
+bool FakePlatform::RemoveFile(const std::string& path) { return portable::RemoveFile(Resolve(path)); }
+
+ProfileValues FakePlatform::ReadProfileStrings(const std::string& section,
+                                               const std::vector<std::string>& keys,
+                                               const std::string& path) {
+  portable::SectionValues read = portable::ReadProfileStrings(section, keys, Resolve(path), Files());
+  return {std::move(read.values), read.error};
+}
+
+std::error_code FakePlatform::WriteProfileStrings(const std::string& section,
+                                                  const std::vector<ProfileEntry>& entries,
+                                                  const std::string& path) {
+  return portable::WriteProfileStrings(section, entries, Resolve(path), Files());
 }
 
 bool FakePlatform::AnotherInstanceRunning(const std::string&) { return another_instance; }

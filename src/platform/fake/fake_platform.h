@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "platform/deadline_scheduler.h"
-#include "platform/portable/portable_files_platform.h"
+#include "platform/platform_services.h"
+#include "platform/portable/file_steps.h"
 
 namespace pulsator {
 
@@ -23,12 +24,26 @@ struct ButtonEvent {
   friend bool operator==(const ButtonEvent&, const ButtonEvent&) = default;
 };
 
-class FakePlatform : public portable::PortableFilesPlatform {
+// Plays every role of the platform (platform_services.h) at once.
+class FakePlatform : public PointerInput,
+                     public GlobalHotKeys,
+                     public EventLoop,
+                     public TimerService,
+                     public Desktop,
+                     public ProfileStrings,
+                     public FileServices,
+                     public ProcessServices,
+                     public UpdateServices,
+                     public SingleInstance,
+                     public SignatureService {
  public:
   using Millis = std::int64_t;
 
   FakePlatform();
   ~FakePlatform() override;
+
+  // Every role, for the program under test.
+  PlatformServices Services() { return PlatformServices::Of(*this); }
 
   // --- The virtual clock ------------------------------------------------------
   Millis Now() const { return now_; }
@@ -113,7 +128,7 @@ class FakePlatform : public portable::PortableFilesPlatform {
   std::string settings_directory;  // empty: the executable's folder
   std::string current_directory;
 
-  // --- Platform ----------------------------------------------------------------------
+  // --- The roles ---------------------------------------------------------------------
   void Arm(Timer& timer, int interval_ms) override;
   void Disarm(Timer& timer) override;
   void SendButton(MouseButton button, bool down) override;
@@ -132,9 +147,9 @@ class FakePlatform : public portable::PortableFilesPlatform {
   void OpenWindow(Form& form) override;
   void CloseWindow(Form& form) override;
   std::string DecimalSeparator() override { return decimal_separator; }
-  void SetHotKeyHandler(std::function<void(int id)> on_press) override;
-  HotKeyResult RegisterHotKey(int id, std::uint8_t modifiers, std::uint32_t key_code) override;
-  void UnregisterHotKey(int id) override;
+  void SetPressHandler(std::function<void(int id)> on_press) override;
+  HotKeyResult Register(int id, std::uint8_t modifiers, std::uint32_t key_code) override;
+  void Unregister(int id) override;
   std::string ExecutableDirectory() override { return executable_directory; }
   std::string ExecutableName() override { return executable_name; }
   std::string SettingsDirectory() override {
@@ -142,6 +157,15 @@ class FakePlatform : public portable::PortableFilesPlatform {
   }
   std::string ExecutableFileName() override { return executable_file_name; }
   std::string CurrentDirectory() override { return current_directory; }
+  bool FileExists(const std::string& path) override;
+  bool CreateEmptyFile(const std::string& path) override;
+  std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t limit) override;
+  bool RemoveFile(const std::string& path) override;
+  ProfileValues ReadProfileStrings(const std::string& section, const std::vector<std::string>& keys,
+                                   const std::string& path) override;
+  std::error_code WriteProfileStrings(const std::string& section,
+                                      const std::vector<ProfileEntry>& entries,
+                                      const std::string& path) override;
   CheckedStart StartCheckedProgram(const std::string& program_file, const std::string& command_line,
                                    const std::string& working_directory,
                                    const AcceptProgram& accept) override;
@@ -158,12 +182,11 @@ class FakePlatform : public portable::PortableFilesPlatform {
   bool AnotherInstanceRunning(const std::string& app_name) override;
   void ActivateOtherInstance(const std::string& app_name) override;
 
- protected:
-  portable::FileSteps& Files() override {
-    return file_steps ? *file_steps : portable::StandardFiles();
-  }
-
  private:
+  portable::FileSteps& Files() { return file_steps ? *file_steps : portable::StandardFiles(); }
+  // `path` taken from the scripted current directory unless it is absolute.
+  std::string Resolve(const std::string& path);
+
   using Combination = std::pair<std::uint8_t, std::uint32_t>;
   struct Posted { Millis due; std::uint64_t order; std::function<void()> action; };
 

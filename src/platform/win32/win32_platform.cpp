@@ -4,8 +4,8 @@
 
 #include <utility>
 
-#include "platform/win32/dpi.h"
-#include "platform/win32/form_window.h"
+#include "platform/win32/window/dpi.h"
+#include "platform/win32/window/form_window.h"
 #include "platform/win32/text.h"
 
 namespace pulsator::win32 {
@@ -30,36 +30,7 @@ Win32Platform::~Win32Platform() {
   if (instance_mutex_) CloseHandle(instance_mutex_);
 }
 
-// --- Clicks and feedback ---------------------------------------------------------
-
-namespace {
-
-INPUT ButtonInput(MouseButton button, bool down) {
-  INPUT input{};
-  input.type = INPUT_MOUSE;
-  // No move: the press or release acts at the cursor. The flags name the
-  // physical button: with the buttons swapped for the left hand the system
-  // makes the other button's messages of it, as of the user's own press,
-  // while games reading raw input see the button the channel names.
-  if (button == MouseButton::Left)
-    input.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
-  else
-    input.mi.dwFlags = down ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_RIGHTUP;
-  return input;
-}
-
-}  // namespace
-
-void Win32Platform::SendButton(MouseButton button, bool down) {
-  INPUT input = ButtonInput(button, down);
-  SendInput(1, &input, sizeof(input));
-}
-
-void Win32Platform::SendClick(MouseButton button, bool repress) {
-  // One call: the two events enter the input stream together, in order.
-  INPUT inputs[2] = {ButtonInput(button, !repress), ButtonInput(button, repress)};
-  SendInput(2, inputs, sizeof(INPUT));
-}
+// --- Feedback ----------------------------------------------------------------------
 
 void Win32Platform::Beep() { MessageBeep(MB_OK); }
 

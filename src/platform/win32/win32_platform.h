@@ -71,17 +71,26 @@
 #include <string>
 
 #include "platform/deadline_scheduler.h"
-#include "platform/platform.h"
-#include "platform/win32/background_downloads.h"
-#include "platform/win32/deadline_waker.h"
-#include "platform/win32/foreground_reach.h"
-#include "platform/win32/win32_file_steps.h"
+#include "platform/platform_services.h"
+#include "platform/win32/update/background_downloads.h"
+#include "platform/win32/loop/deadline_waker.h"
+#include "platform/win32/files/win32_file_steps.h"
 
 namespace pulsator::win32 {
 
 class FormWindow;
 
-class Win32Platform : public Platform {
+// Every role but the clicks (input/win32_pointer_input.h), the file services
+// and the signatures, which are the system's own (system_files.h,
+// system_signatures.h) and shared with the updater.
+class Win32Platform : public GlobalHotKeys,
+                      public EventLoop,
+                      public TimerService,
+                      public Desktop,
+                      public ProfileStrings,
+                      public ProcessServices,
+                      public UpdateServices,
+                      public SingleInstance {
  public:
   using Nanos = DeadlineScheduler::Nanos;
   // The timers' time source in nanoseconds: the performance counter unless a
@@ -117,12 +126,9 @@ class Win32Platform : public Platform {
   // The input the idle loop wakes for (MsgWaitForMultipleObjectsEx's mask).
   DWORD IdleWakeMask() const { return wake_mask_; }
 
-  // --- Platform ---------------------------------------------------------------
+  // --- The roles --------------------------------------------------------------
   void Arm(Timer& timer, int interval_ms) override;
   void Disarm(Timer& timer) override;
-  void SendButton(MouseButton button, bool down) override;
-  void SendClick(MouseButton button, bool repress) override;
-  bool InputReachesForeground() override { return foreground_.Check(); }
   void Beep() override;
   void ShowMessage(const std::string& text, const std::string& title, MessageIcon icon) override;
   void ProcessPendingEvents() override;
@@ -131,9 +137,9 @@ class Win32Platform : public Platform {
   void CloseWindow(Form& form) override;
   // The user's regional settings, their own changes included.
   std::string DecimalSeparator() override;
-  void SetHotKeyHandler(std::function<void(int id)> on_press) override;
-  HotKeyResult RegisterHotKey(int id, std::uint8_t modifiers, std::uint32_t key_code) override;
-  void UnregisterHotKey(int id) override;
+  void SetPressHandler(std::function<void(int id)> on_press) override;
+  HotKeyResult Register(int id, std::uint8_t modifiers, std::uint32_t key_code) override;
+  void Unregister(int id) override;
   ProfileValues ReadProfileStrings(const std::string& section, const std::vector<std::string>& keys,
                                    const std::string& path) override;
   std::error_code WriteProfileStrings(const std::string& section,
@@ -143,9 +149,6 @@ class Win32Platform : public Platform {
   std::string ExecutableName() override;
   // Beside the program, wherever it was copied to.
   std::string SettingsDirectory() override { return ExecutableDirectory(); }
-  std::string CurrentDirectory() override;
-  bool FileExists(const std::string& path) override;
-  bool CreateEmptyFile(const std::string& path) override;
   CheckedStart StartCheckedProgram(const std::string& program_file, const std::string& command_line,
                                    const std::string& working_directory,
                                    const AcceptProgram& accept) override;
@@ -153,15 +156,10 @@ class Win32Platform : public Platform {
   void SetQuitHandler(std::function<void()> on_quit) override { on_quit_ = std::move(on_quit); }
   // The update's services (update_services.cpp).
   std::string ExecutableFileName() override;
-  std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t limit) override;
-  bool RemoveFile(const std::string& path) override;
   bool InstalledByPackageManager() override { return false; }
   bool OpenWebPage(const std::string& url) override;
   void StartDownload(const std::string& url, const std::string& file, std::uint64_t max_bytes,
                      std::function<void(bool ok)> done) override;
-  std::optional<Sha256Digest> FileSha256(const std::string& path) override;
-  bool VerifyP256Sha256(const P256PublicKey& key, std::string_view data,
-                        const P256Signature& signature) override;
   bool AnotherInstanceRunning(const std::string& app_name) override;
   void ActivateOtherInstance(const std::string& app_name) override;
 
@@ -213,7 +211,6 @@ class Win32Platform : public Platform {
   std::optional<Nanos> wake_due_;  // the deadline the waker is set for
   bool period_raised_ = false;
   DWORD wake_mask_ = QS_ALLINPUT;
-  ForegroundReach foreground_;
   Win32FileSteps files_;  // the settings file
   HANDLE instance_mutex_ = nullptr;
   bool instance_mutex_existed_ = false;

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/form_window.h"
-#include "platform/win32/gdi.h"
-#include "platform/win32/palette.h"
+#include "platform/win32/window/form_window.h"
+#include "platform/win32/window/gdi.h"
+#include "platform/win32/window/palette.h"
 #include "platform/win32/win32_platform.h"
 #include "win32_test_support.h"
 #include "window/main_window_design.h"

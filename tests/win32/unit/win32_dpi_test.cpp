@@ -10,8 +10,8 @@
 #include <map>
 #include <vector>
 
-#include "platform/win32/dpi.h"
-#include "platform/win32/form_window.h"
+#include "platform/win32/window/dpi.h"
+#include "platform/win32/window/form_window.h"
 #include "platform/win32/win32_platform.h"
 #include "win32_test_support.h"
 #include "window/main_window_design.h"

@@ -6,7 +6,8 @@
 
 #include <string>
 
-#include "platform/win32/foreground_reach.h"
+#include "platform/win32/input/foreground_reach.h"
+#include "platform/win32/input/win32_pointer_input.h"
 #include "platform/win32/text.h"
 #include "platform/win32/win32_platform.h"
 #include "win32_test_support.h"
@@ -72,6 +73,7 @@ class ProbeInFrontTest : public ::testing::Test {
   }
 
   Win32Platform platform;
+  Win32PointerInput input;
   PROCESS_INFORMATION probe{};
   HWND window = nullptr;
   std::wstring log_;
@@ -87,7 +89,7 @@ TEST_F(ProbeInFrontTest, AWindowOfAHigherProcessInFrontIsOutOfReachAndOurOwnIsNo
   ForegroundReach same(*probe_level.level);
   EXPECT_FALSE(below.Check());
   EXPECT_TRUE(same.Check());
-  EXPECT_TRUE(platform.InputReachesForeground()) << "the probe runs at our level";
+  EXPECT_TRUE(input.InputReachesForeground()) << "the probe runs at our level";
 
   // Our own window in front is always reachable.
   HWND own = CreateWindowExW(0, L"STATIC", L"own", WS_POPUP | WS_VISIBLE, 300, 300, 100, 100,

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "platform/win32/input/win32_pointer_input.h"
 #include "platform/win32/win32_platform.h"
 #include "win32_test_support.h"
 
@@ -49,6 +50,7 @@ class RawInputTest : public ::testing::Test {
   }
 
   Win32Platform platform;
+  Win32PointerInput input;
   HWND window_ = nullptr;
   bool registered_ = false;
   bool swapped_before_ = false;
@@ -62,10 +64,10 @@ TEST_F(RawInputTest, EachChannelPressesThePhysicalButtonItNamesSwappedOrNot) {
     SCOPED_TRACE(swapped ? "buttons swapped for the left hand" : "buttons as they are");
     SwapMouseButton(swapped);
     g_raw_buttons.clear();
-    platform.SendButton(MouseButton::Left, true);
-    platform.SendButton(MouseButton::Left, false);
-    platform.SendButton(MouseButton::Right, true);
-    platform.SendButton(MouseButton::Right, false);
+    input.SendButton(MouseButton::Left, true);
+    input.SendButton(MouseButton::Left, false);
+    input.SendButton(MouseButton::Right, true);
+    input.SendButton(MouseButton::Right, false);
     EXPECT_TRUE(testing::PumpUntil(platform, [] { return g_raw_buttons.size() >= 4; }));
     EXPECT_EQ(g_raw_buttons, expected);
   }
@@ -74,10 +76,10 @@ TEST_F(RawInputTest, EachChannelPressesThePhysicalButtonItNamesSwappedOrNot) {
 TEST_F(RawInputTest, AClickAndARepressGoInOrder) {
   ASSERT_TRUE(registered_);
   SwapMouseButton(FALSE);
-  platform.SendClick(MouseButton::Left, false);
-  platform.SendButton(MouseButton::Right, true);
-  platform.SendClick(MouseButton::Right, true);
-  platform.SendButton(MouseButton::Right, false);
+  input.SendClick(MouseButton::Left, false);
+  input.SendButton(MouseButton::Right, true);
+  input.SendClick(MouseButton::Right, true);
+  input.SendButton(MouseButton::Right, false);
   const std::vector<USHORT> expected{RI_MOUSE_LEFT_BUTTON_DOWN,  RI_MOUSE_LEFT_BUTTON_UP,
                                      RI_MOUSE_RIGHT_BUTTON_DOWN, RI_MOUSE_RIGHT_BUTTON_UP,
                                      RI_MOUSE_RIGHT_BUTTON_DOWN, RI_MOUSE_RIGHT_BUTTON_UP};

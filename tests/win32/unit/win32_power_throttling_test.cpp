@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/win32/power_throttling.h"
+#include "platform/win32/loop/power_throttling.h"
 
 namespace pulsator::win32 {
 namespace {

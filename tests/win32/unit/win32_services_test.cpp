@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/system_files.h"
+#include "platform/system_signatures.h"
 #include "platform/win32/text.h"
 #include "platform/win32/win32_platform.h"
 
@@ -109,21 +111,21 @@ TEST_F(ServicesTest, AFileThatCannotBeWrittenReportsWhy) {
 
 TEST_F(ServicesTest, FilesAreCreatedEmptiedAndFoundAlsoByRelativeName) {
   fs::path file = folder / L"Update.exe";
-  EXPECT_FALSE(platform.FileExists(Utf8(file)));
+  EXPECT_FALSE(system::FileExists(Utf8(file)));
   { std::ofstream(file) << "old content"; }
-  ASSERT_TRUE(platform.CreateEmptyFile(Utf8(file)));
-  EXPECT_TRUE(platform.FileExists(Utf8(file)));
+  ASSERT_TRUE(system::CreateEmptyFile(Utf8(file)));
+  EXPECT_TRUE(system::FileExists(Utf8(file)));
   EXPECT_EQ(fs::file_size(file), 0u);
-  EXPECT_FALSE(platform.FileExists(Utf8(folder))) << "a folder is no file";
+  EXPECT_FALSE(system::FileExists(Utf8(folder))) << "a folder is no file";
 
-  ASSERT_TRUE(platform.CreateEmptyFile(Utf8(folder / L"\u65B0.ini")));
+  ASSERT_TRUE(system::CreateEmptyFile(Utf8(folder / L"\u65B0.ini")));
   EXPECT_TRUE(fs::exists(folder / L"\u65B0.ini")) << "a file name in any script";
 
   fs::path previous = fs::current_path();
   fs::current_path(folder);
-  EXPECT_TRUE(platform.FileExists("Update.exe"));
-  EXPECT_FALSE(platform.FileExists("Missing.exe"));
-  EXPECT_EQ(platform.CurrentDirectory(), Utf8(fs::current_path()));
+  EXPECT_TRUE(system::FileExists("Update.exe"));
+  EXPECT_FALSE(system::FileExists("Missing.exe"));
+  EXPECT_EQ(system::CurrentDirectory(), Utf8(fs::current_path()));
   fs::current_path(previous);
 }
 
@@ -132,7 +134,7 @@ TEST_F(ServicesTest, TheExecutableIsNamedWithoutExtensionAndItsFolderWithoutSepa
   std::string directory = platform.ExecutableDirectory();
   ASSERT_FALSE(directory.empty());
   EXPECT_NE(directory.back(), '\\');
-  EXPECT_TRUE(platform.FileExists(directory + "\\win32_tests.exe"));
+  EXPECT_TRUE(system::FileExists(directory + "\\win32_tests.exe"));
 }
 
 TEST_F(ServicesTest, StartingAProgramThatDoesNotExistFails) {
@@ -167,7 +169,7 @@ TEST_F(ServicesTest, ACheckedProgramCannotBeChangedReplacedOrDeletedUntilItStart
         return false;
       });
   EXPECT_EQ(start, CheckedStart::Refused);
-  EXPECT_EQ(checked, platform.FileSha256(Utf8(file)));
+  EXPECT_EQ(checked, system::FileSha256(Utf8(file)));
   EXPECT_TRUE(DeleteFileW(file.c_str())) << "still held after the start";
 }
 
@@ -198,7 +200,7 @@ TEST_F(ServicesTest, ADownloadFillsTheFileOrLeavesNoFile) {
   fs::path failed = folder / L"Failed.exe";
   EXPECT_FALSE(platform.DownloadToFile("file:///" + Narrow((folder / L"absent.bin").generic_wstring()),
                                        Utf8(failed), kAnySize));
-  EXPECT_FALSE(platform.FileExists(Utf8(failed)));
+  EXPECT_FALSE(system::FileExists(Utf8(failed)));
 }
 
 // The updater on the server may change while an old copy sits in a cache:

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "failing_file_steps.h"
-#include "platform/win32/profile_files.h"
+#include "platform/win32/files/profile_files.h"
 #include "platform/win32/text.h"
-#include "platform/win32/win32_file_steps.h"
+#include "platform/win32/files/win32_file_steps.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/windows_api.h"
 

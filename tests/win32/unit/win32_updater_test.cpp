@@ -10,7 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/win32/instance_mark.h"
+#include "platform/system_files.h"
+#include "platform/system_signatures.h"
+#include "platform/win32/instance/instance_mark.h"
 #include "platform/win32/text.h"
 #include "platform/win32/updater/win32_updater_system.h"
 
@@ -65,15 +67,15 @@ TEST_F(UpdaterSystemTest, TheBackupIsAWholeCopyAndTheNewFileTakesTheOldOnesPlace
   ASSERT_FALSE(system.PutInPlace(Utf8(fresh), Utf8(program)));
   EXPECT_EQ(Read(program), "new program");
   EXPECT_FALSE(fs::exists(fresh));
-  EXPECT_TRUE(system.FileExists(Utf8(program)));
-  EXPECT_FALSE(system.FileExists(Utf8(folder))) << "a folder is no program";
+  EXPECT_TRUE(system::FileExists(Utf8(program)));
+  EXPECT_FALSE(system::FileExists(Utf8(folder))) << "a folder is no program";
 }
 
 TEST_F(UpdaterSystemTest, TheHeldDownloadIsWhatTakesTheProgramsPlaceAndNoOneCanChangeItMeanwhile) {
   fs::path program = folder / L"Pulsator.exe", fresh = folder / L"Pulsator.exe.new";
   Write(program, "old program");
   Write(fresh, "checked program");
-  std::optional<Sha256Digest> written = system.FileSha256(Utf8(fresh));
+  std::optional<Sha256Digest> written = system::FileSha256(Utf8(fresh));
   ASSERT_TRUE(written);
   std::unique_ptr<updater::HeldFile> held = system.Hold(Utf8(fresh));
   ASSERT_TRUE(held);
@@ -104,11 +106,11 @@ TEST_F(UpdaterSystemTest, AFailedReplacementSaysWhyAndLeavesTheTarget) {
 TEST_F(UpdaterSystemTest, SmallFilesAreReadWholeAndRemoved) {
   fs::path signature = folder / L"Pulsator.exe.new.sig";
   Write(signature, "statement");
-  EXPECT_EQ(system.ReadSmallFile(Utf8(signature), 100), "statement");
-  EXPECT_EQ(system.ReadSmallFile(Utf8(signature), 5), std::nullopt) << "longer than the limit";
-  EXPECT_TRUE(system.RemoveFile(Utf8(signature)));
+  EXPECT_EQ(system::ReadSmallFile(Utf8(signature), 100), "statement");
+  EXPECT_EQ(system::ReadSmallFile(Utf8(signature), 5), std::nullopt) << "longer than the limit";
+  EXPECT_TRUE(system::RemoveFile(Utf8(signature)));
   EXPECT_FALSE(fs::exists(signature));
-  EXPECT_TRUE(system.RemoveFile(Utf8(signature))) << "gone already";
+  EXPECT_TRUE(system::RemoveFile(Utf8(signature))) << "gone already";
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/win32/form_window.h"
+#include "platform/win32/window/form_window.h"
 
 #include <oleacc.h>
 

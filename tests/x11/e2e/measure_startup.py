@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Prints the program's start-up time and memory use under Xvfb.
 
-    measure_startup.py --program build/src/platform/x11/pulsator --probe build/tests/support/x11/x11_probe
+    measure_startup.py --program build/src/platform/linux/pulsator --probe build/tests/support/x11/x11_probe
 
 Start-up: from starting the process until its window is mapped and titled
 (found by polling xdotool every 10 ms). Memory: resident set (VmRSS) and

@@ -1,7 +1,7 @@
 // The Linux program's command line.
 #include <gtest/gtest.h>
 
-#include "platform/x11/command_line.h"
+#include "platform/linux/posix/command_line.h"
 
 namespace pulsator::posix {
 namespace {

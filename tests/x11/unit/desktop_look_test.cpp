@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/x11/qt_look.h"
-#include "platform/x11/x11_xsettings.h"
+#include "platform/linux/qt/qt_look.h"
+#include "platform/linux/x11/x11_xsettings.h"
 
 namespace pulsator {
 namespace {

@@ -16,7 +16,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/x11/event_sound.h"
+#include "platform/linux/sound/event_sound.h"
 
 namespace pulsator::x11 {
 namespace {

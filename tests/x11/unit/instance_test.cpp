@@ -1,5 +1,5 @@
 // The single-instance folder and the message a second start sends.
-#include "platform/x11/qt_instance.h"
+#include "platform/linux/instance/qt_instance.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

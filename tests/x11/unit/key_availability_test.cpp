@@ -9,7 +9,7 @@
 #include <string>
 
 #include "hotkeys/key_table.h"
-#include "platform/x11/x11_session.h"
+#include "platform/linux/x11/x11_session.h"
 
 // Last: Xlib's macros would break the headers above.
 #include "private_display.h"

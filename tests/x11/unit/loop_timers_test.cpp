@@ -1,7 +1,7 @@
 // The timers on the Qt event loop: the deadline scheduler driven by one
 // kernel timer. Real time, but no timed assertions: each case waits (with a
 // generous limit) for the ticks it needs and checks what ran.
-#include "platform/x11/qt_timers.h"
+#include "platform/linux/qt/qt_timers.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // refuses them: as an unprivileged user (root ignores permissions, so a root
 // run does the writes in a child that has become "nobody") and on a file
 // system that is full (a small tmpfs, mounted when the test may).
-#include "platform/x11/posix_file_steps.h"
+#include "platform/linux/posix/posix_file_steps.h"
 
 #include <grp.h>
 #include <pwd.h>

@@ -13,8 +13,8 @@
 #include <fstream>
 #include <thread>
 
-#include "platform/x11/curl_download.h"
-#include "platform/x11/posix_process.h"
+#include "platform/linux/update/curl_download.h"
+#include "platform/linux/posix/posix_process.h"
 #include "local_https_server.h"
 
 namespace pulsator::posix {

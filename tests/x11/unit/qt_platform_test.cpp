@@ -1,6 +1,8 @@
 // The Linux platform's own plumbing against a private Xvfb: hot-key presses
 // reach the handler by id, one at a time, and clicks press the named button.
-#include "platform/x11/qt_platform.h"
+#include "platform/linux/qt/qt_platform.h"
+#include "platform/linux/x11/x11_global_hot_keys.h"
+#include "platform/linux/x11/xtest_pointer_input.h"
 
 #include <gtest/gtest.h>
 
@@ -40,10 +42,17 @@ class X11QtPlatform : public x11::QtSuiteDisplay {
     QtSuiteDisplay::SetUp();
     if (HasFatalFailure()) return;
     platform_.emplace();
+    // Wired as the program's main() wires them.
+    hot_keys_.emplace(platform_->X11(), [this] { platform_->ReadXEventsSoon(); });
+    platform_->SetXEventReader([this] { hot_keys_->ReadEvents(); });
+    pointer_.emplace(platform_->X11());
     keyboard_ = XOpenDisplay(display_->Name().c_str());
     ASSERT_NE(keyboard_, nullptr);
   }
   void TearDown() override {
+    pointer_.reset();
+    if (platform_) platform_->SetXEventReader(nullptr);
+    hot_keys_.reset();
     platform_.reset();
     if (keyboard_) XCloseDisplay(keyboard_);
   }
@@ -72,15 +81,17 @@ class X11QtPlatform : public x11::QtSuiteDisplay {
   }
 
   std::optional<QtPlatform> platform_;
+  std::optional<x11::X11GlobalHotKeys> hot_keys_;
+  std::optional<x11::XTestPointerInput> pointer_;
   Display* keyboard_ = nullptr;
 };
 
 TEST_F(X11QtPlatform, AHandlerThatRunsTheLoopTakesTheNextPressNested) {
-  ASSERT_EQ(platform_->RegisterHotKey(0, 0, kF8), HotKeyResult::Registered);
-  ASSERT_EQ(platform_->RegisterHotKey(1, 0, kF9), HotKeyResult::Registered);
+  ASSERT_EQ(hot_keys_->Register(0, 0, kF8), HotKeyResult::Registered);
+  ASSERT_EQ(hot_keys_->Register(1, 0, kF9), HotKeyResult::Registered);
   std::vector<std::pair<int, int>> presses;  // id, nesting depth
   int depth = 0;
-  platform_->SetHotKeyHandler([&](int id) {
+  hot_keys_->SetPressHandler([&](int id) {
     presses.emplace_back(id, depth);
     ++depth;
     if (id == 0) {
@@ -98,15 +109,15 @@ TEST_F(X11QtPlatform, AHandlerThatRunsTheLoopTakesTheNextPressNested) {
 
 TEST_F(X11QtPlatform, PressesAfterUnregisterOrWithoutAHandlerGoNowhere) {
   std::vector<int> ids;
-  ASSERT_EQ(platform_->RegisterHotKey(0, 0, kF8), HotKeyResult::Registered);
-  ASSERT_EQ(platform_->RegisterHotKey(1, 0, kF9), HotKeyResult::Registered);
-  platform_->UnregisterHotKey(0);
-  platform_->SetHotKeyHandler([&](int id) { ids.push_back(id); });
+  ASSERT_EQ(hot_keys_->Register(0, 0, kF8), HotKeyResult::Registered);
+  ASSERT_EQ(hot_keys_->Register(1, 0, kF9), HotKeyResult::Registered);
+  hot_keys_->Unregister(0);
+  hot_keys_->SetPressHandler([&](int id) { ids.push_back(id); });
   Tap(XK_F8);
   Tap(XK_F9);  // the last press: once it is in, the first one has been read
   RunLoopUntil([&] { return !ids.empty(); });
   EXPECT_EQ(ids, std::vector<int>{1});
-  platform_->SetHotKeyHandler(nullptr);
+  hot_keys_->SetPressHandler(nullptr);
   Tap(XK_F9);
   for (int turn = 0; turn < 3; ++turn) platform_->ProcessPendingEvents();
   EXPECT_EQ(ids, std::vector<int>{1});
@@ -127,7 +138,7 @@ TEST_F(X11QtPlatform, SendButtonPressesAndReleasesTheNamedButton) {
       {MouseButton::Left, false, 0},
   };
   for (const Step& step : steps) {
-    platform_->SendButton(step.button, step.down);
+    pointer_->SendButton(step.button, step.down);
     // The platform's connection is not ours: its request reaches the server
     // in its own time.
     auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
@@ -181,14 +192,14 @@ TEST_F(X11QtPlatform, SendClickSendsBothEventsOfATickInOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.repress) {
-      platform_->SendButton(c.button, true);
+      pointer_->SendButton(c.button, true);
       ASSERT_EQ(read_events(1), (std::vector<Event>{{true, 1}}));
     }
-    platform_->SendClick(c.button, c.repress);
+    pointer_->SendClick(c.button, c.repress);
     EXPECT_EQ(read_events(2), c.expected);
     EXPECT_EQ(ButtonsDown(), c.down_after);
     if (c.down_after) {
-      platform_->SendButton(c.button, false);
+      pointer_->SendButton(c.button, false);
       read_events(1);
     }
   }

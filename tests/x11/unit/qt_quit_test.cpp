@@ -3,7 +3,7 @@
 // quitting (the session manager's end) and exit() on the UI thread (Qt's
 // answer to a lost X connection) each run the quit handler on the UI thread,
 // and the process then ends with exit code 0.
-#include "platform/x11/qt_platform.h"
+#include "platform/linux/qt/qt_platform.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,7 +1,7 @@
 // The Linux updater's file work in a real folder: the backup never writes
 // through a planted link, and the downloaded program is checked, put in
 // place and started through one copy no one else can reach.
-#include "platform/x11/updater/qt_updater_system.h"
+#include "platform/linux/updater/qt_updater_system.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/x11/settings_location.h"
+#include "platform/linux/posix/settings_location.h"
 
 namespace pulsator::posix {
 namespace {

@@ -1,6 +1,6 @@
 // The termination signals reach the event loop as readable data in order, and
 // the handlers that were there before come back afterwards.
-#include "platform/x11/termination_signals.h"
+#include "platform/linux/posix/termination_signals.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>

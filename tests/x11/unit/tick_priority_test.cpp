@@ -1,6 +1,6 @@
 // Real-time scheduling of the calling thread: raised and lowered on request,
 // and dropped by itself when the thread stops sleeping.
-#include "platform/x11/tick_priority.h"
+#include "platform/linux/posix/tick_priority.h"
 
 #include <gtest/gtest.h>
 #include <sched.h>

@@ -1,7 +1,7 @@
 // The toolkit's X connection and the keyboard extension's state events,
 // against a private Xvfb: once our clicks are left out, a button sent with
 // XTest wakes that connection no more, while modifier changes still reach it.
-#include "platform/x11/toolkit_xkb_events.h"
+#include "platform/linux/x11/toolkit_xkb_events.h"
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>

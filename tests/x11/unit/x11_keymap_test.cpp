@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "hotkeys/key_table.h"
-#include "platform/x11/x11_keymap.h"
+#include "platform/linux/x11/x11_keymap.h"
 
 // Last: Xlib's macros would break the headers above.
 #include <X11/Xlib.h>

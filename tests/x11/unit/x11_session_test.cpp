@@ -1,7 +1,7 @@
 // Global hot keys through the X session, against a private Xvfb: what a
 // registration answers, what the server then holds, and which presses come
 // back. A second connection plays the other clients and the keyboard (XTest).
-#include "platform/x11/x11_session.h"
+#include "platform/linux/x11/x11_session.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/x11/x11_keymap.h"
+#include "platform/linux/x11/x11_keymap.h"
 
 // Last: Xlib's macros would break the headers above.
 #include "private_display.h"

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/system_files.h"
+#include "platform/system_signatures.h"
 #include "platform/win32/dll_search.h"
 #include "platform/win32/text.h"
 #include "platform/win32/updater/win32_updater_system.h"
@@ -30,6 +32,9 @@ std::wstring Arguments() {
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   pulsator::win32::LoadDllsOnlyFromSystem32();
   pulsator::win32::Win32UpdaterSystem system;
-  return pulsator::updater::RunUpdateJob(system, pulsator::ThisRelease(),
+  // The same file services and signatures as the program's.
+  pulsator::system::SystemFiles files;
+  pulsator::system::SystemSignatures signatures;
+  return pulsator::updater::RunUpdateJob({system, files, signatures}, pulsator::ThisRelease(),
                                          pulsator::win32::Narrow(Arguments()));
 }

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/win32/web_download.h"
+#include "platform/win32/update/web_download.h"
 
 namespace pulsator::win32 {
 

@@ -5,10 +5,9 @@
 #include <thread>
 
 #include "platform/system_signatures.h"
-#include "platform/win32/held_file.h"
-#include "platform/win32/instance_mark.h"
+#include "platform/win32/files/held_file.h"
+#include "platform/win32/instance/instance_mark.h"
 #include "platform/win32/processes.h"
-#include "platform/win32/small_files.h"
 #include "platform/win32/text.h"
 #include "platform/win32/updater/progress_window.h"
 #include "updater/update_job.h"
@@ -65,15 +64,6 @@ updater::TransferResult Win32UpdaterSystem::Download(const std::string& url, con
   return {updater::Transfer::Failed, result.problem};
 }
 
-bool Win32UpdaterSystem::FileExists(const std::string& path) {
-  DWORD attributes = GetFileAttributesW(Widen(path).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-std::optional<std::string> Win32UpdaterSystem::ReadSmallFile(const std::string& path, std::size_t limit) {
-  return ReadWholeSmallFile(path, limit);
-}
-
 namespace {
 
 // The held file: open without write or delete sharing until it is let go.
@@ -126,33 +116,15 @@ std::error_code Win32UpdaterSystem::PutInPlace(const std::string& replacement, c
   return Move(Widen(replacement), Widen(target));
 }
 
-bool Win32UpdaterSystem::RemoveFile(const std::string& path) { return RemoveFileIfThere(path); }
-
 bool Win32UpdaterSystem::StartProgram(const std::string& file, const std::string& working_directory) {
   std::wstring program = InFolder(file, working_directory);
   return StartProcessIn(L"\"" + program + L"\"", program, Widen(working_directory));
-}
-
-std::string Win32UpdaterSystem::CurrentDirectory() {
-  DWORD length = GetCurrentDirectoryW(0, nullptr);
-  std::wstring folder(length, L'\0');
-  folder.resize(GetCurrentDirectoryW(length, folder.data()));
-  return Narrow(folder);
 }
 
 void Win32UpdaterSystem::ShowMessage(const std::string& text, updater::Severity severity) {
   UINT icon = severity == updater::Severity::Error ? MB_ICONERROR : MB_ICONINFORMATION;
   MessageBoxW(nullptr, Widen(text).c_str(), Widen(updater::kUpdaterTitle).c_str(),
               MB_OK | icon | MB_SETFOREGROUND);
-}
-
-std::optional<Sha256Digest> Win32UpdaterSystem::FileSha256(const std::string& path) {
-  return system::FileSha256(path);
-}
-
-bool Win32UpdaterSystem::VerifyP256Sha256(const P256PublicKey& key, std::string_view data,
-                                          const P256Signature& signature) {
-  return system::VerifyP256Sha256(key, data, signature);
 }
 
 }  // namespace pulsator::win32

@@ -23,21 +23,14 @@ class Win32UpdaterSystem : public updater::UpdaterSystem {
   bool WaitForProgramEnd(const std::string& app_title, std::chrono::milliseconds limit) override;
   updater::TransferResult Download(const std::string& url, const std::string& file, const std::string& what,
                                    std::uint64_t max_bytes) override;
-  bool FileExists(const std::string& path) override;
-  std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t limit) override;
   std::unique_ptr<updater::HeldFile> Hold(const std::string& path) override;
   std::error_code CopyOver(const std::string& from, const std::string& to) override;
   std::error_code PutInPlace(const std::string& replacement, const std::string& target) override;
   std::error_code PutInPlace(updater::HeldFile& replacement, const std::string& target) override;
-  bool RemoveFile(const std::string& path) override;
   bool StartProgram(const std::string& file, const std::string& working_directory) override;
   bool StartProgram(updater::HeldFile& program, const std::string& file,
                     const std::string& working_directory) override;
-  std::string CurrentDirectory() override;
   void ShowMessage(const std::string& text, updater::Severity severity) override;
-  std::optional<Sha256Digest> FileSha256(const std::string& path) override;
-  bool VerifyP256Sha256(const P256PublicKey& key, std::string_view data,
-                        const P256Signature& signature) override;
 };
 
 }  // namespace pulsator::win32

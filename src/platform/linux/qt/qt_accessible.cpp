@@ -1,0 +1,93 @@
+#include "platform/linux/qt/qt_accessible.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+
+#include "platform/linux/qt/qt_convert.h"
+#include "platform/linux/qt/qt_widgets.h"
+
+namespace pulsator::qt {
+namespace {
+
+QAccessible::Role QtRole(AccessibleRole role) {
+  switch (role) {
+    case AccessibleRole::Window: return QAccessible::Window;
+    case AccessibleRole::Button: return QAccessible::Button;
+    case AccessibleRole::CheckBox: return QAccessible::CheckBox;
+    case AccessibleRole::ComboBox: return QAccessible::ComboBox;
+    case AccessibleRole::Text: return QAccessible::EditableText;
+    case AccessibleRole::Label: return QAccessible::StaticText;
+    case AccessibleRole::Group: return QAccessible::Grouping;
+    case AccessibleRole::ScrollBar: return QAccessible::ScrollBar;
+    case AccessibleRole::Picture: return QAccessible::Graphic;
+    case AccessibleRole::Link: return QAccessible::Link;
+    case AccessibleRole::None: break;
+  }
+  return QAccessible::NoRole;
+}
+
+// A painted control (or the form's own window): its role from the model, and a click for one that acts
+// as a button or a link.
+class PaintedControl : public QAccessibleWidget {
+ public:
+  PaintedControl(QWidget* widget, ControlWidget& painted)
+      : QAccessibleWidget(widget, QtRole(painted.Model().Role())),
+        painted_(painted),
+        control_(painted.Model()) {}
+
+  QStringList actionNames() const override {
+    QStringList names = QAccessibleWidget::actionNames();
+    if (Clickable() && control_.UsableOnScreen()) names.prepend(pressAction());
+    return names;
+  }
+
+  void doAction(const QString& action) override {
+    if (action == pressAction() && Clickable()) {
+      if (control_.UsableOnScreen()) painted_.Press();
+      return;
+    }
+    QAccessibleWidget::doAction(action);
+  }
+
+ private:
+  bool Clickable() const {
+    return control_.Role() == AccessibleRole::Button || control_.Role() == AccessibleRole::Link;
+  }
+  ControlWidget& painted_;
+  Control& control_;
+};
+
+QAccessibleInterface* MakeInterface(const QString& class_name, QObject* object) {
+  Q_UNUSED(class_name);
+  auto* widget = qobject_cast<QWidget*>(object);
+  auto* painted = dynamic_cast<ControlWidget*>(object);
+  if (!widget || !painted) return nullptr;
+  switch (painted->Model().Kind()) {
+    case ControlKind::Form:  // a plain widget to Qt, a window to the desktop
+    case ControlKind::Label:
+    case ControlKind::Frame:
+    case ControlKind::PictureBox:
+      return new PaintedControl(widget, *painted);
+    default:
+      return nullptr;  // Qt's own interface for its own widgets
+  }
+}
+
+}  // namespace
+
+void ShowAccessibleText(const Control& control, QWidget& widget) {
+  QString name = ToQString(control.AccessibleName());
+  if (widget.accessibleName() != name) widget.setAccessibleName(name);
+  QString description = ToQString(control.AccessibleDescription());
+  if (widget.accessibleDescription() != description) widget.setAccessibleDescription(description);
+}
+
+void InstallAccessibleFactory() {
+  static const bool installed = [] {
+    QAccessible::installFactory(&MakeInterface);
+    return true;
+  }();
+  Q_UNUSED(installed);
+}
+
+}  // namespace pulsator::qt

@@ -1,0 +1,220 @@
+// The update's download (web_download.h). An http or https address goes to
+// the server every time, through WinINet: the local cache is neither read
+// nor written and caching proxies are told not to answer (a cached copy of
+// the updater may be an old one), and only a complete answer "200 OK"
+// counts. Redirects are followed here, one by one, so that none leads from
+// https to plain http. The data goes into a new file beside the target,
+// which the system deletes should the process end before it is complete,
+// and which replaces the target only then. A file address is a copy of that
+// file; the shell's light helper (shlwapi, always mapped from the system)
+// reads the address, so the program needs no URL monikers (urlmon).
+#include <shlwapi.h>
+#include <wininet.h>
+
+#include <cwctype>
+#include <vector>
+
+#include "platform/win32/text.h"
+#include "platform/win32/update/web_download.h"
+#include "platform/win32/windows_api.h"
+
+namespace pulsator::win32 {
+namespace {
+
+bool StartsWithNoCase(const std::wstring& text, const wchar_t* prefix) {
+  for (size_t i = 0; prefix[i]; ++i)
+    if (i >= text.size() || std::towlower(text[i]) != prefix[i]) return false;
+  return true;
+}
+
+// Closes a WinINet handle when it goes.
+struct InternetHandle {
+  HINTERNET handle;
+  ~InternetHandle() {
+    if (handle) InternetCloseHandle(handle);
+  }
+};
+
+// WinINet's own words for its error, with the number.
+std::string WinInetProblem(DWORD error) {
+  wchar_t* text = nullptr;
+  DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_ALLOCATE_BUFFER |
+                                    FORMAT_MESSAGE_IGNORE_INSERTS,
+                                GetModuleHandleW(L"wininet.dll"), error, 0,
+                                reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring words = length ? std::wstring(text, length) : L"";
+  if (text) LocalFree(text);
+  while (!words.empty() && (words.back() == L'\n' || words.back() == L'\r' || words.back() == L'.'))
+    words.pop_back();
+  std::string number = "WinINet error " + std::to_string(error);
+  return words.empty() ? number : Narrow(words) + " (" + number + ")";
+}
+
+bool QueryNumber(HINTERNET request, DWORD what, DWORD& value) {
+  DWORD size = sizeof(value);
+  return HttpQueryInfoW(request, what | HTTP_QUERY_FLAG_NUMBER, &value, &size, nullptr);
+}
+
+std::wstring QueryText(HINTERNET request, DWORD what) {
+  DWORD size = 0;
+  HttpQueryInfoW(request, what, nullptr, &size, nullptr);
+  if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || size == 0) return {};
+  std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
+  if (!HttpQueryInfoW(request, what, text.data(), &size, nullptr)) return {};
+  text.resize(size / sizeof(wchar_t));
+  return text;
+}
+
+std::wstring Combined(const std::wstring& base, const std::wstring& relative) {
+  DWORD length = 0;
+  InternetCombineUrlW(base.c_str(), relative.c_str(), nullptr, &length, ICU_NO_ENCODE);
+  std::wstring url(length + 1, L'\0');
+  if (!InternetCombineUrlW(base.c_str(), relative.c_str(), url.data(), &length, ICU_NO_ENCODE)) return {};
+  url.resize(length);
+  return url;
+}
+
+bool IsRedirect(DWORD status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+FetchResult Fetched(bool ok, std::string problem = {}) { return {ok, false, std::move(problem)}; }
+
+FetchResult TooLong(std::uint64_t max_bytes) {
+  return Fetched(false, "the answer is larger than " + std::to_string(max_bytes) + " bytes");
+}
+
+FetchResult FetchFromServer(std::wstring url, HANDLE file, const FetchControl& control) {
+  InternetHandle session{InternetOpenW(L"Pulsator", INTERNET_OPEN_TYPE_PRECONFIG, nullptr,
+                                       nullptr, 0)};
+  if (!session.handle) return Fetched(false, WinInetProblem(GetLastError()));
+  // A stalled server must not keep the update waiting for ever.
+  DWORD timeout = 30000;
+  for (DWORD option : {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_RECEIVE_TIMEOUT,
+                       INTERNET_OPTION_SEND_TIMEOUT})
+    InternetSetOptionW(session.handle, option, &timeout, sizeof(timeout));
+  constexpr DWORD kNewest = INTERNET_FLAG_RELOAD | INTERNET_FLAG_PRAGMA_NOCACHE |
+                            INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_UI |
+                            INTERNET_FLAG_NO_AUTO_REDIRECT;
+  for (int hop = 0; hop <= 10; ++hop) {
+    InternetHandle request{InternetOpenUrlW(session.handle, url.c_str(), nullptr, 0, kNewest, 0)};
+    if (!request.handle) return Fetched(false, WinInetProblem(GetLastError()));
+    DWORD status = 0;
+    if (!QueryNumber(request.handle, HTTP_QUERY_STATUS_CODE, status))
+      return Fetched(false, "the server gave no answer");
+    if (IsRedirect(status)) {
+      std::wstring next = Combined(url, QueryText(request.handle, HTTP_QUERY_LOCATION));
+      if (next.empty()) return Fetched(false, "the server redirected to no valid address");
+      if (StartsWithNoCase(url, L"https://") && !StartsWithNoCase(next, L"https://"))
+        return Fetched(false, "the server redirected to an address that is not https: " + Narrow(next));
+      url = next;
+      continue;
+    }
+    if (status != HTTP_STATUS_OK) return Fetched(false, "the server answered " + std::to_string(status));
+    DWORD length = 0;
+    std::uint64_t total = QueryNumber(request.handle, HTTP_QUERY_CONTENT_LENGTH, length) ? length : 0;
+    if (total > control.max_bytes) return TooLong(control.max_bytes);
+    std::uint64_t received = 0;
+    std::vector<char> buffer(16384);
+    for (;;) {
+      if (control.cancel && control.cancel->load()) return {false, true, "cancelled"};
+      DWORD read = 0;
+      if (!InternetReadFile(request.handle, buffer.data(), static_cast<DWORD>(buffer.size()), &read))
+        return Fetched(false, WinInetProblem(GetLastError()));
+      if (read == 0) break;  // the end of the answer
+      // An answer without its size is counted as it comes.
+      if (read > control.max_bytes - received) return TooLong(control.max_bytes);
+      DWORD written = 0;
+      if (!WriteFile(file, buffer.data(), read, &written, nullptr) || written != read)
+        return Fetched(false, "the file could not be written");
+      received += read;
+      if (control.progress) control.progress(received, total);
+    }
+    // A connection closed early ends the answer as well: it must be whole.
+    if (total && received != total)
+      return Fetched(false, "the connection broke after " + std::to_string(received) + " of " +
+                                std::to_string(total) + " bytes");
+    return Fetched(true);
+  }
+  return Fetched(false, "the server redirected too often");
+}
+
+// A new file beside the target for the data, marked for deletion from the
+// start: however the process ends (ExitProcess from any way out, a crash,
+// the task manager) the system deletes it with the last handle. Kept only
+// once it is complete.
+class PartialFile {
+ public:
+  explicit PartialFile(const std::wstring& target) {
+    for (unsigned attempt = 0; attempt < 100 && handle_ == INVALID_HANDLE_VALUE; ++attempt) {
+      path_ = target + L".part" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+              std::to_wstring(GetTickCount64() + attempt);
+      handle_ = CreateFileW(path_.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (handle_ == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
+    }
+    if (handle_ != INVALID_HANDLE_VALUE && !SetDeleteOnClose(true)) {
+      Close();
+      DeleteFileW(path_.c_str());
+    }
+  }
+  ~PartialFile() { Close(); }
+  PartialFile(const PartialFile&) = delete;
+  PartialFile& operator=(const PartialFile&) = delete;
+
+  bool Made() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE Handle() const { return handle_; }
+  // Flushes the complete file and renames it over the target; false (and
+  // the file gone) when that fails.
+  bool PutInPlace(const std::wstring& target) {
+    bool kept = FlushFileBuffers(handle_) && SetDeleteOnClose(false);
+    if (!Close()) kept = false;
+    if (kept && MoveFileExW(path_.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      return true;
+    DeleteFileW(path_.c_str());
+    return false;
+  }
+
+ private:
+  bool SetDeleteOnClose(bool remove) {
+    FILE_DISPOSITION_INFO disposition{remove};
+    return SetFileInformationByHandle(handle_, FileDispositionInfo, &disposition, sizeof(disposition));
+  }
+  bool Close() {
+    if (handle_ == INVALID_HANDLE_VALUE) return true;
+    bool closed = CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+    return closed;
+  }
+
+  std::wstring path_;
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+};
+
+}  // namespace
+
+FetchResult DownloadFile(const std::string& url, const std::string& file, const FetchControl& control) {
+  std::wstring address = Widen(url), target = Widen(file);
+  FetchResult result;
+  if (StartsWithNoCase(address, L"http://") || StartsWithNoCase(address, L"https://")) {
+    PartialFile partial(target);
+    if (!partial.Made()) return Fetched(false, "no temporary file could be made beside " + file);
+    result = FetchFromServer(address, partial.Handle(), control);
+    if (result.ok && !partial.PutInPlace(target)) result = Fetched(false, "the file could not be put in place");
+  } else {
+    wchar_t path[32768];
+    DWORD length = ARRAYSIZE(path);
+    WIN32_FILE_ATTRIBUTE_DATA fetched{};
+    // The size is known before the copy, so a file over the limit is never copied.
+    result.ok = SUCCEEDED(PathCreateFromUrlW(address.c_str(), path, &length, 0)) &&
+                GetFileAttributesExW(path, GetFileExInfoStandard, &fetched);
+    std::uint64_t size = (std::uint64_t{fetched.nFileSizeHigh} << 32) | fetched.nFileSizeLow;
+    if (result.ok && size > control.max_bytes) return TooLong(control.max_bytes);
+    result.ok = result.ok && CopyFileW(path, target.c_str(), FALSE);
+    if (!result.ok) result.problem = "the file could not be fetched";
+  }
+  if (!result.ok) DeleteFileW(target.c_str());
+  return result;
+}
+
+}  // namespace pulsator::win32
