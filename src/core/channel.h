@@ -45,6 +45,16 @@ struct HotKeySetting {
   bool wanted = false;         // switched on at the last load: register it (or say why not)
 };
 
+// A channel's run as plain data: what the engine works from, kept by the
+// window from the channel's settings (interval, hold mode, hot key) and
+// shown by it (title, "RUNNING..", locks).
+struct RunState {
+  bool running = false;
+  int interval_ms = 0;
+  bool hold = false;        // "Button down between the clicks": read at every tick
+  std::string key_caption;  // the hot key as the window names it: "F8", "CTRL + F8"
+};
+
 class Channel {
  public:
   // Binds the channel's controls in the window by their role names.
@@ -56,7 +66,6 @@ class Channel {
 
   CheckBox& enable_box;
   Frame& section;
-  Timer& click_timer;  // enabled exactly while the channel runs
   HScrollBar& interval_slider;  // milliseconds
   TextBox& interval_text;
   Label& rate_caption;
@@ -70,17 +79,17 @@ class Channel {
   PictureBox& disabled_image;
 
   HotKeySetting hot_key;
+  RunState run;
   // The button is down in the system right now (hold mode keeps it down
   // between ticks).
   bool button_held = false;
 
-  bool Running() const { return click_timer.Enabled(); }
+  bool Running() const { return run.running; }
   bool SwitchedOn() const { return enable_box.Value() == 1; }
-  bool Holds() const { return hold_box.Value() == 1; }
   // The prefix and the selected key's name; nothing while no row is selected.
   std::optional<std::string> HotKeyDescription() const;
-  // Puts the description into the hot-key label; with no row selected the
-  // label keeps its text.
+  // Puts the description into the hot-key label (and the run state's key
+  // caption); with no row selected both keep their text.
   void ShowHotKeyDescription();
   // A mouse press of `mouse_button` (1 left, 2 right, 4 middle) on the
   // indicator: while the channel is on, its own button swaps the image.

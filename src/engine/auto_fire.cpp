@@ -22,7 +22,21 @@ AutoFire::AutoFire(Platform& platform, Channel& left, Channel& right, const RunD
       left_(left),
       right_(right),
       display_(display),
-      feedback_(platform, display.feedback_timer, display.sound_box, left, right) {}
+      feedback_(platform, display.sound_box, left, right) {
+  for (Channel* c : {&left_, &right_}) {
+    Timer& clicks = ClicksOf(*c);
+    clicks.SetEnabled(false);
+    clicks.OnTimer = [this, c] { Tick(*c); };
+    clicks.SetService(&platform_);
+  }
+}
+
+void AutoFire::SetRunning(Channel& channel, bool running) {
+  Timer& clicks = ClicksOf(channel);
+  if (running) clicks.SetInterval(channel.run.interval_ms);
+  clicks.SetEnabled(running);
+  channel.run.running = running;
+}
 
 void AutoFire::Toggle(Channel& channel) {
   bool starting = channel.SwitchedOn() && !channel.Running();
@@ -47,8 +61,7 @@ void AutoFire::Start(Channel& channel) {
   // timer's deadlines count from before that click, so that whatever the
   // first click and the start cost (the thread may wait for the CPU there,
   // before its priority is raised) does not push them all back.
-  channel.click_timer.SetInterval(channel.interval_slider.Value());
-  channel.click_timer.SetEnabled(true);
+  SetRunning(channel, true);
   base_title_ = std::string("AutoFire: ON! ") + kWindowTitle;
   // The start's first click leaves the title to the start.
   Click(channel);
@@ -58,7 +71,7 @@ void AutoFire::Start(Channel& channel) {
 
 void AutoFire::Stop(Channel& channel) {
   // The button goes up before anything is shown: sent whether or not it is down.
-  channel.click_timer.SetEnabled(false);
+  SetRunning(channel, false);
   platform_.SendButton(channel.traits.button, false);
   channel.button_held = false;
   channel.hotkey_label.SetForeColor(kStoppedRed);
@@ -75,7 +88,7 @@ void AutoFire::Tick(Channel& channel) {
 
 bool AutoFire::Click(Channel& channel) {
   MouseButton button = channel.traits.button;
-  bool hold = channel.Holds();  // read afresh at every tick
+  bool hold = channel.run.hold;  // read afresh at every tick
   // In hold mode the button stays pressed between ticks: release and press again.
   platform_.SendClick(button, hold);
   channel.button_held = hold;
@@ -100,9 +113,9 @@ void AutoFire::LockControls() {
 
 void AutoFire::ShowTitle() {
   std::string prefix;
-  if (left_.Running()) prefix += "[" + left_.hotkey_label.Caption() + "]";
+  if (left_.Running()) prefix += "[" + left_.run.key_caption + "]";
   if (left_.Running() && right_.Running()) prefix += " / ";
-  if (right_.Running()) prefix += "[" + right_.hotkey_label.Caption() + "]";
+  if (right_.Running()) prefix += "[" + right_.run.key_caption + "]";
   std::string title = Trim(prefix + " " + base_title_);
   if (clicks_blocked_) title += kClicksBlocked;
   display_.window.SetCaption(title);
@@ -116,8 +129,8 @@ void AutoFire::ShowPlainTitle() {
 void AutoFire::StopAll() {
   clicks_blocked_ = false;
   ReleaseHeldButtons();
-  left_.click_timer.SetEnabled(false);
-  right_.click_timer.SetEnabled(false);
+  SetRunning(left_, false);
+  SetRunning(right_, false);
   platform_.SetTickPriority(false);
   // Nothing runs any more: nothing stays locked.
   LockControls();

@@ -2,9 +2,19 @@
 
 namespace pulsator {
 
-BeepFeedback::BeepFeedback(Platform& platform, Timer& timer, CheckBox& sound_box, Channel& left,
-                           Channel& right)
-    : platform_(platform), timer_(timer), sound_box_(sound_box), left_(left), right_(right) {}
+namespace {
+
+constexpr int kStepMs = 250;
+
+}  // namespace
+
+BeepFeedback::BeepFeedback(Platform& platform, CheckBox& sound_box, Channel& left, Channel& right)
+    : platform_(platform), sound_box_(sound_box), left_(left), right_(right) {
+  timer_.SetEnabled(false);
+  timer_.SetInterval(kStepMs);
+  timer_.OnTimer = [this] { Tick(); };
+  timer_.SetService(&platform_);
+}
 
 void BeepFeedback::Tick() {
   // Count 12 at a start: beeps at 11..8, blinks down to 6, then off.

@@ -1,6 +1,6 @@
 // The feedback after a start, for a user who looks at a game and not at the
 // tool: every 250 ms up to four beeps ("Play sound") and six blink steps of
-// each running channel's indicator picture, then the timer switches itself off.
+// each running channel's indicator picture, then its timer switches itself off.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +12,9 @@ namespace pulsator {
 
 class BeepFeedback {
  public:
-  BeepFeedback(Platform& platform, Timer& timer, CheckBox& sound_box, Channel& left,
-               Channel& right);
+  BeepFeedback(Platform& platform, CheckBox& sound_box, Channel& left, Channel& right);
+  BeepFeedback(const BeepFeedback&) = delete;
+  BeepFeedback& operator=(const BeepFeedback&) = delete;
 
   // Every start or stop rewinds the count: a sequence still running begins again.
   void Rewind() { count_ = 12; }
@@ -23,10 +24,11 @@ class BeepFeedback {
   // One tick of the feedback timer.
   void Tick();
   std::int16_t Count() const { return count_; }
+  const Timer& Ticks() const { return timer_; }
 
  private:
   Platform& platform_;
-  Timer& timer_;
+  Timer timer_{"start feedback"};
   CheckBox& sound_box_;
   Channel& left_;
   Channel& right_;

@@ -42,13 +42,13 @@ struct Image {
 using Picture = std::shared_ptr<const Image>;
 
 enum class ControlKind {
-  Form, CommandButton, Timer, CheckBox, ComboBox, TextBox, Label, Frame,
+  Form, CommandButton, CheckBox, ComboBox, TextBox, Label, Frame,
   HScrollBar, PictureBox
 };
 
 enum class Property {
   Caption, Visible, Enabled, ForeColor, BackColor, Font, Geometry, Value,
-  Range, List, ListIndex, Text, Selection, Picture, Interval, WindowState,
+  Range, List, ListIndex, Text, Selection, Picture, WindowState,
   Focus  // on the form: its active control changed
 };
 
@@ -147,7 +147,6 @@ class Control {
 
  protected:
   void Notify(Property property) { if (view_) view_->OnPropertyChanged(*this, property); }
-  virtual void EnabledChanged() {}
 
  private:
   std::string name_;
@@ -175,40 +174,6 @@ class CommandButton : public Control {
 
  private:
   bool graphical_ = false;
-};
-
-class Timer;
-
-// Drives the timers; implemented by the platform. Ticks arrive on the one UI
-// thread as `Timer::Fire()`.
-class TimerService {
- public:
-  virtual ~TimerService() = default;
-  // (Re)starts the countdown: ticks fall due at arm time + k * interval.
-  virtual void Arm(Timer& timer, int interval_ms) = 0;
-  virtual void Disarm(Timer& timer) = 0;
-};
-
-class Timer : public Control {
- public:
-  explicit Timer(std::string name) : Control(std::move(name), ControlKind::Timer) {}
-  ~Timer() override;
-  void SetService(TimerService* service) { service_ = service; }
-  int Interval() const { return interval_; }
-  // Setting the interval of a running timer restarts its countdown.
-  void SetInterval(int interval_ms);
-  // Called by the timer service when a tick falls due.
-  void Fire() { if (Enabled() && OnTimer) OnTimer(); }
-
-  std::function<void()> OnTimer;
-
- protected:
-  void EnabledChanged() override { Rearm(); }
-
- private:
-  void Rearm();
-  TimerService* service_ = nullptr;
-  int interval_ = 0;
 };
 
 class CheckBox : public Control {

@@ -14,6 +14,7 @@
 
 #include "platform/controls.h"
 #include "platform/signatures.h"
+#include "platform/timer.h"
 
 namespace pulsator {
 

@@ -24,17 +24,13 @@ MainWindow::MainWindow(Platform& platform)
       running_label(window_->Get<Label>("running_label")),
       web_address_label(window_->Get<Label>("web_address_label")),
       preview_label(window_->Get<Label>("preview_label")),
-      preview_timer(window_->Get<Timer>("preview_timer")),
-      feedback_timer(window_->Get<Timer>("feedback_timer")),
       unsaved(save_button),
       hot_keys(platform, left, right),
-      auto_fire(platform, left, right, {*window_, running_label, sound_box, feedback_timer}),
+      auto_fire(platform, left, right, {*window_, running_label, sound_box}),
       capture(platform, hot_keys, *window_, left, right, unsaved),
-      intervals(preview_label, preview_timer, unsaved, platform),
+      intervals(preview_label, unsaved, platform),
       update(platform),
       platform_(platform) {
-  for (Timer* t : {&left.click_timer, &right.click_timer, &feedback_timer, &preview_timer})
-    t->SetService(&platform_);
   WireEvents();
   // A signal, the session's end or the display's loss ends the program the
   // way Exit does.
@@ -43,8 +39,6 @@ MainWindow::MainWindow(Platform& platform)
 
 MainWindow::~MainWindow() {
   platform_.SetQuitHandler(nullptr);
-  for (Timer* t : {&left.click_timer, &right.click_timer, &feedback_timer, &preview_timer})
-    t->SetEnabled(false);
   platform_.CloseWindow(*window_);
 }
 
@@ -98,17 +92,21 @@ void MainWindow::WireEvents() {
   // for the updater.
   update.before_end = [this] { LetGoBeforeTheEnd(); };
   for (Control* marks_unsaved : std::initializer_list<Control*>{
-           &start_minimized_box, &sound_box, &game_key_list, &left.hold_box, &right.hold_box})
+           &start_minimized_box, &sound_box, &game_key_list})
     marks_unsaved->Click = [this] { unsaved.Mark(); };
-  feedback_timer.OnTimer = [this] { auto_fire.Feedback().Tick(); };
-  preview_timer.OnTimer = [this] { intervals.PreviewTick(); };
   hot_keys.on_press = [this](Channel& channel) { auto_fire.Toggle(channel); };
   WireChannel(left);
   WireChannel(right);
 }
 
 void MainWindow::WireChannel(Channel& c) {
-  c.click_timer.OnTimer = [this, &c] { auto_fire.Tick(c); };
+  // The run state follows the channel's settings as the window holds them.
+  c.run.interval_ms = c.interval_slider.Value();
+  c.run.hold = c.hold_box.Value() == 1;
+  c.hold_box.Click = [this, &c] {
+    c.run.hold = c.hold_box.Value() == 1;
+    unsaved.Mark();
+  };
   c.enable_box.Click = [this, &c] { ApplyEnableSwitch(c, unsaved); };
   c.indicator.MouseDown = [&c](int button, int, float, float) { c.FlipIndicator(button); };
 

@@ -194,11 +194,11 @@ TEST_F(StartupTest, ASavedFileIsAppliedAndItsHotKeysRegistered) {
   EXPECT_FALSE(f.unsaved.hot_keys_changed);
   // The hot keys reach the channels.
   platform.PressHotKey(kModControl, kF8);
-  EXPECT_TRUE(f.left.click_timer.Enabled());
+  EXPECT_TRUE(f.auto_fire.ClickTimer(f.left).Enabled());
   platform.PressHotKey(0, kEnd);
-  EXPECT_TRUE(f.right.click_timer.Enabled());
+  EXPECT_TRUE(f.auto_fire.ClickTimer(f.right).Enabled());
   platform.PressHotKey(kModControl, kF8);
-  EXPECT_FALSE(f.left.click_timer.Enabled());
+  EXPECT_FALSE(f.auto_fire.ClickTimer(f.left).Enabled());
 }
 
 struct EditCase {
@@ -505,13 +505,13 @@ TEST_F(StartupTest, AReloadStopsTheChannelsAndReleasesAHeldButton) {
   Start();
   MainWindow& f = win();
   platform.PressHotKey(kModControl, kF8);
-  ASSERT_TRUE(f.left.click_timer.Enabled());
+  ASSERT_TRUE(f.auto_fire.ClickTimer(f.left).Enabled());
   ASSERT_TRUE(f.left.button_held);
   ASSERT_TRUE(platform.tick_priority_raised);
   platform.mouse.clear();
   win().hot_keys.Unregister();
   f.Load();
-  EXPECT_FALSE(f.left.click_timer.Enabled());
+  EXPECT_FALSE(f.auto_fire.ClickTimer(f.left).Enabled());
   EXPECT_FALSE(platform.tick_priority_raised);
   ASSERT_EQ(platform.mouse.size(), 1u);
   EXPECT_EQ(platform.mouse[0].event, fixture::kLeftUp);
