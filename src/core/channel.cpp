@@ -3,10 +3,10 @@
 namespace pulsator {
 
 const ChannelTraits kLeftChannel{
-    Side::Left, "left.", MouseButton::Left, 0, 1, " sec", true, false, false, true,
+    Side::Left, "left.", MouseButton::Left, 0, " sec", true, false, false, true,
     "Already in use for the left Mouse-Button!"};
 const ChannelTraits kRightChannel{
-    Side::Right, "right.", MouseButton::Right, 1, 2, " sec.", false, true, true, false,
+    Side::Right, "right.", MouseButton::Right, 1, " sec.", false, true, true, false,
     "Already in use for the Right Mouse-Button!"};
 
 namespace {
@@ -49,8 +49,8 @@ void Channel::ShowHotKeyDescription() {
   }
 }
 
-void Channel::FlipIndicator(int mouse_button) {
-  if (enable_box.Value() == 0 || mouse_button != traits.indicator_button) return;
+void Channel::FlipIndicator(MouseButton pressed) {
+  if (enable_box.Value() == 0 || pressed != traits.button) return;
   const Picture& on = enabled_image.GetPicture();
   const Picture& off = disabled_image.GetPicture();
   // Which image shows is told by the image object, never by its pixels.

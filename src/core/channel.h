@@ -20,7 +20,6 @@ struct ChannelTraits {
   const char* control_prefix;  // its controls' names in the design table: "left." ...
   MouseButton button;
   int hot_key_id;
-  int indicator_button;        // the mouse button that flips its indicator: 1 left, 2 right
   const char* rate_suffix;     // after the seconds in the rate caption
   bool stop_always_beeps;      // the left channel's stop beeps even without "Play sound"
   bool capture_swallows_keys;  // its capture box keeps every key press from the text box
@@ -40,8 +39,8 @@ extern const ChannelTraits kRightChannel;
 struct HotKeySetting {
   std::uint8_t modifiers = 0;  // ModifierFlags
   std::string prefix;          // put before the key's name: "", "CTRL + ", ...
-  // The selected key row's code, when it fits a hot key (1 byte).
-  std::optional<std::uint8_t> key_code;
+  // The selected key row's key, when its code fits a hot key (1 byte).
+  std::optional<VirtualKey> key_code;
   bool wanted = false;         // switched on at the last load: register it (or say why not)
 };
 
@@ -91,11 +90,11 @@ class Channel {
   // Puts the description into the hot-key label (and the run state's key
   // caption); with no row selected both keep their text.
   void ShowHotKeyDescription();
-  // A mouse press of `mouse_button` (1 left, 2 right, 4 middle) on the
-  // indicator: while the channel is on, its own button swaps the image.
-  void FlipIndicator(int mouse_button);
+  // A mouse press on the indicator: while the channel is on, a press of its
+  // own button swaps the image.
+  void FlipIndicator(MouseButton pressed);
   // The blink step of the start feedback.
-  void BlinkIndicator() { FlipIndicator(traits.indicator_button); }
+  void BlinkIndicator() { FlipIndicator(traits.button); }
 };
 
 }  // namespace pulsator

@@ -199,9 +199,9 @@ void TextBox::SetSelection(int start, int length) {
   Notify(Property::Selection);
 }
 
-bool TextBox::UserKeyDown(int key_code, int shift) {
-  if (KeyDown) KeyDown(key_code, shift);
-  return key_code != 0;
+bool TextBox::UserKeyDown(VirtualKey key, int shift) {
+  if (KeyDown) KeyDown(key, shift);
+  return key != VirtualKey::NoKey;
 }
 
 bool TextBox::UserKeyPress(int char_code) {

@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/mouse_button.h"
+#include "platform/virtual_key.h"
+
 namespace pulsator {
 
 // 0x00BBGGRR; a value with the top bit set names a system colour.
@@ -241,14 +244,15 @@ class TextBox : public Control {
 
   // User input, in the order a real text box delivers it. KeyDown and KeyPress
   // return false when the handler swallowed the key (set its code to 0).
-  bool UserKeyDown(int key_code, int shift);
+  bool UserKeyDown(VirtualKey key, int shift);
   bool UserKeyPress(int char_code);
   // The edit the user made (typing, deleting, pasting). Longer text than
   // MaxLength is cut back to what fits; returns the text actually kept.
   const std::string& UserEdit(const std::string& proposed);
 
-  // Windows virtual-key code and shift mask (1 Shift, 2 Ctrl, 4 Alt).
-  std::function<void(int& key_code, int shift)> KeyDown;
+  // The key and the shift mask (1 Shift, 2 Ctrl, 4 Alt); a handler that
+  // swallows the key sets it to VirtualKey::NoKey.
+  std::function<void(VirtualKey& key, int shift)> KeyDown;
   std::function<void(int& char_code)> KeyPress;
   std::function<void()> Change;
 
@@ -297,11 +301,11 @@ class PictureBox : public Control {
   explicit PictureBox(std::string name) : Control(std::move(name), ControlKind::PictureBox) {}
   const Picture& GetPicture() const { return picture_; }
   void SetPicture(const Picture& picture);
-  // A mouse press on the picture: button 1 left, 2 right, 4 middle.
-  void UserMouseDown(int button, int shift, float x, float y) {
+  // A mouse press on the picture, at a point in twips.
+  void UserMouseDown(MouseButton button, int shift, float x, float y) {
     if (MouseDown) MouseDown(button, shift, x, y);
   }
-  std::function<void(int button, int shift, float x, float y)> MouseDown;
+  std::function<void(MouseButton button, int shift, float x, float y)> MouseDown;
 
  private:
   Picture picture_;

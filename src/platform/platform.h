@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "platform/controls.h"
+#include "platform/mouse_button.h"
 #include "platform/signatures.h"
 #include "platform/timer.h"
+#include "platform/virtual_key.h"
 
 namespace pulsator {
-
-enum class MouseButton { Left, Right };
 
 // Hot-key modifier flags; the values are part of the settings file. The
 // Windows key (Super under X11) comes only from a hand-edited file: capture
@@ -103,9 +103,9 @@ class Platform : public TimerService, public SignatureService {
   // Where presses go: the id of the hot key pressed. Each physical press
   // arrives once; a held key's repeat does not.
   virtual void SetHotKeyHandler(std::function<void(int id)> on_press) = 0;
-  // A system-wide hot key: modifier flags and a Windows virtual-key code
-  // (the key table's codes). An id holds one key at a time.
-  virtual HotKeyResult RegisterHotKey(int id, std::uint8_t modifiers, std::uint32_t key_code) = 0;
+  // A system-wide hot key: modifier flags and a key. An id holds one key at
+  // a time.
+  virtual HotKeyResult RegisterHotKey(int id, std::uint8_t modifiers, VirtualKey key) = 0;
   virtual void UnregisterHotKey(int id) = 0;
 
   // --- The settings file (profile strings) -------------------------------------------

@@ -108,7 +108,7 @@ void MainWindow::WireChannel(Channel& c) {
     unsaved.Mark();
   };
   c.enable_box.Click = [this, &c] { ApplyEnableSwitch(c, unsaved); };
-  c.indicator.MouseDown = [&c](int button, int, float, float) { c.FlipIndicator(button); };
+  c.indicator.MouseDown = [&c](MouseButton button, int, float, float) { c.FlipIndicator(button); };
 
   c.interval_slider.Change = [this, &c] { intervals.SliderChanged(c); };
   c.interval_slider.GotFocus = [this, &c] { intervals.StartPreview(c.interval_slider.Value()); };
@@ -129,7 +129,9 @@ void MainWindow::WireChannel(Channel& c) {
       unsaved.Mark();
     };
   }
-  c.capture_box.KeyDown = [this, &c](int& key, int shift) { capture.CaptureKey(c, key, shift); };
+  c.capture_box.KeyDown = [this, &c](VirtualKey& key, int shift) {
+    capture.CaptureKey(c, key, shift);
+  };
   auto select_all = [&box = c.capture_box] {
     box.SetSelection(0, static_cast<int>(box.Text().size()));
   };

@@ -168,11 +168,11 @@ TEST_F(EngineTest, RunningLocksTheIntervalAndAllSectionsUntilEveryChannelStops) 
 TEST_F(EngineTest, TickPriorityIsRaisedWhileAnyChannelRuns) {
   StartWith();
   EXPECT_FALSE(platform.tick_priority_raised);
-  struct Step { std::uint32_t key; bool raised; };
+  struct Step { VirtualKey key; bool raised; };
   // Left on, right on, left off (right still runs), right off.
   for (Step step : {Step{kF8, true}, Step{kF9, true}, Step{kF8, true}, Step{kF9, false}}) {
     platform.PressHotKey(0, step.key);
-    EXPECT_EQ(platform.tick_priority_raised, step.raised) << "after key " << step.key;
+    EXPECT_EQ(platform.tick_priority_raised, step.raised) << "after key " << int{CodeOf(step.key)};
     platform.Advance(30);
   }
   // A hot key for a switched-off channel starts nothing and raises nothing.
@@ -213,7 +213,7 @@ TEST_P(AnswerFirstTest, TheAnsweringButtonEventLeavesBeforeTheWindowChanges) {
   const AnswerCase& c = GetParam();
   StartWith({{"RightButtonHold", c.hold ? "1" : "0"}});
   Channel& channel = c.right ? win().right : win().left;
-  std::uint32_t key = c.right ? kF9 : kF8;
+  VirtualKey key = c.right ? kF9 : kF8;
   auto shown = [&] {
     return Shown{Title(), channel.hotkey_label.ForeColor(), win().running_label.Visible(),
                  platform.tick_priority_raised};
@@ -287,7 +287,7 @@ TEST_F(EngineTest, TheTitleNamesEachRunningHotKeyAsItsLabelShowsIt) {
   StartWith();
   // Ctrl + F9 captured for the right channel, the area then shown anew.
   win().right.hotkey_label.RaiseClick();
-  int key = 0x78;
+  VirtualKey key = kF9;
   win().right.capture_box.KeyDown(key, 2);
   win().right.hotkey_label.RaiseClick();
   win().right.key_list.SetListIndex(90);
@@ -404,7 +404,7 @@ TEST_P(ClickSequenceTest, ClicksOnEveryTickAndTheStopReleasesAndBeeps) {
   StartWith({{"IntervalLeft", "100"}, {"IntervalRight", "100"}, {"LeftButtonHold", hold},
              {"RightButtonHold", hold}, {"Beep", "1"}});
   ASSERT_EQ(win().sound_box.Value(), 1);
-  std::uint32_t key = c.right ? kF9 : kF8;
+  VirtualKey key = c.right ? kF9 : kF8;
   ASSERT_TRUE(platform.PressHotKey(0, key));
   platform.Advance(230);  // ticks at 100 and 200; the feedback's first beep would be at 250
   Channel& channel = c.right ? win().right : win().left;

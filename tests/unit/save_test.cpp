@@ -16,7 +16,7 @@
 namespace pulsator {
 namespace {
 
-constexpr std::uint32_t kPause = 19, kEnd = 35, kF8 = 119;
+constexpr VirtualKey kPause{19}, kEnd{35}, kF8{119};
 constexpr int kShift = 1;
 
 class SaveTest : public fixture::AppTest {
@@ -30,7 +30,7 @@ class SaveTest : public fixture::AppTest {
   void StartEnabled() {
     StartWith("[Settings]\nDisabledLeft=0\nDisabledRight=0\n");
   }
-  void Capture(bool right, int key, int shift) {
+  void Capture(bool right, VirtualKey key, int shift) {
     Channel& c = right ? win().right : win().left;
     c.hotkey_label.RaiseClick();
     c.capture_box.UserKeyDown(key, shift);
@@ -336,7 +336,7 @@ TEST_F(SaveTest, SettingsThatCannotBeWrittenAreReportedAndStayUnsaved) {
         << "nothing left beside the settings file";
     EXPECT_TRUE(f.save_button.Visible());
     EXPECT_EQ(f.left.interval_slider.Value(), 400) << "no reload took the changes back";
-    EXPECT_EQ(f.left.hot_key.key_code, std::optional<std::uint8_t>(kPause));
+    EXPECT_EQ(f.left.hot_key.key_code, std::optional<VirtualKey>(kPause));
 
     // The cause gone, the same Save goes through.
     f.save_button.RaiseClick();

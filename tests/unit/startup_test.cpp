@@ -22,7 +22,7 @@
 namespace pulsator {
 namespace {
 
-constexpr std::uint32_t kPause = 19, kEnd = 35, kF8 = 119;
+constexpr VirtualKey kPause{19}, kEnd{35}, kF8{119};
 const std::string kNoSuchKey =
     "Error registering Hotkey!\rThis key is not available on this keyboard.";
 
@@ -62,8 +62,8 @@ TEST_F(StartupTest, FirstStartWithoutAFileWritesTheDefaultsAndShowsThem) {
   EXPECT_EQ(f.game_key_list.ListIndex(), 0);
   EXPECT_EQ(f.left.hotkey_label.Caption(), "PAUSE");
   EXPECT_EQ(f.right.hotkey_label.Caption(), "END");
-  EXPECT_EQ(f.left.hot_key.key_code, std::optional<std::uint8_t>(kPause));
-  EXPECT_EQ(f.right.hot_key.key_code, std::optional<std::uint8_t>(kEnd));
+  EXPECT_EQ(f.left.hot_key.key_code, std::optional<VirtualKey>(kPause));
+  EXPECT_EQ(f.right.hot_key.key_code, std::optional<VirtualKey>(kEnd));
   EXPECT_EQ(f.left.hold_box.Value(), 1);
   EXPECT_EQ(f.right.hold_box.Value(), 1);
   EXPECT_EQ(f.left.interval_slider.Value(), 200);

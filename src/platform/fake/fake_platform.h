@@ -47,15 +47,15 @@ class FakePlatform : public portable::PortableFilesPlatform {
   // A key press: posts the press of the hot key registered for the
   // combination, then runs the loop for the current instant. False when no
   // registration matched.
-  bool PressHotKey(std::uint8_t modifiers, std::uint32_t key_code);
+  bool PressHotKey(std::uint8_t modifiers, VirtualKey key_code);
   // Posts the press without running the loop (to land inside a handler's
   // event-loop turn).
-  bool PostHotKey(std::uint8_t modifiers, std::uint32_t key_code);
+  bool PostHotKey(std::uint8_t modifiers, VirtualKey key_code);
   // Another program holds this combination; registering it fails as taken.
-  void TakeHotKey(std::uint8_t modifiers, std::uint32_t key_code);
+  void TakeHotKey(std::uint8_t modifiers, VirtualKey key_code);
   // The keyboard has no such key; registering it fails as not available.
-  void RemoveKey(std::uint32_t key_code) { missing_keys_.insert(key_code); }
-  bool IsRegistered(std::uint8_t modifiers, std::uint32_t key_code) const;
+  void RemoveKey(VirtualKey key_code) { missing_keys_.insert(key_code); }
+  bool IsRegistered(std::uint8_t modifiers, VirtualKey key_code) const;
   int RegisteredCount() const { return static_cast<int>(registrations_.size()); }
 
   // --- The system's end ----------------------------------------------------------
@@ -133,7 +133,7 @@ class FakePlatform : public portable::PortableFilesPlatform {
   void CloseWindow(Form& form) override;
   std::string DecimalSeparator() override { return decimal_separator; }
   void SetHotKeyHandler(std::function<void(int id)> on_press) override;
-  HotKeyResult RegisterHotKey(int id, std::uint8_t modifiers, std::uint32_t key_code) override;
+  HotKeyResult RegisterHotKey(int id, std::uint8_t modifiers, VirtualKey key_code) override;
   void UnregisterHotKey(int id) override;
   std::string ExecutableDirectory() override { return executable_directory; }
   std::string ExecutableName() override { return executable_name; }
@@ -164,7 +164,7 @@ class FakePlatform : public portable::PortableFilesPlatform {
   }
 
  private:
-  using Combination = std::pair<std::uint8_t, std::uint32_t>;
+  using Combination = std::pair<std::uint8_t, VirtualKey>;
   struct Posted { Millis due; std::uint64_t order; std::function<void()> action; };
 
   // Dispatches the earliest event due by `until`; false when there is none.
@@ -180,7 +180,7 @@ class FakePlatform : public portable::PortableFilesPlatform {
   std::function<void()> on_quit_;
   std::map<Combination, int> registrations_;
   std::set<Combination> taken_;
-  std::set<std::uint32_t> missing_keys_;
+  std::set<VirtualKey> missing_keys_;
 };
 
 }  // namespace pulsator

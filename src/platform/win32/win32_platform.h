@@ -132,7 +132,7 @@ class Win32Platform : public Platform {
   // The user's regional settings, their own changes included.
   std::string DecimalSeparator() override;
   void SetHotKeyHandler(std::function<void(int id)> on_press) override;
-  HotKeyResult RegisterHotKey(int id, std::uint8_t modifiers, std::uint32_t key_code) override;
+  HotKeyResult RegisterHotKey(int id, std::uint8_t modifiers, VirtualKey key) override;
   void UnregisterHotKey(int id) override;
   ProfileValues ReadProfileStrings(const std::string& section, const std::vector<std::string>& keys,
                                    const std::string& path) override;

@@ -107,12 +107,24 @@ void QtPlatform::OnExit() {
 
 // --- Clicks and feedback --------------------------------------------------------------
 
-void QtPlatform::SendButton(MouseButton button, bool down) {
-  x11_.FakeButton(button == MouseButton::Left ? 1 : 3, down);
+namespace {
+
+// X numbers the middle button 2 and the right one 3.
+unsigned XButton(MouseButton button) {
+  switch (button) {
+    case MouseButton::Left: return 1;
+    case MouseButton::Middle: return 2;
+    case MouseButton::Right: return 3;
+  }
+  return 1;
 }
 
+}  // namespace
+
+void QtPlatform::SendButton(MouseButton button, bool down) { x11_.FakeButton(XButton(button), down); }
+
 void QtPlatform::SendClick(MouseButton button, bool repress) {
-  x11_.FakeClick(button == MouseButton::Left ? 1 : 3, repress);
+  x11_.FakeClick(XButton(button), repress);
 }
 
 void QtPlatform::Beep() {
@@ -167,8 +179,8 @@ void QtPlatform::SetHotKeyHandler(std::function<void(int id)> on_press) {
   on_hot_key_ = std::move(on_press);
 }
 
-HotKeyResult QtPlatform::RegisterHotKey(int id, std::uint8_t modifiers, std::uint32_t key_code) {
-  HotKeyResult result = x11_.GrabHotKey(id, modifiers, key_code);
+HotKeyResult QtPlatform::RegisterHotKey(int id, std::uint8_t modifiers, VirtualKey key) {
+  HotKeyResult result = x11_.GrabHotKey(id, modifiers, key);
   ReadLaterIfQueued();
   return result;
 }

@@ -108,7 +108,7 @@ class QtPlatform : public portable::PortableFilesPlatform {
   std::string DecimalSeparator() override;
 
   void SetHotKeyHandler(std::function<void(int id)> on_press) override;
-  HotKeyResult RegisterHotKey(int id, std::uint8_t modifiers, std::uint32_t key_code) override;
+  HotKeyResult RegisterHotKey(int id, std::uint8_t modifiers, VirtualKey key) override;
   void UnregisterHotKey(int id) override;
 
   std::string ExecutableDirectory() override;

@@ -269,8 +269,8 @@ void FormView::Dispatch(const std::function<void()>& event) {
   if (dispatch_depth_ == 0) SyncFocus();
 }
 
-std::uint32_t FormView::VirtualKey(unsigned keycode, unsigned keysym) {
-  return key_mapper_ ? key_mapper_(keycode, keysym) : 0;
+VirtualKey FormView::KeyOf(unsigned keycode, unsigned keysym) {
+  return key_mapper_ ? key_mapper_(keycode, keysym) : VirtualKey::NoKey;
 }
 
 void FormView::SyncFocus() {

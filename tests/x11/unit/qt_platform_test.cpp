@@ -31,7 +31,7 @@
 namespace pulsator::qt {
 namespace {
 
-constexpr std::uint32_t kF8 = 0x77, kF9 = 0x78;
+constexpr VirtualKey kF8{0x77}, kF9{0x78};
 constexpr int kPatienceMs = 5000;
 
 class X11QtPlatform : public x11::QtSuiteDisplay {
