@@ -2,6 +2,7 @@
 
 #include "core/colors.h"
 #include "core/product.h"
+#include "platform/event_loop_reentry.h"
 
 namespace pulsator {
 namespace {
@@ -52,7 +53,7 @@ void AutoFire::Toggle(Channel& channel) {
   LockControls();
   platform_.SetTickPriority(left_.Running() || right_.Running());
   // Ticks and hot keys already waiting run now, before the title is built.
-  platform_.ProcessPendingEvents();
+  ReenterEventLoop(platform_);
   ShowTitle();
 }
 

@@ -1,5 +1,7 @@
 #include "engine/beep_feedback.h"
 
+#include "platform/event_loop_reentry.h"
+
 namespace pulsator {
 
 namespace {
@@ -25,7 +27,7 @@ void BeepFeedback::Tick() {
   --count_;
   if (count_ > 7 && sound_box_.Value() == 1) {
     platform_.Beep();
-    platform_.ProcessPendingEvents();
+    ReenterEventLoop(platform_);
   }
   if (left_.Running()) left_.BlinkIndicator();
   if (right_.Running()) right_.BlinkIndicator();

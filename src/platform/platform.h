@@ -81,6 +81,8 @@ class Platform : public TimerService, public SignatureService {
 
   // --- Event loop ---------------------------------------------------------------
   // Handles the events already waiting (timer ticks, hot keys, input) once.
+  // Code above the platform calls it only through ReenterEventLoop
+  // (event_loop_reentry.h).
   virtual void ProcessPendingEvents() = 0;
   // While raised, the event loop's thread runs ahead of ordinary programs
   // where the system allows it, so that its ticks keep time on a busy machine
