@@ -29,7 +29,9 @@ TEST(X11Keymap, EveryRowMapsToRealSymbolsThatMapBack) {
   for (size_t i = 0; i < KeyTable().size(); ++i) {
     const KeyRow& row = KeyTable()[i];
     SCOPED_TRACE(std::string(row.name) + " at row " + std::to_string(i));
-    KeyBinding binding = BindingForVirtualKey(static_cast<VirtualKey>(row.code));
+    // A code beyond a byte (the hot-key message's) is no key, so it has no binding.
+    std::optional<VirtualKey> key = VirtualKeyOfCode(row.code);
+    KeyBinding binding = key ? BindingForVirtualKey(*key) : KeyBinding{};
     // Rows 150 and 151 repeat the names CONTROL and SHIFT with flag values.
     bool unmapped = kUnmapped.count(row.name) || i >= 149;
     EXPECT_EQ(binding.symbols.empty(), unmapped);
