@@ -44,7 +44,10 @@ struct Row {
 
 // Every control of the main window, in the order they are defined (which is
 // also their stacking order), under the name of its role. Containers come
-// before what they hold.
+// before what they hold. The game-key frame, its controls, "spare_text" and
+// "start_button" are never shown and only the game-key list is bound (it
+// takes the KeyBoardButtonNr setting); the rest stay because the tab order
+// numbers every control, without gaps, in the designed order.
 const std::vector<Row>& MainRows() {
   static const std::vector<Row> rows = {
       {"save_button", K::CommandButton, "", 17, "Save", 2640, 4560, 3735, 375, &kSans975B, kNoColor, 0x00C0C0FF, true, false, 1},
