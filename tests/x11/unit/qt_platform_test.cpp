@@ -125,6 +125,8 @@ TEST_F(X11QtPlatform, SendButtonPressesAndReleasesTheNamedButton) {
       {MouseButton::Left, true, Button1Mask | Button3Mask},
       {MouseButton::Right, false, Button1Mask},
       {MouseButton::Left, false, 0},
+      {MouseButton::Middle, true, Button2Mask},
+      {MouseButton::Middle, false, 0},
   };
   for (const Step& step : steps) {
     platform_->SendButton(step.button, step.down);
@@ -134,7 +136,7 @@ TEST_F(X11QtPlatform, SendButtonPressesAndReleasesTheNamedButton) {
     while (ButtonsDown() != step.expected && std::chrono::steady_clock::now() < limit) {
     }
     EXPECT_EQ(ButtonsDown(), step.expected)
-        << (step.button == MouseButton::Left ? "left " : "right ") << (step.down ? "down" : "up");
+        << static_cast<int>(step.button) << (step.down ? " down" : " up");
   }
 }
 
