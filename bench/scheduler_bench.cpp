@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/controls.h"
+#include "platform/timer.h"
 #include "platform/deadline_scheduler.h"
 #include "platform/portable/profile_file.h"
 

@@ -3,10 +3,10 @@
 namespace pulsator {
 
 const ChannelTraits kLeftChannel{
-    Side::Left, "left.", MouseButton::Left, 0, 1, " sec", true, false, false, true,
+    Side::Left, "left.", MouseButton::Left, 0, " sec", true, false, false, true,
     "Already in use for the left Mouse-Button!"};
 const ChannelTraits kRightChannel{
-    Side::Right, "right.", MouseButton::Right, 1, 2, " sec.", false, true, true, false,
+    Side::Right, "right.", MouseButton::Right, 1, " sec.", false, true, true, false,
     "Already in use for the Right Mouse-Button!"};
 
 namespace {
@@ -22,7 +22,6 @@ Channel::Channel(const Form& window, const ChannelTraits& traits_)
     : traits(traits_),
       enable_box(Bind<CheckBox>(window, traits, "enable_box")),
       section(Bind<Frame>(window, traits, "section")),
-      click_timer(Bind<Timer>(window, traits, "click_timer")),
       interval_slider(Bind<HScrollBar>(window, traits, "interval_slider")),
       interval_text(Bind<TextBox>(window, traits, "interval_text")),
       rate_caption(Bind<Label>(window, traits, "rate_caption")),
@@ -33,7 +32,9 @@ Channel::Channel(const Form& window, const ChannelTraits& traits_)
       capture_box(Bind<TextBox>(window, traits, "capture_box")),
       indicator(Bind<PictureBox>(window, traits, "indicator")),
       enabled_image(Bind<PictureBox>(window, traits, "enabled_image")),
-      disabled_image(Bind<PictureBox>(window, traits, "disabled_image")) {}
+      disabled_image(Bind<PictureBox>(window, traits, "disabled_image")) {
+  run.key_caption = hotkey_label.Caption();
+}
 
 std::optional<std::string> Channel::HotKeyDescription() const {
   std::optional<std::string> name = key_list.SelectedText();
@@ -42,11 +43,14 @@ std::optional<std::string> Channel::HotKeyDescription() const {
 }
 
 void Channel::ShowHotKeyDescription() {
-  if (auto description = HotKeyDescription()) hotkey_label.SetCaption(*description);
+  if (auto description = HotKeyDescription()) {
+    hotkey_label.SetCaption(*description);
+    run.key_caption = *description;
+  }
 }
 
-void Channel::FlipIndicator(int mouse_button) {
-  if (enable_box.Value() == 0 || mouse_button != traits.indicator_button) return;
+void Channel::FlipIndicator(MouseButton pressed) {
+  if (enable_box.Value() == 0 || pressed != traits.button) return;
   const Picture& on = enabled_image.GetPicture();
   const Picture& off = disabled_image.GetPicture();
   // Which image shows is told by the image object, never by its pixels.

@@ -21,7 +21,6 @@ struct ChannelTraits {
   const char* control_prefix;  // its controls' names in the design table: "left." ...
   MouseButton button;
   int hot_key_id;
-  int indicator_button;        // the mouse button that flips its indicator: 1 left, 2 right
   const char* rate_suffix;     // after the seconds in the rate caption
   bool stop_always_beeps;      // the left channel's stop beeps even without "Play sound"
   bool capture_swallows_keys;  // its capture box keeps every key press from the text box
@@ -41,9 +40,19 @@ extern const ChannelTraits kRightChannel;
 struct HotKeySetting {
   std::uint8_t modifiers = 0;  // ModifierFlags
   std::string prefix;          // put before the key's name: "", "CTRL + ", ...
-  // The selected key row's code, when it fits a hot key (1 byte).
-  std::optional<std::uint8_t> key_code;
+  // The selected key row's key, when its code fits a hot key (1 byte).
+  std::optional<VirtualKey> key_code;
   bool wanted = false;         // switched on at the last load: register it (or say why not)
+};
+
+// A channel's run as plain data: what the engine works from, kept by the
+// window from the channel's settings (interval, hold mode, hot key) and
+// shown by it (title, "RUNNING..", locks).
+struct RunState {
+  bool running = false;
+  int interval_ms = 0;
+  bool hold = false;        // "Button down between the clicks": read at every tick
+  std::string key_caption;  // the hot key as the window names it: "F8", "CTRL + F8"
 };
 
 class Channel {
@@ -57,7 +66,6 @@ class Channel {
 
   CheckBox& enable_box;
   Frame& section;
-  Timer& click_timer;  // enabled exactly while the channel runs
   HScrollBar& interval_slider;  // milliseconds
   TextBox& interval_text;
   Label& rate_caption;
@@ -71,23 +79,23 @@ class Channel {
   PictureBox& disabled_image;
 
   HotKeySetting hot_key;
+  RunState run;
   // The button is down in the system right now (hold mode keeps it down
   // between ticks).
   bool button_held = false;
 
-  bool Running() const { return click_timer.Enabled(); }
+  bool Running() const { return run.running; }
   bool SwitchedOn() const { return enable_box.Value() == 1; }
-  bool Holds() const { return hold_box.Value() == 1; }
   // The prefix and the selected key's name; nothing while no row is selected.
   std::optional<std::string> HotKeyDescription() const;
-  // Puts the description into the hot-key label; with no row selected the
-  // label keeps its text.
+  // Puts the description into the hot-key label (and the run state's key
+  // caption); with no row selected both keep their text.
   void ShowHotKeyDescription();
-  // A mouse press of `mouse_button` (1 left, 2 right, 4 middle) on the
-  // indicator: while the channel is on, its own button swaps the image.
-  void FlipIndicator(int mouse_button);
+  // A mouse press on the indicator: while the channel is on, a press of its
+  // own button swaps the image.
+  void FlipIndicator(MouseButton pressed);
   // The blink step of the start feedback.
-  void BlinkIndicator() { FlipIndicator(traits.indicator_button); }
+  void BlinkIndicator() { FlipIndicator(traits.button); }
 };
 
 }  // namespace pulsator

@@ -2,6 +2,7 @@
 
 #include "core/colors.h"
 #include "core/product.h"
+#include "platform/event_loop_reentry.h"
 
 namespace pulsator {
 namespace {
@@ -17,15 +18,29 @@ std::string Trim(const std::string& s) {
 
 }  // namespace
 
-AutoFire::AutoFire(PointerInput& pointer, EventLoop& loop, Desktop& desktop, Channel& left,
-                   Channel& right, const RunDisplay& display)
+AutoFire::AutoFire(PointerInput& pointer, EventLoop& loop, TimerService& timers, Desktop& desktop,
+                   Channel& left, Channel& right, const RunDisplay& display)
     : pointer_(pointer),
       loop_(loop),
       desktop_(desktop),
       left_(left),
       right_(right),
       display_(display),
-      feedback_(desktop, loop, display.feedback_timer, display.sound_box, left, right) {}
+      feedback_(desktop, loop, timers, display.sound_box, left, right) {
+  for (Channel* c : {&left_, &right_}) {
+    Timer& clicks = ClicksOf(*c);
+    clicks.SetEnabled(false);
+    clicks.OnTimer = [this, c] { Tick(*c); };
+    clicks.SetService(&timers);
+  }
+}
+
+void AutoFire::SetRunning(Channel& channel, bool running) {
+  Timer& clicks = ClicksOf(channel);
+  if (running) clicks.SetInterval(channel.run.interval_ms);
+  clicks.SetEnabled(running);
+  channel.run.running = running;
+}
 
 void AutoFire::Toggle(Channel& channel) {
   bool starting = channel.SwitchedOn() && !channel.Running();
@@ -41,7 +56,7 @@ void AutoFire::Toggle(Channel& channel) {
   LockControls();
   loop_.SetTickPriority(left_.Running() || right_.Running());
   // Ticks and hot keys already waiting run now, before the title is built.
-  loop_.ProcessPendingEvents();
+  ReenterEventLoop(loop_);
   ShowTitle();
 }
 
@@ -50,8 +65,7 @@ void AutoFire::Start(Channel& channel) {
   // timer's deadlines count from before that click, so that whatever the
   // first click and the start cost (the thread may wait for the CPU there,
   // before its priority is raised) does not push them all back.
-  channel.click_timer.SetInterval(channel.interval_slider.Value());
-  channel.click_timer.SetEnabled(true);
+  SetRunning(channel, true);
   base_title_ = std::string("AutoFire: ON! ") + kWindowTitle;
   // The start's first click leaves the title to the start.
   Click(channel);
@@ -61,7 +75,7 @@ void AutoFire::Start(Channel& channel) {
 
 void AutoFire::Stop(Channel& channel) {
   // The button goes up before anything is shown: sent whether or not it is down.
-  channel.click_timer.SetEnabled(false);
+  SetRunning(channel, false);
   pointer_.SendButton(channel.traits.button, false);
   channel.button_held = false;
   channel.hotkey_label.SetForeColor(kStoppedRed);
@@ -78,7 +92,7 @@ void AutoFire::Tick(Channel& channel) {
 
 bool AutoFire::Click(Channel& channel) {
   MouseButton button = channel.traits.button;
-  bool hold = channel.Holds();  // read afresh at every tick
+  bool hold = channel.run.hold;  // read afresh at every tick
   // In hold mode the button stays pressed between ticks: release and press again.
   pointer_.SendClick(button, hold);
   channel.button_held = hold;
@@ -103,9 +117,9 @@ void AutoFire::LockControls() {
 
 void AutoFire::ShowTitle() {
   std::string prefix;
-  if (left_.Running()) prefix += "[" + left_.hotkey_label.Caption() + "]";
+  if (left_.Running()) prefix += "[" + left_.run.key_caption + "]";
   if (left_.Running() && right_.Running()) prefix += " / ";
-  if (right_.Running()) prefix += "[" + right_.hotkey_label.Caption() + "]";
+  if (right_.Running()) prefix += "[" + right_.run.key_caption + "]";
   std::string title = Trim(prefix + " " + base_title_);
   if (clicks_blocked_) title += kClicksBlocked;
   display_.window.SetCaption(title);
@@ -119,8 +133,8 @@ void AutoFire::ShowPlainTitle() {
 void AutoFire::StopAll() {
   clicks_blocked_ = false;
   ReleaseHeldButtons();
-  left_.click_timer.SetEnabled(false);
-  right_.click_timer.SetEnabled(false);
+  SetRunning(left_, false);
+  SetRunning(right_, false);
   loop_.SetTickPriority(false);
   // Nothing runs any more: nothing stays locked.
   LockControls();

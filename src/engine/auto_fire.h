@@ -1,6 +1,7 @@
 // The auto-fire engine: starting and stopping a channel (a hot-key press),
 // its click ticks, and the run display (title, "RUNNING..", locked controls).
-// A channel runs exactly while its click timer is enabled.
+// The engine owns each channel's click timer; a channel runs exactly while
+// its timer is enabled, and its run state says so.
 #pragma once
 
 #include <string>
@@ -10,6 +11,7 @@
 #include "platform/desktop.h"
 #include "platform/event_loop.h"
 #include "platform/pointer_input.h"
+#include "platform/timer.h"
 
 namespace pulsator {
 
@@ -18,14 +20,16 @@ struct RunDisplay {
   Form& window;  // its caption is the title
   Label& running_label;
   CheckBox& sound_box;
-  Timer& feedback_timer;
 };
 
 class AutoFire {
  public:
-  // Clicks through `pointer`; the alert sound from `desktop`.
-  AutoFire(PointerInput& pointer, EventLoop& loop, Desktop& desktop, Channel& left, Channel& right,
-           const RunDisplay& display);
+  // Clicks through `pointer`; the click timers run on `timers`; the alert
+  // sound from `desktop`.
+  AutoFire(PointerInput& pointer, EventLoop& loop, TimerService& timers, Desktop& desktop,
+           Channel& left, Channel& right, const RunDisplay& display);
+  AutoFire(const AutoFire&) = delete;
+  AutoFire& operator=(const AutoFire&) = delete;
 
   // A hot-key press: a switched-on channel starts when stopped and stops when
   // running; a switched-off one is left alone. The first click of a start,
@@ -52,6 +56,9 @@ class AutoFire {
   void LockControls();
 
   BeepFeedback& Feedback() { return feedback_; }
+  const Timer& ClickTimer(const Channel& channel) const {
+    return &channel == &left_ ? left_clicks_ : right_clicks_;
+  }
 
  private:
   void Start(Channel& channel);
@@ -60,6 +67,9 @@ class AutoFire {
   void Stop(Channel& channel);
   void ShowTitle();
   Channel& Other(const Channel& channel) { return &channel == &left_ ? right_ : left_; }
+  Timer& ClicksOf(const Channel& channel) { return &channel == &left_ ? left_clicks_ : right_clicks_; }
+  // Starts or stops the channel's click timer and its run state together.
+  void SetRunning(Channel& channel, bool running);
 
   PointerInput& pointer_;
   EventLoop& loop_;
@@ -67,6 +77,8 @@ class AutoFire {
   Channel& left_;
   Channel& right_;
   RunDisplay display_;
+  Timer left_clicks_{"left clicks"};
+  Timer right_clicks_{"right clicks"};
   BeepFeedback feedback_;
   // The title as last set by start-up or by a start or full stop; the
   // running channels' hot keys go in front of it.

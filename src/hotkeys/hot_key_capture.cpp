@@ -3,8 +3,6 @@
 namespace pulsator {
 namespace {
 
-constexpr int kVkControl = 17;
-constexpr int kVkMenu = 18;
 const char* const kPressKey = "Press Key here..";
 
 }  // namespace
@@ -49,22 +47,23 @@ void HotKeyCapture::OpenEditing(Channel& channel) {
   window_.SetFocus(&channel.capture_box);
 }
 
-void HotKeyCapture::CaptureKey(Channel& channel, int& key_code, int shift) {
+void HotKeyCapture::CaptureKey(Channel& channel, VirtualKey& key, int shift) {
+  const std::int32_t code = CodeOf(key);
   ComboBox& list = channel.key_list;
   int found = -1;
   for (int i = 0; i < list.ListCount(); ++i)
-    if (list.ItemData(i) == key_code) {
+    if (list.ItemData(i) == code) {
       found = i;
       break;
     }
   if (found < 0) {
-    if (channel.traits.capture_swallows_keys) key_code = 0;
+    if (channel.traits.capture_swallows_keys) key = VirtualKey::NoKey;
     return;
   }
   // The other channel's key is taken, whatever its modifiers; with no row
   // selected there it has none.
   Channel& other = Other(channel);
-  if (other.key_list.SelectedData() == key_code) {
+  if (other.key_list.SelectedData() == code) {
     desktop_.ShowMessage(other.traits.key_in_use_text, "Already in use",
                          MessageIcon::Information);
     return;
@@ -73,10 +72,10 @@ void HotKeyCapture::CaptureKey(Channel& channel, int& key_code, int shift) {
   list.SetListIndex(found);
   HotKeySetting& setting = channel.hot_key;
   setting.modifiers = 0;
-  if (key_code != kVkControl && key_code != kVkMenu)
+  if (key != VirtualKey::Control && key != VirtualKey::Menu)
     setting.modifiers = ModifierFromShift(shift, setting.prefix);
   if (shift == 0) SetEditing(channel, false);
-  if (channel.traits.capture_swallows_keys) key_code = 0;
+  if (channel.traits.capture_swallows_keys) key = VirtualKey::NoKey;
 }
 
 }  // namespace pulsator

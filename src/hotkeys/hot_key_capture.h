@@ -25,10 +25,10 @@ class HotKeyCapture {
   void SetEditing(Channel& channel, bool editing);
   // A click on the hot-key label or its ".." button.
   void OpenEditing(Channel& channel);
-  // A key pressed in the capture box: Windows virtual-key code and shift
-  // state (1 Shift, 2 Ctrl, 4 Alt). Sets `key_code` to 0 when the box must
-  // not handle the key itself.
-  void CaptureKey(Channel& channel, int& key_code, int shift);
+  // A key pressed in the capture box, with the shift state (1 Shift, 2 Ctrl,
+  // 4 Alt). Sets `key` to VirtualKey::NoKey when the box must not handle the
+  // key itself.
+  void CaptureKey(Channel& channel, VirtualKey& key, int shift);
 
   // The modifier flags for a shift state, writing the matching prefix;
   // combinations that name no single modifier give 0 and keep the prefix.

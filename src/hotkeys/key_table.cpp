@@ -66,9 +66,9 @@ void FillKeyLists(ComboBox& left, ComboBox& game, ComboBox& right) {
   }
 }
 
-std::optional<std::uint8_t> HotKeyCode(std::optional<std::int32_t> row_code) {
-  if (!row_code || *row_code < 0 || *row_code > 255) return std::nullopt;
-  return static_cast<std::uint8_t>(*row_code);
+std::optional<VirtualKey> HotKeyCode(std::optional<std::int32_t> row_code) {
+  if (!row_code) return std::nullopt;
+  return VirtualKeyOfCode(*row_code);
 }
 
 }  // namespace pulsator

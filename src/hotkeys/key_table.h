@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/controls.h"
+#include "platform/virtual_key.h"
 
 namespace pulsator {
 
@@ -27,8 +28,8 @@ const std::array<KeyRow, kKeyTableSize>& KeyTable();
 // expected empty; no row ends up selected.
 void FillKeyLists(ComboBox& left, ComboBox& game, ComboBox& right);
 
-// A row's code as a hot key's key code: one byte, so the rows that carry
-// larger numbers (the hot-key message's) name no hot key.
-std::optional<std::uint8_t> HotKeyCode(std::optional<std::int32_t> row_code);
+// A row's code as a hot key's key: one byte, so the rows that carry larger
+// numbers (the hot-key message's) name no hot key.
+std::optional<VirtualKey> HotKeyCode(std::optional<std::int32_t> row_code);
 
 }  // namespace pulsator

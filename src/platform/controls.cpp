@@ -23,7 +23,6 @@ void Control::SetEnabled(bool enabled) {
   if (enabled == enabled_) return;
   enabled_ = enabled;
   Notify(Property::Enabled);
-  EnabledChanged();
 }
 
 bool Control::ShownOnScreen() const {
@@ -81,7 +80,6 @@ AccessibleRole Control::Role() const {
   switch (kind_) {
     case ControlKind::Form: return AccessibleRole::Window;
     case ControlKind::CommandButton: return AccessibleRole::Button;
-    case ControlKind::Timer: return AccessibleRole::None;
     case ControlKind::CheckBox: return AccessibleRole::CheckBox;
     case ControlKind::ComboBox: return AccessibleRole::ComboBox;
     case ControlKind::TextBox: return AccessibleRole::Text;
@@ -115,25 +113,6 @@ std::string SpokenCaption(const std::string& caption) {
   if (first == std::string::npos) return "";
   size_t last = spoken.find_last_not_of(" :");
   return spoken.substr(first, last - first + 1);
-}
-
-Timer::~Timer() {
-  if (service_) service_->Disarm(*this);
-}
-
-void Timer::SetInterval(int interval_ms) {
-  if (interval_ms < 0) return;
-  interval_ = interval_ms;
-  Notify(Property::Interval);
-  Rearm();
-}
-
-void Timer::Rearm() {
-  if (!service_) return;
-  if (Enabled() && interval_ > 0)
-    service_->Arm(*this, interval_);
-  else
-    service_->Disarm(*this);
 }
 
 bool CheckBox::SetValue(int value) {
@@ -220,9 +199,9 @@ void TextBox::SetSelection(int start, int length) {
   Notify(Property::Selection);
 }
 
-bool TextBox::UserKeyDown(int key_code, int shift) {
-  if (KeyDown) KeyDown(key_code, shift);
-  return key_code != 0;
+bool TextBox::UserKeyDown(VirtualKey key, int shift) {
+  if (KeyDown) KeyDown(key, shift);
+  return key != VirtualKey::NoKey;
 }
 
 bool TextBox::UserKeyPress(int char_code) {

@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/mouse_button.h"
+#include "platform/virtual_key.h"
+
 namespace pulsator {
 
 // 0x00BBGGRR; a value with the top bit set names a system colour.
@@ -42,13 +45,13 @@ struct Image {
 using Picture = std::shared_ptr<const Image>;
 
 enum class ControlKind {
-  Form, CommandButton, Timer, CheckBox, ComboBox, TextBox, Label, Frame,
+  Form, CommandButton, CheckBox, ComboBox, TextBox, Label, Frame,
   HScrollBar, PictureBox
 };
 
 enum class Property {
   Caption, Visible, Enabled, ForeColor, BackColor, Font, Geometry, Value,
-  Range, List, ListIndex, Text, Selection, Picture, Interval, WindowState,
+  Range, List, ListIndex, Text, Selection, Picture, WindowState,
   Focus  // on the form: its active control changed
 };
 
@@ -147,7 +150,6 @@ class Control {
 
  protected:
   void Notify(Property property) { if (view_) view_->OnPropertyChanged(*this, property); }
-  virtual void EnabledChanged() {}
 
  private:
   std::string name_;
@@ -175,40 +177,6 @@ class CommandButton : public Control {
 
  private:
   bool graphical_ = false;
-};
-
-class Timer;
-
-// Drives the timers; implemented by the platform. Ticks arrive on the one UI
-// thread as `Timer::Fire()`.
-class TimerService {
- public:
-  virtual ~TimerService() = default;
-  // (Re)starts the countdown: ticks fall due at arm time + k * interval.
-  virtual void Arm(Timer& timer, int interval_ms) = 0;
-  virtual void Disarm(Timer& timer) = 0;
-};
-
-class Timer : public Control {
- public:
-  explicit Timer(std::string name) : Control(std::move(name), ControlKind::Timer) {}
-  ~Timer() override;
-  void SetService(TimerService* service) { service_ = service; }
-  int Interval() const { return interval_; }
-  // Setting the interval of a running timer restarts its countdown.
-  void SetInterval(int interval_ms);
-  // Called by the timer service when a tick falls due.
-  void Fire() { if (Enabled() && OnTimer) OnTimer(); }
-
-  std::function<void()> OnTimer;
-
- protected:
-  void EnabledChanged() override { Rearm(); }
-
- private:
-  void Rearm();
-  TimerService* service_ = nullptr;
-  int interval_ = 0;
 };
 
 class CheckBox : public Control {
@@ -276,14 +244,15 @@ class TextBox : public Control {
 
   // User input, in the order a real text box delivers it. KeyDown and KeyPress
   // return false when the handler swallowed the key (set its code to 0).
-  bool UserKeyDown(int key_code, int shift);
+  bool UserKeyDown(VirtualKey key, int shift);
   bool UserKeyPress(int char_code);
   // The edit the user made (typing, deleting, pasting). Longer text than
   // MaxLength is cut back to what fits; returns the text actually kept.
   const std::string& UserEdit(const std::string& proposed);
 
-  // Windows virtual-key code and shift mask (1 Shift, 2 Ctrl, 4 Alt).
-  std::function<void(int& key_code, int shift)> KeyDown;
+  // The key and the shift mask (1 Shift, 2 Ctrl, 4 Alt); a handler that
+  // swallows the key sets it to VirtualKey::NoKey.
+  std::function<void(VirtualKey& key, int shift)> KeyDown;
   std::function<void(int& char_code)> KeyPress;
   std::function<void()> Change;
 
@@ -332,11 +301,11 @@ class PictureBox : public Control {
   explicit PictureBox(std::string name) : Control(std::move(name), ControlKind::PictureBox) {}
   const Picture& GetPicture() const { return picture_; }
   void SetPicture(const Picture& picture);
-  // A mouse press on the picture: button 1 left, 2 right, 4 middle.
-  void UserMouseDown(int button, int shift, float x, float y) {
+  // A mouse press on the picture, at a point in twips.
+  void UserMouseDown(MouseButton button, int shift, float x, float y) {
     if (MouseDown) MouseDown(button, shift, x, y);
   }
-  std::function<void(int button, int shift, float x, float y)> MouseDown;
+  std::function<void(MouseButton button, int shift, float x, float y)> MouseDown;
 
  private:
   Picture picture_;

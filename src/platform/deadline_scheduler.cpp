@@ -1,6 +1,6 @@
 #include "platform/deadline_scheduler.h"
 
-#include "platform/controls.h"
+#include "platform/timer.h"
 
 namespace pulsator {
 

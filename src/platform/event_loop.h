@@ -1,5 +1,5 @@
 // The event loop of the UI thread, as far as the program drives it itself.
-// Its timers are the TimerService of the control model (controls.h).
+// Its timers are the TimerService (timer.h).
 #pragma once
 
 namespace pulsator {
@@ -7,6 +7,8 @@ namespace pulsator {
 class EventLoop {
  public:
   // Handles the events already waiting (timer ticks, hot keys, input) once.
+  // Code above the platform calls it only through ReenterEventLoop
+  // (event_loop_reentry.h).
   virtual void ProcessPendingEvents() = 0;
   // While raised, the event loop's thread runs ahead of ordinary programs
   // where the system allows it, so that its ticks keep time on a busy machine

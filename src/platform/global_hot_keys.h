@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/virtual_key.h"
+
 namespace pulsator {
 
 // Hot-key modifier flags; the values are part of the settings file. The
@@ -27,9 +29,9 @@ class GlobalHotKeys {
   // thread, before the events that came after the press. Each physical press
   // arrives once; a held key's repeat does not.
   virtual void SetPressHandler(std::function<void(int id)> on_press) = 0;
-  // A system-wide hot key: modifier flags and a Windows virtual-key code
-  // (the key table's codes). An id holds one key at a time.
-  virtual HotKeyResult Register(int id, std::uint8_t modifiers, std::uint32_t key_code) = 0;
+  // A system-wide hot key: modifier flags and a key. An id holds one key at
+  // a time.
+  virtual HotKeyResult Register(int id, std::uint8_t modifiers, VirtualKey key) = 0;
   virtual void Unregister(int id) = 0;
 
  protected:

@@ -14,6 +14,7 @@
 #include "platform/profile_strings.h"
 #include "platform/signatures.h"
 #include "platform/single_instance.h"
+#include "platform/timer.h"
 #include "platform/update_services.h"
 
 namespace pulsator {

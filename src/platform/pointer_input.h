@@ -2,9 +2,9 @@
 // they reach the window in front. The engine's only way to click.
 #pragma once
 
-namespace pulsator {
+#include "platform/mouse_button.h"
 
-enum class MouseButton { Left, Right };
+namespace pulsator {
 
 class PointerInput {
  public:

@@ -13,12 +13,13 @@ constexpr Color kPreviewDarkText = 0x00008000;
 
 }  // namespace
 
-IntervalControls::IntervalControls(Label& preview_label, Timer& preview_timer,
-                                   UnsavedChanges& unsaved, Desktop& desktop)
-    : preview_label_(preview_label),
-      preview_timer_(preview_timer),
-      unsaved_(unsaved),
-      desktop_(desktop) {}
+IntervalControls::IntervalControls(Label& preview_label, UnsavedChanges& unsaved,
+                                   TimerService& timers, Desktop& desktop)
+    : preview_label_(preview_label), unsaved_(unsaved), desktop_(desktop) {
+  preview_timer_.SetEnabled(false);
+  preview_timer_.OnTimer = [this] { PreviewTick(); };
+  preview_timer_.SetService(&timers);
+}
 
 void IntervalControls::StartPreview(int interval_ms) {
   preview_timer_.SetInterval(interval_ms);
@@ -33,6 +34,7 @@ void IntervalControls::StopPreview() {
 
 void IntervalControls::SliderChanged(Channel& channel) {
   int value = channel.interval_slider.Value();
+  channel.run.interval_ms = value;
   if (preview_label_.Visible()) StartPreview(value);
   channel.rate_caption.SetCaption("Click every: " +
                                   FormatDecimal(value / 1000.0, desktop_.DecimalSeparator()) +

@@ -24,18 +24,14 @@ MainWindow::MainWindow(const PlatformServices& services)
       running_label(window_->Get<Label>("running_label")),
       web_address_label(window_->Get<Label>("web_address_label")),
       preview_label(window_->Get<Label>("preview_label")),
-      preview_timer(window_->Get<Timer>("preview_timer")),
-      feedback_timer(window_->Get<Timer>("feedback_timer")),
       unsaved(save_button),
       hot_keys(services.hot_keys, services.desktop, left, right),
-      auto_fire(services.pointer, services.loop, services.desktop, left, right,
-                {*window_, running_label, sound_box, feedback_timer}),
+      auto_fire(services.pointer, services.loop, services.timers, services.desktop, left, right,
+                {*window_, running_label, sound_box}),
       capture(services.desktop, hot_keys, *window_, left, right, unsaved),
-      intervals(preview_label, preview_timer, unsaved, services.desktop),
+      intervals(preview_label, unsaved, services.timers, services.desktop),
       update(services.update, services.process, services.files, services.signatures, services.desktop),
       services_(services) {
-  for (Timer* t : {&left.click_timer, &right.click_timer, &feedback_timer, &preview_timer})
-    t->SetService(&services_.timers);
   WireEvents();
   // A signal, the session's end or the display's loss ends the program the
   // way Exit does.
@@ -44,8 +40,6 @@ MainWindow::MainWindow(const PlatformServices& services)
 
 MainWindow::~MainWindow() {
   services_.process.SetQuitHandler(nullptr);
-  for (Timer* t : {&left.click_timer, &right.click_timer, &feedback_timer, &preview_timer})
-    t->SetEnabled(false);
   services_.desktop.CloseWindow(*window_);
 }
 
@@ -99,19 +93,23 @@ void MainWindow::WireEvents() {
   // for the updater.
   update.before_end = [this] { LetGoBeforeTheEnd(); };
   for (Control* marks_unsaved : std::initializer_list<Control*>{
-           &start_minimized_box, &sound_box, &game_key_list, &left.hold_box, &right.hold_box})
+           &start_minimized_box, &sound_box, &game_key_list})
     marks_unsaved->Click = [this] { unsaved.Mark(); };
-  feedback_timer.OnTimer = [this] { auto_fire.Feedback().Tick(); };
-  preview_timer.OnTimer = [this] { intervals.PreviewTick(); };
   hot_keys.on_press = [this](Channel& channel) { auto_fire.Toggle(channel); };
   WireChannel(left);
   WireChannel(right);
 }
 
 void MainWindow::WireChannel(Channel& c) {
-  c.click_timer.OnTimer = [this, &c] { auto_fire.Tick(c); };
+  // The run state follows the channel's settings as the window holds them.
+  c.run.interval_ms = c.interval_slider.Value();
+  c.run.hold = c.hold_box.Value() == 1;
+  c.hold_box.Click = [this, &c] {
+    c.run.hold = c.hold_box.Value() == 1;
+    unsaved.Mark();
+  };
   c.enable_box.Click = [this, &c] { ApplyEnableSwitch(c, unsaved); };
-  c.indicator.MouseDown = [&c](int button, int, float, float) { c.FlipIndicator(button); };
+  c.indicator.MouseDown = [&c](MouseButton button, int, float, float) { c.FlipIndicator(button); };
 
   c.interval_slider.Change = [this, &c] { intervals.SliderChanged(c); };
   c.interval_slider.GotFocus = [this, &c] { intervals.StartPreview(c.interval_slider.Value()); };
@@ -132,7 +130,9 @@ void MainWindow::WireChannel(Channel& c) {
       unsaved.Mark();
     };
   }
-  c.capture_box.KeyDown = [this, &c](int& key, int shift) { capture.CaptureKey(c, key, shift); };
+  c.capture_box.KeyDown = [this, &c](VirtualKey& key, int shift) {
+    capture.CaptureKey(c, key, shift);
+  };
   auto select_all = [&box = c.capture_box] {
     box.SetSelection(0, static_cast<int>(box.Text().size()));
   };

@@ -65,8 +65,6 @@ class MainWindow {
   Label& running_label;           // "RUNNING.."
   Label& web_address_label;
   Label& preview_label;
-  Timer& preview_timer;
-  Timer& feedback_timer;
 
   UnsavedChanges unsaved;
   HotKeys hot_keys;

@@ -39,19 +39,18 @@ struct Row {
   Color back = kNoColor;
   bool visible = true;
   bool transparent = false;
-  int extra = 0;  // timers: interval; text boxes: MaxLength; buttons: 1 = graphical
+  int extra = 0;  // text boxes: MaxLength; buttons: 1 = graphical
 };
 
 // Every control of the main window, in the order they are defined (which is
 // also their stacking order), under the name of its role. Containers come
-// before what they hold. Tab index -1: outside the tab order (timers).
+// before what they hold. The game-key frame, its controls, "spare_text" and
+// "start_button" are never shown and only the game-key list is bound (it
+// takes the KeyBoardButtonNr setting); the rest stay because the tab order
+// numbers every control, without gaps, in the designed order.
 const std::vector<Row>& MainRows() {
   static const std::vector<Row> rows = {
       {"save_button", K::CommandButton, "", 17, "Save", 2640, 4560, 3735, 375, &kSans975B, kNoColor, 0x00C0C0FF, true, false, 1},
-      {"preview_timer", K::Timer, "", -1, "", 0, 0, 0, 0, &kDefault, kNoColor, kNoColor, true, false, 0},
-      {"left.click_timer", K::Timer, "", -1, "", 0, 0, 0, 0, &kDefault, kNoColor, kNoColor, true, false, 1000},
-      {"feedback_timer", K::Timer, "", -1, "", 0, 0, 0, 0, &kDefault, kNoColor, kNoColor, true, false, 250},
-      {"right.click_timer", K::Timer, "", -1, "", 0, 0, 0, 0, &kDefault, kNoColor, kNoColor, true, false, 1000},
       {"start_minimized_box", K::CheckBox, "", 16, "Start minimized", 120, 4680, 2400, 240, &kArial825B},
       {"sound_box", K::CheckBox, "", 15, "Play sound", 120, 4440, 2400, 240, &kArial825B},
       {"game_key.frame", K::Frame, "", 23, "Frame1", 10680, 120, 3600, 3000, &kDefault, kNoColor, kNoColor, false},
@@ -162,7 +161,6 @@ const std::vector<AccessibleRow>& AccessibleRows() {
 Control& AddControl(Form& form, const Row& row, Control* container) {
   switch (row.kind) {
     case K::CommandButton: return form.Add<CommandButton>(row.name, container);
-    case K::Timer: return form.Add<Timer>(row.name, container);
     case K::CheckBox: return form.Add<CheckBox>(row.name, container);
     case K::ComboBox: return form.Add<ComboBox>(row.name, container);
     case K::TextBox: return form.Add<TextBox>(row.name, container);
@@ -185,12 +183,6 @@ void Apply(Control& c, const Row& row) {
     c.SetBackColor(row.back != kNoColor ? row.back : kWhite);
   c.SetForeColor(row.fore != kNoColor ? row.fore : kSysText);
   switch (row.kind) {
-    case K::Timer: {
-      auto& t = static_cast<Timer&>(c);
-      t.SetEnabled(false);
-      t.SetInterval(row.extra);
-      break;
-    }
     case K::TextBox: {
       auto& t = static_cast<TextBox&>(c);
       t.SetText(row.caption);

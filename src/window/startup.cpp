@@ -5,6 +5,7 @@
 
 #include "core/product.h"
 #include "hotkeys/key_table.h"
+#include "platform/event_loop_reentry.h"
 #include "settings/settings_file.h"
 #include "window/instance_check.h"
 #include "window/main_window.h"
@@ -49,7 +50,7 @@ void MainWindow::Load() {
 
   if (first_load && start_minimized_box.Value() == 1) {
     window_->SetVisible(true);
-    services_.loop.ProcessPendingEvents();
+    ReenterEventLoop(services_.loop);
     window_->SetState(WindowState::Minimized);
   }
 

@@ -35,7 +35,6 @@ const char* KindName(ControlKind kind) {
   switch (kind) {
     case ControlKind::Form: return "Form";
     case ControlKind::CommandButton: return "CommandButton";
-    case ControlKind::Timer: return "Timer";
     case ControlKind::CheckBox: return "CheckBox";
     case ControlKind::ComboBox: return "ComboBox";
     case ControlKind::TextBox: return "TextBox";
@@ -74,7 +73,6 @@ void Write(std::ostream& out) {
       << ", \"height\": " << Pixels(form->Height()) << "},\n \"controls\": {";
   const char* separator = "\n";
   for (const auto& control : form->Controls()) {
-    if (control->Kind() == ControlKind::Timer) continue;  // nothing on screen
     Rect r = InClientArea(*control, *form);
     // Role names are plain identifiers with dots: nothing to escape.
     out << separator << "  \"" << control->Name() << "\": {\"x\": " << r.x << ", \"y\": " << r.y

@@ -27,9 +27,9 @@ TEST_F(BeepTest, AStartBeepsFourTimesBlinksSixTimesAndEndsOnTheFormerImage) {
   PictureWatch watch(win().left.indicator);
   platform.PressHotKey(0, kF8);
   platform.RunUntil(1749);
-  EXPECT_TRUE(win().feedback_timer.Enabled());
+  EXPECT_TRUE(win().auto_fire.Feedback().Ticks().Enabled());
   platform.RunUntil(1750);
-  EXPECT_FALSE(win().feedback_timer.Enabled());
+  EXPECT_FALSE(win().auto_fire.Feedback().Ticks().Enabled());
   platform.RunUntil(5000);
   EXPECT_EQ(platform.beeps, (std::vector<FakePlatform::Millis>{250, 500, 750, 1000}));
   EXPECT_EQ(watch.changes, 6);
@@ -68,7 +68,7 @@ TEST_F(BeepTest, AStopEndsTheSequenceAndLeavesTheIndicatorAsTheLastBlinkLeftIt) 
   platform.PressHotKey(0, kF8);
   std::size_t beeps = platform.beeps.size();
   platform.Advance(3000);
-  EXPECT_FALSE(win().feedback_timer.Enabled());
+  EXPECT_FALSE(win().auto_fire.Feedback().Ticks().Enabled());
   EXPECT_EQ(platform.beeps.size(), beeps);
   EXPECT_NE(win().left.indicator.GetPicture(), before);
 }
@@ -78,8 +78,8 @@ TEST_F(BeepTest, AStopOfOneChannelEndsTheSequenceWhileTheOtherRuns) {
   platform.PressHotKey(0, kF8);
   platform.PressHotKey(0, kF9);
   platform.PressHotKey(0, kF9);
-  EXPECT_TRUE(win().left.click_timer.Enabled());
-  EXPECT_FALSE(win().feedback_timer.Enabled());
+  EXPECT_TRUE(win().auto_fire.ClickTimer(win().left).Enabled());
+  EXPECT_FALSE(win().auto_fire.Feedback().Ticks().Enabled());
 }
 
 }  // namespace

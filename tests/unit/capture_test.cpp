@@ -12,7 +12,7 @@ namespace pulsator {
 namespace {
 
 constexpr int kShift = 1, kCtrl = 2, kAlt = 4;
-constexpr int kF8 = 119, kPause = 19, kEnd = 35, kRightWin = 92;
+constexpr VirtualKey kF8{119}, kPause{19}, kEnd{35}, kRightWin{92};
 
 class CaptureTest : public fixture::AppTest {
  protected:
@@ -82,7 +82,7 @@ TEST_F(CaptureTest, EveryWayIntoKeyEditMode) {
 
 struct CaptureCase {
   const char* what;
-  int key;
+  VirtualKey key;
   int shift;
   int row;             // selected row afterwards
   int flags;           // the left modifiers afterwards
@@ -94,9 +94,9 @@ TEST_F(CaptureTest, CaptureTableLeft) {
   const CaptureCase cases[] = {
       {"F8 alone", kF8, 0, 89, 0, "", "F8"},
       {"Shift held, then F8", kF8, kShift, 89, 4, "Shift + ", "CTRL + F8"},
-      {"Ctrl pressed first", 17, kCtrl, 7, 0, "CTRL + ", "CTRL + CONTROL"},
-      {"Alt pressed first", 18, kAlt, 8, 0, "CTRL + ", "CTRL + MENU"},
-      {"Shift pressed first", 16, kShift, 6, 4, "Shift + ", "CTRL + SHIFT"},
+      {"Ctrl pressed first", VirtualKey{17}, kCtrl, 7, 0, "CTRL + ", "CTRL + CONTROL"},
+      {"Alt pressed first", VirtualKey{18}, kAlt, 8, 0, "CTRL + ", "CTRL + MENU"},
+      {"Shift pressed first", VirtualKey{16}, kShift, 6, 4, "Shift + ", "CTRL + SHIFT"},
       {"Alt with a key", kF8, kAlt, 89, 1, " Alt + ", "CTRL + F8"},
       {"Ctrl and Alt with a key", kF8, kCtrl | kAlt, 89, 1, "Alt + ", "CTRL + F8"},
       {"Ctrl and Shift with a key", kF8, kCtrl | kShift, 89, 0, "CTRL + ", "CTRL + F8"},

@@ -11,7 +11,7 @@
 
 namespace pulsator::fixture {
 
-inline constexpr std::uint32_t kF8 = 0x77, kF9 = 0x78;
+inline constexpr VirtualKey kF8{0x77}, kF9{0x78};
 inline constexpr Color kGreen = 0x00008000, kRed = 0x000000FF;
 
 using Events = std::vector<std::pair<FakePlatform::Millis, ButtonEvent>>;

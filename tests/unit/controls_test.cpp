@@ -104,11 +104,11 @@ TEST(TextBoxTest, MaxLengthLimitsTheUserOnlyAndKeyHandlersMaySwallow) {
   EXPECT_EQ(box.UserEdit("123456"), "1234");  // a paste is cut to fit
   EXPECT_EQ(changes, 3);
 
-  box.KeyDown = [](int& key, int shift) {
-    if (shift == 2) key = 0;
+  box.KeyDown = [](VirtualKey& key, int shift) {
+    if (shift == 2) key = VirtualKey::NoKey;
   };
-  EXPECT_TRUE(box.UserKeyDown(0x77, 0));
-  EXPECT_FALSE(box.UserKeyDown(0x77, 2));
+  EXPECT_TRUE(box.UserKeyDown(VirtualKey{0x77}, 0));
+  EXPECT_FALSE(box.UserKeyDown(VirtualKey{0x77}, 2));
   box.KeyPress = [](int& ch) { ch = 0; };
   EXPECT_FALSE(box.UserKeyPress('a'));
 }

@@ -12,7 +12,7 @@ namespace {
 
 TEST(DesignTest, EveryControlIsBuiltInItsContainerWithItsDesignState) {
   auto form = BuildMainWindow();
-  EXPECT_EQ(form->Controls().size(), 58u);
+  EXPECT_EQ(form->Controls().size(), 54u);
   struct Case {
     const char* name;
     const char* container;
@@ -43,17 +43,16 @@ TEST(DesignTest, EveryControlIsBuiltInItsContainerWithItsDesignState) {
     EXPECT_EQ(control->ShownOnScreen(), c.shown) << c.name;
     EXPECT_EQ(control->UsableOnScreen(), c.shown) << c.name;
   }
+  // The timers belong to the engine and the interval controls, not to the window.
   for (const char* name :
        {"left.click_timer", "right.click_timer", "feedback_timer", "preview_timer"})
-    EXPECT_FALSE(form->Find(name)->Enabled()) << name;
-  EXPECT_EQ(form->Get<Timer>("left.click_timer").Interval(), 1000);
-  EXPECT_EQ(form->Get<Timer>("feedback_timer").Interval(), 250);
+    EXPECT_EQ(form->Find(name), nullptr) << name;
   EXPECT_EQ(form->Get<TextBox>("left.interval_text").MaxLength(), 4);
   EXPECT_EQ(form->Get<Label>("right.hotkey_label").Caption(), " Pause (Key)");
   EXPECT_EQ(form->Get<CommandButton>("exit_button").Caption(), "&Exit");
 }
 
-TEST(DesignTest, TabOrderIsTheDesignedOrderOfEveryControlButTheTimers) {
+TEST(DesignTest, TabOrderIsTheDesignedOrderOfEveryControl) {
   auto form = BuildMainWindow();
   const std::vector<std::string> expected = {
       "exit_button", "left.enable_box", "left.interval_text", "left.edit_button",
@@ -71,13 +70,7 @@ TEST(DesignTest, TabOrderIsTheDesignedOrderOfEveryControlButTheTimers) {
       "left.enabled_image", "right.delay_caption", "left.disabled_label",
       "right.disabled_label", "web_address_label"};
   std::vector<const Control*> ordered;
-  for (const auto& c : form->Controls()) {
-    if (c->Kind() == ControlKind::Timer) {
-      EXPECT_EQ(c->TabIndex(), -1) << c->Name() << ": timers are outside the tab order";
-      continue;
-    }
-    ordered.push_back(c.get());
-  }
+  for (const auto& c : form->Controls()) ordered.push_back(c.get());
   std::stable_sort(ordered.begin(), ordered.end(), [](const Control* a, const Control* b) {
     return a->TabIndex() < b->TabIndex();
   });
@@ -128,10 +121,9 @@ TEST(DesignTest, EachControlHasTheAccessibleRoleAndNameThatSayWhatItIs) {
   EXPECT_EQ(form->Get<Label>("web_address_label").AccessibleDescription(), "Starts the online update");
 }
 
-TEST(DesignTest, NoControlButTheTimersIsANamelessFiller) {
+TEST(DesignTest, NoControlIsANamelessFiller) {
   auto form = BuildMainWindow();
   for (const auto& c : form->Controls()) {
-    if (c->Kind() == ControlKind::Timer) continue;
     EXPECT_NE(c->Role(), AccessibleRole::None) << c->Name();
     EXPECT_FALSE(c->AccessibleName().empty()) << c->Name();
   }

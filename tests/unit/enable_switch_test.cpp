@@ -47,20 +47,20 @@ TEST_F(EnableSwitchTest, OnlyTheChannelsOwnButtonFlipsItsPictureAndOnlyWhileOn) 
   struct Case {
     PictureBox* picture;
     CheckBox* box;
-    int button;
+    MouseButton button;
     bool on;
     bool flips;
   } cases[] = {
-      {&f.left.indicator, &f.left.enable_box, 1, true, true},
-      {&f.left.indicator, &f.left.enable_box, 2, true, false},
-      {&f.left.indicator, &f.left.enable_box, 4, true, false},
-      {&f.left.indicator, &f.left.enable_box, 1, false, false},
-      {&f.right.indicator, &f.right.enable_box, 2, true, true},
-      {&f.right.indicator, &f.right.enable_box, 1, true, false},
-      {&f.right.indicator, &f.right.enable_box, 2, false, false},
+      {&f.left.indicator, &f.left.enable_box, MouseButton::Left, true, true},
+      {&f.left.indicator, &f.left.enable_box, MouseButton::Right, true, false},
+      {&f.left.indicator, &f.left.enable_box, MouseButton::Middle, true, false},
+      {&f.left.indicator, &f.left.enable_box, MouseButton::Left, false, false},
+      {&f.right.indicator, &f.right.enable_box, MouseButton::Right, true, true},
+      {&f.right.indicator, &f.right.enable_box, MouseButton::Left, true, false},
+      {&f.right.indicator, &f.right.enable_box, MouseButton::Right, false, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.picture->Name() + " button " + std::to_string(c.button));
+    SCOPED_TRACE(c.picture->Name() + " button " + std::to_string(static_cast<int>(c.button)));
     c.box->SetValue(c.on ? 1 : 0);
     Picture before = c.picture->GetPicture();
     c.picture->UserMouseDown(c.button, 0, 5, 5);

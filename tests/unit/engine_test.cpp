@@ -23,7 +23,7 @@ TEST_F(EngineTest, HotKeyStartsAtOnceClicksEachIntervalAndStopReleasesOnceAndBee
   EXPECT_EQ(Title(), "[F8] AutoFire: ON! Pulsator 1.04");
   EXPECT_TRUE(win().running_label.Visible());
   EXPECT_EQ(win().left.hotkey_label.ForeColor(), kGreen);
-  EXPECT_EQ(win().left.click_timer.Interval(), 100);
+  EXPECT_EQ(win().auto_fire.ClickTimer(win().left).Interval(), 100);
 
   platform.Advance(350);
   ASSERT_TRUE(platform.PressHotKey(0, kF8));
@@ -41,7 +41,52 @@ TEST_F(EngineTest, HotKeyStartsAtOnceClicksEachIntervalAndStopReleasesOnceAndBee
   EXPECT_EQ(Title(), "Pulsator 1.04 (Stopped)");
   EXPECT_FALSE(win().running_label.Visible());
   EXPECT_EQ(win().left.hotkey_label.ForeColor(), kRed);
-  EXPECT_FALSE(win().feedback_timer.Enabled());
+  EXPECT_FALSE(win().auto_fire.Feedback().Ticks().Enabled());
+}
+
+TEST_F(EngineTest, TheEnginesTimersRestUntilAStartAndTheFeedbackStepsEveryQuarterSecond) {
+  StartWith();
+  for (Channel* c : {&win().left, &win().right})
+    EXPECT_FALSE(win().auto_fire.ClickTimer(*c).Enabled()) << c->traits.control_prefix;
+  EXPECT_FALSE(win().auto_fire.Feedback().Ticks().Enabled());
+  EXPECT_EQ(win().auto_fire.Feedback().Ticks().Interval(), 250);
+  EXPECT_FALSE(win().intervals.PreviewTimer().Enabled());
+}
+
+TEST_F(EngineTest, TheRunStateFollowsTheWindowsIntervalHoldModeAndHotKey) {
+  StartWith({{"LeftButtonHold", "1"}});
+  Channel& left = win().left;
+  EXPECT_EQ(left.run.interval_ms, 100);
+  EXPECT_TRUE(left.run.hold);
+  EXPECT_EQ(left.run.key_caption, "F8");
+  EXPECT_FALSE(left.run.running);
+  left.interval_slider.SetValue(450);
+  left.hold_box.UserClick();
+  EXPECT_EQ(left.run.interval_ms, 450);
+  EXPECT_FALSE(left.run.hold);
+  platform.PressHotKey(0, kF8);
+  EXPECT_TRUE(left.run.running);
+  platform.PressHotKey(0, kF8);
+  EXPECT_FALSE(left.run.running);
+}
+
+// The engine works from the run state alone: the slider and the hot-key
+// label are the window's, and only the window turns them into run state.
+TEST_F(EngineTest, TheEngineClicksAtTheRunStatesIntervalAndNamesTheRunStatesKey) {
+  StartWith();
+  Channel& left = win().left;
+  left.run.interval_ms = 300;
+  left.run.key_caption = "CTRL + F8";
+  platform.PressHotKey(0, kF8);
+  EXPECT_EQ(Title(), "[CTRL + F8] AutoFire: ON! Pulsator 1.04");
+  EXPECT_EQ(win().auto_fire.ClickTimer(left).Interval(), 300);
+  platform.Advance(650);
+  std::vector<FakePlatform::Millis> downs;
+  for (const auto& [t, event] : Mouse())
+    if (event == kLeftDown) downs.push_back(t);
+  EXPECT_EQ(downs, (std::vector<FakePlatform::Millis>{0, 300, 600}));
+  EXPECT_EQ(left.interval_slider.Value(), 100);
+  EXPECT_EQ(left.hotkey_label.Caption(), "F8");
 }
 
 TEST_F(EngineTest, TheTicksCountFromTheStartEvenWhenTheFirstClickTakesTime) {
@@ -123,11 +168,11 @@ TEST_F(EngineTest, RunningLocksTheIntervalAndAllSectionsUntilEveryChannelStops) 
 TEST_F(EngineTest, TickPriorityIsRaisedWhileAnyChannelRuns) {
   StartWith();
   EXPECT_FALSE(platform.tick_priority_raised);
-  struct Step { std::uint32_t key; bool raised; };
+  struct Step { VirtualKey key; bool raised; };
   // Left on, right on, left off (right still runs), right off.
   for (Step step : {Step{kF8, true}, Step{kF9, true}, Step{kF8, true}, Step{kF9, false}}) {
     platform.PressHotKey(0, step.key);
-    EXPECT_EQ(platform.tick_priority_raised, step.raised) << "after key " << step.key;
+    EXPECT_EQ(platform.tick_priority_raised, step.raised) << "after key " << int{CodeOf(step.key)};
     platform.Advance(30);
   }
   // A hot key for a switched-off channel starts nothing and raises nothing.
@@ -168,7 +213,7 @@ TEST_P(AnswerFirstTest, TheAnsweringButtonEventLeavesBeforeTheWindowChanges) {
   const AnswerCase& c = GetParam();
   StartWith({{"RightButtonHold", c.hold ? "1" : "0"}});
   Channel& channel = c.right ? win().right : win().left;
-  std::uint32_t key = c.right ? kF9 : kF8;
+  VirtualKey key = c.right ? kF9 : kF8;
   auto shown = [&] {
     return Shown{Title(), channel.hotkey_label.ForeColor(), win().running_label.Visible(),
                  platform.tick_priority_raised};
@@ -208,7 +253,7 @@ TEST_F(EngineTest, AHotKeyForASwitchedOffChannelOnlyResetsTheFeedbackAndHidesThe
 
   platform.PressHotKey(0, kF9);
   EXPECT_EQ(win().auto_fire.Feedback().Count(), 12);
-  EXPECT_FALSE(win().right.click_timer.Enabled());
+  EXPECT_FALSE(win().auto_fire.ClickTimer(win().right).Enabled());
   EXPECT_FALSE(win().running_label.Visible());
   EXPECT_EQ(platform.mouse.size(), mouse_before);
   EXPECT_EQ(platform.beeps.size(), beeps_before);
@@ -222,7 +267,7 @@ TEST_F(EngineTest, ASwitchedOffRunningChannelKeepsClickingAndItsHotKeyLeavesItAl
   platform.PressHotKey(0, kF8);
   win().left.enable_box.SetValue(0);
   platform.PressHotKey(0, kF8);
-  EXPECT_TRUE(win().left.click_timer.Enabled());
+  EXPECT_TRUE(win().auto_fire.ClickTimer(win().left).Enabled());
   std::size_t before = platform.mouse.size();
   platform.Advance(200);
   EXPECT_EQ(platform.mouse.size(), before + 4);
@@ -233,8 +278,8 @@ TEST_F(EngineTest, AHotKeyWaitingDuringAToggleIsHandledInsideItBeforeTheTitleIsB
   platform.PostHotKey(0, kF8);
   platform.PostHotKey(0, kF9);
   platform.Advance(0);
-  EXPECT_TRUE(win().left.click_timer.Enabled());
-  EXPECT_TRUE(win().right.click_timer.Enabled());
+  EXPECT_TRUE(win().auto_fire.ClickTimer(win().left).Enabled());
+  EXPECT_TRUE(win().auto_fire.ClickTimer(win().right).Enabled());
   EXPECT_EQ(Title(), "[F8] / [F9] AutoFire: ON! Pulsator 1.04");
 }
 
@@ -242,7 +287,7 @@ TEST_F(EngineTest, TheTitleNamesEachRunningHotKeyAsItsLabelShowsIt) {
   StartWith();
   // Ctrl + F9 captured for the right channel, the area then shown anew.
   win().right.hotkey_label.RaiseClick();
-  int key = 0x78;
+  VirtualKey key = kF9;
   win().right.capture_box.KeyDown(key, 2);
   win().right.hotkey_label.RaiseClick();
   win().right.key_list.SetListIndex(90);
@@ -255,8 +300,8 @@ TEST_F(EngineTest, TheTitleNamesEachRunningHotKeyAsItsLabelShowsIt) {
 TEST_F(EngineTest, AToggleActsOnTheChannelItIsGivenOnly) {
   StartWith();
   win().auto_fire.Toggle(win().right);
-  EXPECT_TRUE(win().right.click_timer.Enabled());
-  EXPECT_FALSE(win().left.click_timer.Enabled());
+  EXPECT_TRUE(win().auto_fire.ClickTimer(win().right).Enabled());
+  EXPECT_FALSE(win().auto_fire.ClickTimer(win().left).Enabled());
   EXPECT_EQ(Mouse(), (Events{{0, kRightDown}, {0, kRightUp}}));
 }
 
@@ -359,7 +404,7 @@ TEST_P(ClickSequenceTest, ClicksOnEveryTickAndTheStopReleasesAndBeeps) {
   StartWith({{"IntervalLeft", "100"}, {"IntervalRight", "100"}, {"LeftButtonHold", hold},
              {"RightButtonHold", hold}, {"Beep", "1"}});
   ASSERT_EQ(win().sound_box.Value(), 1);
-  std::uint32_t key = c.right ? kF9 : kF8;
+  VirtualKey key = c.right ? kF9 : kF8;
   ASSERT_TRUE(platform.PressHotKey(0, key));
   platform.Advance(230);  // ticks at 100 and 200; the feedback's first beep would be at 250
   Channel& channel = c.right ? win().right : win().left;

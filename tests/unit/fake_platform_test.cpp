@@ -65,7 +65,7 @@ TEST_F(TimerFixture, PostedEventsRunBeforeTicksDueAtTheSameTimeAndAnEventTurnRun
 }
 
 TEST(FakeHotKeyTest, RegistrationResultsFollowTheKeyboardAndOtherHolders) {
-  constexpr std::uint32_t kPause = 19, kEnd = 35, kF8 = 119;
+  constexpr VirtualKey kPause{19}, kEnd{35}, kF8{119};
   FakePlatform platform;
   platform.TakeHotKey(kModControl, kPause);
   platform.RemoveKey(kF8);
@@ -73,7 +73,7 @@ TEST(FakeHotKeyTest, RegistrationResultsFollowTheKeyboardAndOtherHolders) {
     const char* what;
     int id;
     std::uint8_t modifiers;
-    std::uint32_t key;
+    VirtualKey key;
     HotKeyResult expected;
   } cases[] = {
       {"free combination", 0, 0, kPause, HotKeyResult::Registered},
@@ -97,18 +97,19 @@ TEST(FakeHotKeyTest, RegistrationResultsFollowTheKeyboardAndOtherHolders) {
 }
 
 TEST(FakeHotKeyTest, APressReachesTheHandlerWithItsIdOnlyWhileRegistered) {
+  constexpr VirtualKey kA{65};
   FakePlatform platform;
   std::vector<int> pressed;
   platform.SetPressHandler([&](int id) { pressed.push_back(id); });
-  ASSERT_EQ(platform.Register(7, kModAlt, 65), HotKeyResult::Registered);
-  EXPECT_TRUE(platform.PressHotKey(kModAlt, 65));
-  EXPECT_FALSE(platform.PressHotKey(0, 65)) << "without its modifier it is another key";
-  EXPECT_TRUE(platform.PostHotKey(kModAlt, 65));
+  ASSERT_EQ(platform.Register(7, kModAlt, kA), HotKeyResult::Registered);
+  EXPECT_TRUE(platform.PressHotKey(kModAlt, kA));
+  EXPECT_FALSE(platform.PressHotKey(0, kA)) << "without its modifier it is another key";
+  EXPECT_TRUE(platform.PostHotKey(kModAlt, kA));
   EXPECT_EQ(pressed, std::vector<int>{7}) << "a posted press waits for the loop";
   platform.ProcessPendingEvents();
   EXPECT_EQ(pressed, (std::vector<int>{7, 7}));
   platform.Unregister(7);
-  EXPECT_FALSE(platform.PressHotKey(kModAlt, 65));
+  EXPECT_FALSE(platform.PressHotKey(kModAlt, kA));
   EXPECT_EQ(pressed.size(), 2u);
 }
 

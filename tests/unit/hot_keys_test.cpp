@@ -22,7 +22,7 @@ const std::string kRegisterError =
     "Error registering Hotkey!\rHave you started the program twice?";
 const std::string kNotAvailableError =
     "Error registering Hotkey!\rThis key is not available on this keyboard.";
-constexpr std::uint8_t kPause = 19, kEnd = 35, kF8 = 119;
+constexpr VirtualKey kPause{19}, kEnd{35}, kF8{119};
 
 // Keeps the press handler the hot keys install, so that a test can deliver
 // ids the platform would never send for a registration.
@@ -43,13 +43,13 @@ class HotKeysTest : public ::testing::Test {
     made->on_press = [this](Channel& channel) { presses.push_back(channel.traits.side); };
     return made;
   }
-  static void Want(Channel& channel, bool on, std::uint8_t key, std::uint8_t modifiers) {
+  static void Want(Channel& channel, bool on, VirtualKey key, std::uint8_t modifiers) {
     channel.hot_key.wanted = on;
     channel.hot_key.key_code = key;
     channel.hot_key.modifiers = modifiers;
   }
-  void Register(bool left_on, std::uint8_t left_key, std::uint8_t left_mod, bool right_on,
-                std::uint8_t right_key, std::uint8_t right_mod) {
+  void Register(bool left_on, VirtualKey left_key, std::uint8_t left_mod, bool right_on,
+                VirtualKey right_key, std::uint8_t right_mod) {
     Want(left, left_on, left_key, left_mod);
     Want(right, right_on, right_key, right_mod);
     hot_keys->Register();
@@ -183,7 +183,7 @@ TEST_F(HotKeysTest, TakenAndNotAvailableAreEachReportedWithTheirOwnCause) {
     HotKeys keys(own, own, l, r);
     std::vector<Side> pressed;
     keys.on_press = [&](Channel& channel) { pressed.push_back(channel.traits.side); };
-    std::uint8_t failing = c.right_fails ? kEnd : kPause;
+    VirtualKey failing = c.right_fails ? kEnd : kPause;
     if (c.not_available)
       own.RemoveKey(failing);
     else
@@ -196,7 +196,7 @@ TEST_F(HotKeysTest, TakenAndNotAvailableAreEachReportedWithTheirOwnCause) {
     EXPECT_EQ(own.messages[0].title, kAppTitle);
     EXPECT_EQ(own.messages[0].icon, MessageIcon::None);
     // The other key works all the same.
-    std::uint8_t working = c.right_fails ? kPause : kEnd;
+    VirtualKey working = c.right_fails ? kPause : kEnd;
     EXPECT_TRUE(own.PressHotKey(0, working));
     EXPECT_FALSE(own.PressHotKey(0, failing));
     EXPECT_EQ(pressed, std::vector<Side>{c.right_fails ? Side::Left : Side::Right});

@@ -85,7 +85,7 @@ TEST_F(IntervalTest, PreviewBlinksAtTheFocusedSlidersRateAndStopsWithTheFocus) {
   MainWindow& f = win();
   f.Window().SetFocus(&f.left.interval_slider);
   EXPECT_TRUE(f.preview_label.Visible());
-  EXPECT_EQ(f.preview_timer.Interval(), 200);
+  EXPECT_EQ(f.intervals.PreviewTimer().Interval(), 200);
   platform.Advance(200);
   EXPECT_EQ(f.preview_label.BackColor(), kButtonFace);
   EXPECT_EQ(f.preview_label.ForeColor(), 0x00008000u);
@@ -103,7 +103,7 @@ TEST_F(IntervalTest, PreviewBlinksAtTheFocusedSlidersRateAndStopsWithTheFocus) {
 
   f.Window().SetFocus(&f.exit_button);
   EXPECT_FALSE(f.preview_label.Visible());
-  EXPECT_FALSE(f.preview_timer.Enabled());
+  EXPECT_FALSE(f.intervals.PreviewTimer().Enabled());
   // Started again, the blinking goes on from the look it stopped on.
   f.Window().SetFocus(&f.right.interval_slider);
   platform.Advance(200);

@@ -85,12 +85,12 @@ TEST(KeyTableTest, NoChoosableKeyForTheGaps) {
 TEST(HotKeyCodeTest, OnlyASelectedRowWhoseCodeFitsAByteNamesAHotKey) {
   struct Case {
     std::optional<std::int32_t> row_code;
-    std::optional<std::uint8_t> expected;
+    std::optional<VirtualKey> expected;
   } cases[] = {
       {std::nullopt, std::nullopt},  // no row selected
-      {0, 0},
-      {19, 19},
-      {255, 255},
+      {0, VirtualKey{0}},
+      {19, VirtualKey{19}},
+      {255, VirtualKey{255}},
       {256, std::nullopt},
       {786, std::nullopt},  // the hot-key message's row
       {-1, std::nullopt},

@@ -13,7 +13,7 @@ namespace {
 using fixture::kLeftDown;
 using fixture::kLeftUp;
 
-constexpr std::uint32_t kF8 = 0x77;
+constexpr VirtualKey kF8{0x77};
 
 // Clicks of an implementation of its own.
 class RecordingPointer : public PointerInput {

@@ -16,7 +16,7 @@
 namespace pulsator {
 namespace {
 
-constexpr std::uint32_t kPause = 19, kEnd = 35, kF8 = 119;
+constexpr VirtualKey kPause{19}, kEnd{35}, kF8{119};
 constexpr int kShift = 1;
 
 class SaveTest : public fixture::AppTest {
@@ -30,7 +30,7 @@ class SaveTest : public fixture::AppTest {
   void StartEnabled() {
     StartWith("[Settings]\nDisabledLeft=0\nDisabledRight=0\n");
   }
-  void Capture(bool right, int key, int shift) {
+  void Capture(bool right, VirtualKey key, int shift) {
     Channel& c = right ? win().right : win().left;
     c.hotkey_label.RaiseClick();
     c.capture_box.UserKeyDown(key, shift);
@@ -164,12 +164,12 @@ TEST_F(SaveTest, AnIntervalChangeIsWrittenWithoutTouchingTheHotKeys) {
   StartEnabled();
   MainWindow& f = win();
   platform.PressHotKey(0, kPause);
-  ASSERT_TRUE(f.left.click_timer.Enabled());
+  ASSERT_TRUE(f.auto_fire.ClickTimer(f.left).Enabled());
   f.right.interval_slider.SetValue(700);
   int turns = platform.pending_event_turns;
   f.save_button.RaiseClick();
   EXPECT_NE(IniText().find("\nIntervalRight=700\n"), std::string::npos);
-  EXPECT_TRUE(f.left.click_timer.Enabled()) << "no reload";
+  EXPECT_TRUE(f.auto_fire.ClickTimer(f.left).Enabled()) << "no reload";
   EXPECT_EQ(platform.pending_event_turns, turns);
   EXPECT_TRUE(platform.IsRegistered(0, kPause));
   EXPECT_TRUE(platform.IsRegistered(0, kEnd));
@@ -186,7 +186,7 @@ TEST_F(SaveTest, AHotKeyChangeReleasesReloadsAndRegistersTheNewKey) {
   platform.mouse.clear();
   f.save_button.RaiseClick();
   EXPECT_NE(IniText().find("\nButtonNr=89\n"), std::string::npos);
-  EXPECT_FALSE(f.left.click_timer.Enabled());
+  EXPECT_FALSE(f.auto_fire.ClickTimer(f.left).Enabled());
   ASSERT_EQ(platform.mouse.size(), 1u);
   EXPECT_EQ(platform.mouse[0].event, fixture::kLeftUp);
   EXPECT_TRUE(platform.IsRegistered(0, kF8));
@@ -197,7 +197,7 @@ TEST_F(SaveTest, AHotKeyChangeReleasesReloadsAndRegistersTheNewKey) {
   EXPECT_EQ(f.left.hotkey_label.Caption(), "F8");
   EXPECT_TRUE(platform.messages.empty()) << "the reload registers cleanly";
   platform.PressHotKey(0, kF8);
-  EXPECT_TRUE(f.left.click_timer.Enabled());
+  EXPECT_TRUE(f.auto_fire.ClickTimer(f.left).Enabled());
 }
 
 TEST_F(SaveTest, AHotKeyEditWhileSaveWasShownIsRegisteredToo) {
@@ -217,15 +217,15 @@ TEST_F(SaveTest, SwitchingAChannelOnRegistersItsKeyWithoutStoppingTheOther) {
   StartWith("[Settings]\nDisabledLeft=1\nDisabledRight=0\n");
   MainWindow& f = win();
   platform.PressHotKey(0, kEnd);
-  ASSERT_TRUE(f.right.click_timer.Enabled());
+  ASSERT_TRUE(f.auto_fire.ClickTimer(f.right).Enabled());
   ASSERT_FALSE(platform.IsRegistered(0, kPause));
   f.left.enable_box.UserClick();
   f.save_button.RaiseClick();
   EXPECT_TRUE(platform.IsRegistered(0, kPause));
-  EXPECT_TRUE(f.right.click_timer.Enabled());
+  EXPECT_TRUE(f.auto_fire.ClickTimer(f.right).Enabled());
   EXPECT_TRUE(platform.messages.empty());
   platform.PressHotKey(0, kPause);
-  EXPECT_TRUE(f.left.click_timer.Enabled());
+  EXPECT_TRUE(f.auto_fire.ClickTimer(f.left).Enabled());
   // And off again.
   platform.PressHotKey(0, kPause);
   f.left.enable_box.UserClick();
@@ -257,10 +257,10 @@ TEST_F(SaveTest, SaveKeepsTheKeyEditButtonsHiddenWhileAChannelRuns) {
   StartEnabled();
   MainWindow& f = win();
   platform.PressHotKey(0, kPause);
-  ASSERT_TRUE(f.left.click_timer.Enabled());
+  ASSERT_TRUE(f.auto_fire.ClickTimer(f.left).Enabled());
   f.sound_box.UserClick();
   f.save_button.RaiseClick();
-  ASSERT_TRUE(f.left.click_timer.Enabled()) << "no reload";
+  ASSERT_TRUE(f.auto_fire.ClickTimer(f.left).Enabled()) << "no reload";
   EXPECT_FALSE(f.left.edit_button.Visible());
   EXPECT_FALSE(f.right.edit_button.Visible());
   EXPECT_FALSE(f.left.section.Enabled());
@@ -277,7 +277,7 @@ TEST_F(SaveTest, AReloadThatStopsAChannelUnlocksTheWindow) {
   platform.PressHotKey(0, kPause);
   Capture(false, kF8, 0);
   f.save_button.RaiseClick();
-  ASSERT_FALSE(f.left.click_timer.Enabled());
+  ASSERT_FALSE(f.auto_fire.ClickTimer(f.left).Enabled());
   for (Control* c : std::initializer_list<Control*>{
            &f.left.section, &f.right.section, &f.left.hold_box, &f.right.hold_box,
            &f.left.interval_slider, &f.left.interval_text})
@@ -336,7 +336,7 @@ TEST_F(SaveTest, SettingsThatCannotBeWrittenAreReportedAndStayUnsaved) {
         << "nothing left beside the settings file";
     EXPECT_TRUE(f.save_button.Visible());
     EXPECT_EQ(f.left.interval_slider.Value(), 400) << "no reload took the changes back";
-    EXPECT_EQ(f.left.hot_key.key_code, std::optional<std::uint8_t>(kPause));
+    EXPECT_EQ(f.left.hot_key.key_code, std::optional<VirtualKey>(kPause));
 
     // The cause gone, the same Save goes through.
     f.save_button.RaiseClick();

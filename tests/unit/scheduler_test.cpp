@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/controls.h"
+#include "platform/timer.h"
 
 namespace pulsator {
 namespace {

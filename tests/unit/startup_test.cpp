@@ -22,7 +22,7 @@
 namespace pulsator {
 namespace {
 
-constexpr std::uint32_t kPause = 19, kEnd = 35, kF8 = 119;
+constexpr VirtualKey kPause{19}, kEnd{35}, kF8{119};
 const std::string kNoSuchKey =
     "Error registering Hotkey!\rThis key is not available on this keyboard.";
 
@@ -62,8 +62,8 @@ TEST_F(StartupTest, FirstStartWithoutAFileWritesTheDefaultsAndShowsThem) {
   EXPECT_EQ(f.game_key_list.ListIndex(), 0);
   EXPECT_EQ(f.left.hotkey_label.Caption(), "PAUSE");
   EXPECT_EQ(f.right.hotkey_label.Caption(), "END");
-  EXPECT_EQ(f.left.hot_key.key_code, std::optional<std::uint8_t>(kPause));
-  EXPECT_EQ(f.right.hot_key.key_code, std::optional<std::uint8_t>(kEnd));
+  EXPECT_EQ(f.left.hot_key.key_code, std::optional<VirtualKey>(kPause));
+  EXPECT_EQ(f.right.hot_key.key_code, std::optional<VirtualKey>(kEnd));
   EXPECT_EQ(f.left.hold_box.Value(), 1);
   EXPECT_EQ(f.right.hold_box.Value(), 1);
   EXPECT_EQ(f.left.interval_slider.Value(), 200);
@@ -194,11 +194,11 @@ TEST_F(StartupTest, ASavedFileIsAppliedAndItsHotKeysRegistered) {
   EXPECT_FALSE(f.unsaved.hot_keys_changed);
   // The hot keys reach the channels.
   platform.PressHotKey(kModControl, kF8);
-  EXPECT_TRUE(f.left.click_timer.Enabled());
+  EXPECT_TRUE(f.auto_fire.ClickTimer(f.left).Enabled());
   platform.PressHotKey(0, kEnd);
-  EXPECT_TRUE(f.right.click_timer.Enabled());
+  EXPECT_TRUE(f.auto_fire.ClickTimer(f.right).Enabled());
   platform.PressHotKey(kModControl, kF8);
-  EXPECT_FALSE(f.left.click_timer.Enabled());
+  EXPECT_FALSE(f.auto_fire.ClickTimer(f.left).Enabled());
 }
 
 struct EditCase {
@@ -505,13 +505,13 @@ TEST_F(StartupTest, AReloadStopsTheChannelsAndReleasesAHeldButton) {
   Start();
   MainWindow& f = win();
   platform.PressHotKey(kModControl, kF8);
-  ASSERT_TRUE(f.left.click_timer.Enabled());
+  ASSERT_TRUE(f.auto_fire.ClickTimer(f.left).Enabled());
   ASSERT_TRUE(f.left.button_held);
   ASSERT_TRUE(platform.tick_priority_raised);
   platform.mouse.clear();
   win().hot_keys.Unregister();
   f.Load();
-  EXPECT_FALSE(f.left.click_timer.Enabled());
+  EXPECT_FALSE(f.auto_fire.ClickTimer(f.left).Enabled());
   EXPECT_FALSE(platform.tick_priority_raised);
   ASSERT_EQ(platform.mouse.size(), 1u);
   EXPECT_EQ(platform.mouse[0].event, fixture::kLeftUp);

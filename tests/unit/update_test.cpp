@@ -104,7 +104,7 @@ TEST_F(UpdateTest, AMissingUpdaterIsFetchedWithItsSignatureWhileTheWindowWorksOn
   // The download takes its time; meanwhile the loop runs: a hot key starts
   // the left channel, whose ticks click on.
   platform.Advance(platform.download_time / 2);
-  ASSERT_TRUE(platform.PressHotKey(0, 19));
+  ASSERT_TRUE(platform.PressHotKey(0, VirtualKey{19}));
   platform.mouse.clear();
   platform.Advance(platform.download_time / 2 - 1);
   EXPECT_GE(platform.mouse.size(), 2u) << "the ticks stop while the download runs";
@@ -132,7 +132,7 @@ TEST_F(UpdateTest, AFailedDownloadIsReportedLeavesNothingAndTheLabelWorksAgain) 
   EXPECT_TRUE(win().web_address_label.Enabled());
   EXPECT_FALSE(platform.ended);
   EXPECT_TRUE(platform.started_processes.empty());
-  EXPECT_TRUE(platform.IsRegistered(0, 19)) << "the tool runs on";
+  EXPECT_TRUE(platform.IsRegistered(0, VirtualKey{19})) << "the tool runs on";
 }
 
 TEST_F(UpdateTest, AnOversizedSignatureFailsAsItDownloadsAndNothingIsLeft) {
@@ -233,7 +233,7 @@ TEST_F(UpdateTest, RunningChannelsClickOnThroughTheDownloadAndAfterItFails) {
   WriteIni("[Settings]\nDisabledLeft=0\nLeftButtonHold=1\n");
   Restart();
   Start();
-  platform.PressHotKey(0, 19);  // the left channel in hold mode
+  platform.PressHotKey(0, VirtualKey{19});  // the left channel in hold mode
   ASSERT_TRUE(win().left.button_held);
   const std::string title = win().Window().Caption();
   platform.mouse.clear();
@@ -248,9 +248,9 @@ TEST_F(UpdateTest, RunningChannelsClickOnThroughTheDownloadAndAfterItFails) {
   EXPECT_EQ(platform.messages[0].text, ThisRelease().updater_file + "\r\rDownload Failed! ");
   EXPECT_TRUE(win().left.Running()) << "the failed download stopped the channel";
   EXPECT_TRUE(win().left.button_held);
-  EXPECT_TRUE(platform.IsRegistered(0, 19));
+  EXPECT_TRUE(platform.IsRegistered(0, VirtualKey{19}));
   // The hot key still stops it.
-  platform.PressHotKey(0, 19);
+  platform.PressHotKey(0, VirtualKey{19});
   EXPECT_FALSE(win().left.Running());
   EXPECT_EQ(platform.mouse.back().event, fixture::kLeftUp);
 }
@@ -266,8 +266,8 @@ TEST_F(UpdateTest, AsTheToolEndsForTheUpdaterItLetsGoOfTheHotKeysAndEveryHeldBut
     WriteIni("[Settings]\nDisabledLeft=0\nDisabledRight=0\nLeftButtonHold=1\nRightButtonHold=1\n");
     Restart();
     Start();
-    ASSERT_TRUE(platform.PressHotKey(0, 19));
-    ASSERT_TRUE(platform.PressHotKey(0, 35));
+    ASSERT_TRUE(platform.PressHotKey(0, VirtualKey{19}));
+    ASSERT_TRUE(platform.PressHotKey(0, VirtualKey{35}));
     win().right.enable_box.SetValue(0);
     win().right.enable_box.RaiseClick();
     ASSERT_TRUE(win().right.Running());
@@ -288,8 +288,8 @@ TEST_F(UpdateTest, AsTheToolEndsForTheUpdaterItLetsGoOfTheHotKeysAndEveryHeldBut
     }
     platform.on_mouse = nullptr;
     ASSERT_EQ(platform.started_processes.size(), 1u);
-    EXPECT_FALSE(platform.IsRegistered(0, 19)) << "the left hot key stays taken";
-    EXPECT_FALSE(platform.IsRegistered(0, 35)) << "the right hot key stays taken";
+    EXPECT_FALSE(platform.IsRegistered(0, VirtualKey{19})) << "the left hot key stays taken";
+    EXPECT_FALSE(platform.IsRegistered(0, VirtualKey{35})) << "the right hot key stays taken";
     ASSERT_GE(sent.size(), 2u);
     using Sent = std::pair<ButtonEvent, std::size_t>;
     EXPECT_EQ(std::vector<Sent>(sent.end() - 2, sent.end()),
@@ -304,7 +304,7 @@ TEST_F(UpdateTest, AButtonHeldWhenTheUpdaterStartsIsLetGoBeforeTheEnd) {
   Start();
   win().web_address_label.RaiseClick();
   platform.Advance(platform.download_time / 2);
-  platform.PressHotKey(0, 19);  // started again during the download
+  platform.PressHotKey(0, VirtualKey{19});  // started again during the download
   ASSERT_TRUE(win().left.button_held);
   platform.mouse.clear();
   EXPECT_THROW(platform.Advance(3 * platform.download_time), ProcessEnded);

@@ -91,7 +91,7 @@ void FakePlatform::SetPressHandler(std::function<void(int id)> on_press) {
   on_hot_key_ = std::move(on_press);
 }
 
-HotKeyResult FakePlatform::Register(int id, std::uint8_t modifiers, std::uint32_t key_code) {
+HotKeyResult FakePlatform::Register(int id, std::uint8_t modifiers, VirtualKey key_code) {
   if (missing_keys_.count(key_code)) return HotKeyResult::NotAvailable;
   Combination combo{modifiers, key_code};
   if (registrations_.count(combo) || taken_.count(combo)) return HotKeyResult::Taken;
@@ -105,15 +105,15 @@ void FakePlatform::Unregister(int id) {
   std::erase_if(registrations_, [id](const auto& entry) { return entry.second == id; });
 }
 
-void FakePlatform::TakeHotKey(std::uint8_t modifiers, std::uint32_t key_code) {
+void FakePlatform::TakeHotKey(std::uint8_t modifiers, VirtualKey key_code) {
   taken_.insert({modifiers, key_code});
 }
 
-bool FakePlatform::IsRegistered(std::uint8_t modifiers, std::uint32_t key_code) const {
+bool FakePlatform::IsRegistered(std::uint8_t modifiers, VirtualKey key_code) const {
   return registrations_.count({modifiers, key_code}) != 0;
 }
 
-bool FakePlatform::PostHotKey(std::uint8_t modifiers, std::uint32_t key_code) {
+bool FakePlatform::PostHotKey(std::uint8_t modifiers, VirtualKey key_code) {
   auto it = registrations_.find({modifiers, key_code});
   if (it == registrations_.end()) return false;
   int id = it->second;
@@ -123,7 +123,7 @@ bool FakePlatform::PostHotKey(std::uint8_t modifiers, std::uint32_t key_code) {
   return true;
 }
 
-bool FakePlatform::PressHotKey(std::uint8_t modifiers, std::uint32_t key_code) {
+bool FakePlatform::PressHotKey(std::uint8_t modifiers, VirtualKey key_code) {
   bool delivered = PostHotKey(modifiers, key_code);
   RunUntil(now_);
   return delivered;

@@ -62,15 +62,15 @@ class FakePlatform : public PointerInput,
   // A key press: posts the press of the hot key registered for the
   // combination, then runs the loop for the current instant. False when no
   // registration matched.
-  bool PressHotKey(std::uint8_t modifiers, std::uint32_t key_code);
+  bool PressHotKey(std::uint8_t modifiers, VirtualKey key_code);
   // Posts the press without running the loop (to land inside a handler's
   // event-loop turn).
-  bool PostHotKey(std::uint8_t modifiers, std::uint32_t key_code);
+  bool PostHotKey(std::uint8_t modifiers, VirtualKey key_code);
   // Another program holds this combination; registering it fails as taken.
-  void TakeHotKey(std::uint8_t modifiers, std::uint32_t key_code);
+  void TakeHotKey(std::uint8_t modifiers, VirtualKey key_code);
   // The keyboard has no such key; registering it fails as not available.
-  void RemoveKey(std::uint32_t key_code) { missing_keys_.insert(key_code); }
-  bool IsRegistered(std::uint8_t modifiers, std::uint32_t key_code) const;
+  void RemoveKey(VirtualKey key_code) { missing_keys_.insert(key_code); }
+  bool IsRegistered(std::uint8_t modifiers, VirtualKey key_code) const;
   int RegisteredCount() const { return static_cast<int>(registrations_.size()); }
 
   // --- The system's end ----------------------------------------------------------
@@ -148,7 +148,7 @@ class FakePlatform : public PointerInput,
   void CloseWindow(Form& form) override;
   std::string DecimalSeparator() override { return decimal_separator; }
   void SetPressHandler(std::function<void(int id)> on_press) override;
-  HotKeyResult Register(int id, std::uint8_t modifiers, std::uint32_t key_code) override;
+  HotKeyResult Register(int id, std::uint8_t modifiers, VirtualKey key_code) override;
   void Unregister(int id) override;
   std::string ExecutableDirectory() override { return executable_directory; }
   std::string ExecutableName() override { return executable_name; }
@@ -187,7 +187,7 @@ class FakePlatform : public PointerInput,
   // `path` taken from the scripted current directory unless it is absolute.
   std::string Resolve(const std::string& path);
 
-  using Combination = std::pair<std::uint8_t, std::uint32_t>;
+  using Combination = std::pair<std::uint8_t, VirtualKey>;
   struct Posted { Millis due; std::uint64_t order; std::function<void()> action; };
 
   // Dispatches the earliest event due by `until`; false when there is none.
@@ -203,7 +203,7 @@ class FakePlatform : public PointerInput,
   std::function<void()> on_quit_;
   std::map<Combination, int> registrations_;
   std::set<Combination> taken_;
-  std::set<std::uint32_t> missing_keys_;
+  std::set<VirtualKey> missing_keys_;
 };
 
 }  // namespace pulsator

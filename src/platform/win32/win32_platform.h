@@ -138,7 +138,7 @@ class Win32Platform : public GlobalHotKeys,
   // The user's regional settings, their own changes included.
   std::string DecimalSeparator() override;
   void SetPressHandler(std::function<void(int id)> on_press) override;
-  HotKeyResult Register(int id, std::uint8_t modifiers, std::uint32_t key_code) override;
+  HotKeyResult Register(int id, std::uint8_t modifiers, VirtualKey key) override;
   void Unregister(int id) override;
   ProfileValues ReadProfileStrings(const std::string& section, const std::vector<std::string>& keys,
                                    const std::string& path) override;

@@ -66,8 +66,8 @@ class HotKeyTest : public ::testing::Test {
 };
 
 TEST_F(HotKeyTest, EachRegisteredKeyReachesTheHandlerWithItsId) {
-  ASSERT_EQ(platform.Register(0, kCtrlShift, VK_F6), HotKeyResult::Registered);
-  ASSERT_EQ(platform.Register(1, kCtrlShift, VK_F7), HotKeyResult::Registered);
+  ASSERT_EQ(platform.Register(0, kCtrlShift, VirtualKey{VK_F6}), HotKeyResult::Registered);
+  ASSERT_EQ(platform.Register(1, kCtrlShift, VirtualKey{VK_F7}), HotKeyResult::Registered);
   // No window of the test has the focus: the keys go to the system.
   Press(kCtrlShift, VK_F7);
   Press(kCtrlShift, VK_F6);
@@ -81,8 +81,8 @@ TEST_F(HotKeyTest, EachRegisteredKeyReachesTheHandlerWithItsId) {
 // A held key's repeats arrive as further WM_HOTKEY messages under Wine (and
 // would on Windows without MOD_NOREPEAT): one press until the key comes up.
 TEST_F(HotKeyTest, AHeldKeyIsOnePressUntilItIsReleased) {
-  ASSERT_EQ(platform.Register(0, kCtrlShift, VK_F6), HotKeyResult::Registered);
-  ASSERT_EQ(platform.Register(1, kCtrlShift, VK_F7), HotKeyResult::Registered);
+  ASSERT_EQ(platform.Register(0, kCtrlShift, VirtualKey{VK_F6}), HotKeyResult::Registered);
+  ASSERT_EQ(platform.Register(1, kCtrlShift, VirtualKey{VK_F7}), HotKeyResult::Registered);
   const LPARAM f6 = MAKELPARAM(MOD_CONTROL | MOD_SHIFT, VK_F6);
   Key(VK_CONTROL, true);
   Key(VK_SHIFT, true);
@@ -110,45 +110,45 @@ TEST_F(HotKeyTest, AHeldKeyIsOnePressUntilItIsReleased) {
 }
 
 TEST_F(HotKeyTest, ACombinationCanBeHeldOnlyOnce) {
-  ASSERT_EQ(platform.Register(0, kCtrlAlt, VK_F12), HotKeyResult::Registered);
-  EXPECT_EQ(platform.Register(1, kCtrlAlt, VK_F12), HotKeyResult::Taken);
-  EXPECT_EQ(platform.Register(1, kModShift | kModAlt, VK_F12), HotKeyResult::Registered)
+  ASSERT_EQ(platform.Register(0, kCtrlAlt, VirtualKey{VK_F12}), HotKeyResult::Registered);
+  EXPECT_EQ(platform.Register(1, kCtrlAlt, VirtualKey{VK_F12}), HotKeyResult::Taken);
+  EXPECT_EQ(platform.Register(1, kModShift | kModAlt, VirtualKey{VK_F12}), HotKeyResult::Registered)
       << "other modifiers";
-  EXPECT_EQ(platform.Register(0, kCtrlShift, VK_F11), HotKeyResult::Taken)
+  EXPECT_EQ(platform.Register(0, kCtrlShift, VirtualKey{VK_F11}), HotKeyResult::Taken)
       << "an id holds one key at a time";
   // Another program (here another window) cannot take it either.
   Win32Platform other;
-  EXPECT_EQ(other.Register(0, kCtrlAlt, VK_F12), HotKeyResult::Taken);
+  EXPECT_EQ(other.Register(0, kCtrlAlt, VirtualKey{VK_F12}), HotKeyResult::Taken);
   platform.Unregister(0);
-  EXPECT_EQ(platform.Register(0, kCtrlAlt, VK_F12), HotKeyResult::Registered);
+  EXPECT_EQ(platform.Register(0, kCtrlAlt, VirtualKey{VK_F12}), HotKeyResult::Registered);
 }
 
 // The Windows-key flag of a hand-edited file is MOD_WIN; a flag no modifier
 // has registers nothing. Either way the bare key stays with other programs.
 TEST_F(HotKeyTest, TheWindowsKeyFlagIsKeptAndNoFlagIsDropped) {
-  ASSERT_EQ(platform.Register(0, kModWin, VK_F6), HotKeyResult::Registered);
+  ASSERT_EQ(platform.Register(0, kModWin, VirtualKey{VK_F6}), HotKeyResult::Registered);
   Win32Platform other;
-  EXPECT_EQ(other.Register(3, 0, VK_F6), HotKeyResult::Registered) << "the bare key is free";
+  EXPECT_EQ(other.Register(3, 0, VirtualKey{VK_F6}), HotKeyResult::Registered) << "the bare key is free";
   other.Unregister(3);
-  EXPECT_EQ(other.Register(3, kModWin, VK_F6), HotKeyResult::Taken);
+  EXPECT_EQ(other.Register(3, kModWin, VirtualKey{VK_F6}), HotKeyResult::Taken);
   Press(0, VK_F6);
   EXPECT_EQ(HandledPresses(), std::vector<int>{});
   Press(kModWin, VK_F6);
   EXPECT_EQ(HandledPresses(), std::vector<int>{0});
 
   for (int unknown : {16, kModControl | 0x80}) {
-    EXPECT_EQ(platform.Register(1, static_cast<std::uint8_t>(unknown), VK_F7),
+    EXPECT_EQ(platform.Register(1, static_cast<std::uint8_t>(unknown), VirtualKey{VK_F7}),
               HotKeyResult::NotAvailable)
         << unknown;
-    EXPECT_EQ(other.Register(3, 0, VK_F7), HotKeyResult::Registered) << unknown;
+    EXPECT_EQ(other.Register(3, 0, VirtualKey{VK_F7}), HotKeyResult::Registered) << unknown;
     other.Unregister(3);
-    EXPECT_EQ(other.Register(3, kModControl, VK_F7), HotKeyResult::Registered) << unknown;
+    EXPECT_EQ(other.Register(3, kModControl, VirtualKey{VK_F7}), HotKeyResult::Registered) << unknown;
     other.Unregister(3);
   }
 }
 
 TEST_F(HotKeyTest, UnregisteringFreesTheCombinationAndSilencesTheKey) {
-  ASSERT_EQ(platform.Register(0, kCtrlShift, VK_F6), HotKeyResult::Registered);
+  ASSERT_EQ(platform.Register(0, kCtrlShift, VirtualKey{VK_F6}), HotKeyResult::Registered);
   Press(kCtrlShift, VK_F6);
   EXPECT_EQ(HandledPresses(), std::vector<int>{0});
   platform.Unregister(0);
@@ -156,16 +156,16 @@ TEST_F(HotKeyTest, UnregisteringFreesTheCombinationAndSilencesTheKey) {
   EXPECT_EQ(HandledPresses(), std::vector<int>{});
   platform.Unregister(0);  // a second release changes nothing
   Win32Platform other;
-  EXPECT_EQ(other.Register(3, kCtrlShift, VK_F6), HotKeyResult::Registered);
+  EXPECT_EQ(other.Register(3, kCtrlShift, VirtualKey{VK_F6}), HotKeyResult::Registered);
   other.Unregister(3);
 }
 
 TEST_F(HotKeyTest, APlatformThatEndsReleasesItsKeys) {
   {
     Win32Platform ending;
-    ASSERT_EQ(ending.Register(0, kCtrlShift, VK_F8), HotKeyResult::Registered);
+    ASSERT_EQ(ending.Register(0, kCtrlShift, VirtualKey{VK_F8}), HotKeyResult::Registered);
   }
-  EXPECT_EQ(platform.Register(0, kCtrlShift, VK_F8), HotKeyResult::Registered);
+  EXPECT_EQ(platform.Register(0, kCtrlShift, VirtualKey{VK_F8}), HotKeyResult::Registered);
 }
 
 bool g_pressed_in_box = false;
@@ -174,7 +174,7 @@ bool g_pressed_in_box = false;
 // a press while a box is open (the hot-key registration error at start-up)
 // is not lost.
 TEST_F(HotKeyTest, APressWhileAMessageBoxIsOpenReachesTheHandlerThere) {
-  ASSERT_EQ(platform.Register(0, kCtrlShift, VK_F6), HotKeyResult::Registered);
+  ASSERT_EQ(platform.Register(0, kCtrlShift, VirtualKey{VK_F6}), HotKeyResult::Registered);
   bool box_open_at_press = false;
   platform.SetPressHandler([&](int id) {
     presses.push_back(id);
@@ -207,7 +207,7 @@ TEST_F(HotKeyTest, TheWindowIsMessageOnlyAndShrugsOffOtherMessages) {
   ASSERT_NE(window, nullptr);
   EXPECT_NE(GetAncestor(window, GA_PARENT), GetDesktopWindow()) << "not a top-level window";
   EXPECT_FALSE(IsWindowVisible(window));
-  ASSERT_EQ(platform.Register(1, kCtrlShift, VK_F7), HotKeyResult::Registered);
+  ASSERT_EQ(platform.Register(1, kCtrlShift, VirtualKey{VK_F7}), HotKeyResult::Registered);
 
   for (UINT message : {static_cast<UINT>(WM_CLOSE), static_cast<UINT>(WM_TIMER),
                        static_cast<UINT>(WM_KEYDOWN), static_cast<UINT>(WM_USER + 1)})

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -176,8 +177,8 @@ TEST_F(WindowTest, TypingIsLimitedButKeysReachTheHandlersFirst) {
   EXPECT_EQ(pressed, (std::vector<int>{'1', '2', 'x', '3', '4', '5'}));
 
   int down_code = -1, down_shift = -1;
-  box.KeyDown = [&](int& code, int shift) {
-    down_code = code;
+  box.KeyDown = [&](VirtualKey& key, int shift) {
+    down_code = CodeOf(key);
     down_shift = shift;
   };
   SendMessageW(Of(box), WM_KEYDOWN, VK_F8, 0);
@@ -252,14 +253,14 @@ TEST_F(WindowTest, LabelsAndPicturesTakeMouseClicks) {
   SendMessageW(Of(frame), WM_LBUTTONUP, 0, elsewhere);
   EXPECT_EQ(label_clicks, 1) << "let go outside the label: no click";
 
-  int button_seen = 0;
+  std::optional<MouseButton> button_seen;
   float x_seen = -1;
-  picture.MouseDown = [&](int b, int, float x, float) {
+  picture.MouseDown = [&](MouseButton b, int, float x, float) {
     button_seen = b;
     x_seen = x;
   };
   SendMessageW(Of(picture), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(10, 5));
-  EXPECT_EQ(button_seen, 2);
+  EXPECT_EQ(button_seen, MouseButton::Right);
   EXPECT_FLOAT_EQ(x_seen, static_cast<float>(MulDiv(10, 1440, dpi)));
 }
 

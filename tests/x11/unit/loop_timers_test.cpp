@@ -11,9 +11,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace pulsator::qt {
 namespace {
@@ -58,7 +60,7 @@ class X11LoopTimers : public ::testing::Test {
   }
 
   Timer& Make(const char* name) {
-    auto& timer = form_.Add<Timer>(name, nullptr);
+    Timer& timer = *made_.emplace_back(std::make_unique<Timer>(name));
     timer.SetService(&*timers_);
     return timer;
   }
@@ -72,7 +74,7 @@ class X11LoopTimers : public ::testing::Test {
 
   std::optional<LoopTimers> timers_;
   int fd_ = -1;
-  Form form_{"timers"};
+  std::vector<std::unique_ptr<Timer>> made_;
   QEventLoop loop_;
 };
 

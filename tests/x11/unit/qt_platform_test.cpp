@@ -33,7 +33,7 @@
 namespace pulsator::qt {
 namespace {
 
-constexpr std::uint32_t kF8 = 0x77, kF9 = 0x78;
+constexpr VirtualKey kF8{0x77}, kF9{0x78};
 constexpr int kPatienceMs = 5000;
 
 class X11QtPlatform : public x11::QtSuiteDisplay {
@@ -136,6 +136,8 @@ TEST_F(X11QtPlatform, SendButtonPressesAndReleasesTheNamedButton) {
       {MouseButton::Left, true, Button1Mask | Button3Mask},
       {MouseButton::Right, false, Button1Mask},
       {MouseButton::Left, false, 0},
+      {MouseButton::Middle, true, Button2Mask},
+      {MouseButton::Middle, false, 0},
   };
   for (const Step& step : steps) {
     pointer_->SendButton(step.button, step.down);
@@ -145,7 +147,7 @@ TEST_F(X11QtPlatform, SendButtonPressesAndReleasesTheNamedButton) {
     while (ButtonsDown() != step.expected && std::chrono::steady_clock::now() < limit) {
     }
     EXPECT_EQ(ButtonsDown(), step.expected)
-        << (step.button == MouseButton::Left ? "left " : "right ") << (step.down ? "down" : "up");
+        << static_cast<int>(step.button) << (step.down ? " down" : " up");
   }
 }
 

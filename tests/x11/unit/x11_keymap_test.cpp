@@ -1,6 +1,7 @@
 // The virtual-key <-> X key symbol mapping, checked against the key table.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,13 +29,15 @@ TEST(X11Keymap, EveryRowMapsToRealSymbolsThatMapBack) {
   for (size_t i = 0; i < KeyTable().size(); ++i) {
     const KeyRow& row = KeyTable()[i];
     SCOPED_TRACE(std::string(row.name) + " at row " + std::to_string(i));
-    KeyBinding binding = BindingForVirtualKey(static_cast<std::uint32_t>(row.code));
+    // A code beyond a byte (the hot-key message's) is no key, so it has no binding.
+    std::optional<VirtualKey> key = VirtualKeyOfCode(row.code);
+    KeyBinding binding = key ? BindingForVirtualKey(*key) : KeyBinding{};
     // Rows 150 and 151 repeat the names CONTROL and SHIFT with flag values.
     bool unmapped = kUnmapped.count(row.name) || i >= 149;
     EXPECT_EQ(binding.symbols.empty(), unmapped);
     for (KeySymbol symbol : binding.symbols) {
       EXPECT_NE(XKeysymToString(symbol), nullptr) << std::hex << symbol;
-      EXPECT_EQ(VirtualKeyForSymbol(symbol), static_cast<std::uint32_t>(row.code));
+      EXPECT_EQ(CodeOf(VirtualKeyForSymbol(symbol)), static_cast<std::uint32_t>(row.code));
     }
   }
 }
@@ -54,14 +57,14 @@ TEST(X11Keymap, KnownKeys) {
       {0x87, XK_F24, false},         {0x12, XK_Alt_L, false},     {0x10, XK_Shift_L, false},
   };
   for (const Case& c : cases) {
-    KeyBinding binding = BindingForVirtualKey(c.vk);
+    KeyBinding binding = BindingForVirtualKey(static_cast<VirtualKey>(c.vk));
     ASSERT_FALSE(binding.symbols.empty()) << c.vk;
     EXPECT_EQ(binding.symbols.front(), c.first) << c.vk;
     EXPECT_EQ(binding.needs_num_lock, c.num_lock) << c.vk;
   }
   // Both Enter keys are RETURN, both Shift keys SHIFT.
-  EXPECT_EQ(BindingForVirtualKey(0x0D).symbols.size(), 2u);
-  EXPECT_EQ(BindingForVirtualKey(0x10).symbols.back(), static_cast<KeySymbol>(XK_Shift_R));
+  EXPECT_EQ(BindingForVirtualKey(VirtualKey{0x0D}).symbols.size(), 2u);
+  EXPECT_EQ(BindingForVirtualKey(VirtualKey{0x10}).symbols.back(), static_cast<KeySymbol>(XK_Shift_R));
 }
 
 TEST(X11Keymap, KeyEventsCarryTheWindowsCodes) {
@@ -83,7 +86,7 @@ TEST(X11Keymap, KeyEventsCarryTheWindowsCodes) {
       {XK_ssharp, XK_ssharp, 0},         // no virtual key
   };
   for (const Case& c : cases)
-    EXPECT_EQ(VirtualKeyForKeyEvent(c.unshifted, c.produced), c.vk) << std::hex << c.unshifted;
+    EXPECT_EQ(CodeOf(VirtualKeyForKeyEvent(c.unshifted, c.produced)), c.vk) << std::hex << c.unshifted;
 }
 
 TEST(X11Keymap, AKeyOfSeveralLayoutGroupsReadsAsTheFirstGroupThatNamesATableKey) {
@@ -102,12 +105,15 @@ TEST(X11Keymap, AKeyOfSeveralLayoutGroupsReadsAsTheFirstGroupThatNamesATableKey)
       {"no group names a table key", {XK_Cyrillic_ef, XK_ssharp}, XK_Cyrillic_ef, 0},
       {"no symbols: the one produced", {}, XK_F8, 0x77},
   };
-  for (const Case& c : cases) EXPECT_EQ(VirtualKeyForKeyEvent(c.unshifted, c.produced), c.vk) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(CodeOf(VirtualKeyForKeyEvent(c.unshifted, c.produced)), c.vk) << c.what;
 }
 
 TEST(X11Keymap, CodesOutsideTheKeyboardHaveNoBinding) {
-  for (std::uint32_t vk : {0u, 1u, 2u, 4u, 0x5Eu, 0xFFu, 0x312u, 0x10000u})
-    EXPECT_TRUE(BindingForVirtualKey(vk).symbols.empty()) << vk;
+  // Codes beyond a byte are no key at all, so they cannot have one either.
+  for (std::uint32_t vk : {0u, 1u, 2u, 4u, 0x5Eu, 0xFFu, 0x312u, 0x10000u}) {
+    std::optional<VirtualKey> key = VirtualKeyOfCode(vk);
+    EXPECT_TRUE(!key || BindingForVirtualKey(*key).symbols.empty()) << vk;
+  }
 }
 
 }  // namespace

@@ -25,8 +25,8 @@
 namespace pulsator::x11 {
 namespace {
 
-constexpr std::uint32_t kF8 = 0x77, kF9 = 0x78, kF10 = 0x79, kNumpad5 = 0x65;
-constexpr std::uint32_t kNoSymbol = 0x5E;  // a reserved code
+constexpr VirtualKey kF8{0x77}, kF9{0x78}, kF10{0x79}, kNumpad5{0x65};
+constexpr VirtualKey kNoSymbol{0x5E};  // a reserved code
 
 int g_other_error = 0;
 
@@ -124,27 +124,28 @@ class X11HotKeyGrabs : public ::testing::Test {
 PrivateDisplay* X11HotKeyGrabs::display_ = nullptr;
 
 // A virtual key this keyboard map has symbols for but no key.
-std::uint32_t KeyMissingFromTheKeyboard(Display* display) {
-  for (std::uint32_t vk = 1; vk < 256; ++vk) {
+VirtualKey KeyMissingFromTheKeyboard(Display* display) {
+  for (std::uint32_t code = 1; code < 256; ++code) {
+    VirtualKey vk = static_cast<VirtualKey>(code);
     KeyBinding binding = BindingForVirtualKey(vk);
     if (binding.symbols.empty()) continue;
     bool on_keyboard = false;
     for (KeySymbol symbol : binding.symbols) on_keyboard |= XKeysymToKeycode(display, symbol) != 0;
     if (!on_keyboard) return vk;
   }
-  return 0;
+  return VirtualKey::NoKey;
 }
 
 TEST_F(X11HotKeyGrabs, RegistrationAnswersRegisteredTakenOrNotAvailable) {
-  std::uint32_t missing = KeyMissingFromTheKeyboard(other_);
-  ASSERT_NE(missing, 0u) << "Xvfb's keyboard has every key";
+  VirtualKey missing = KeyMissingFromTheKeyboard(other_);
+  ASSERT_NE(CodeOf(missing), 0u) << "Xvfb's keyboard has every key";
   ASSERT_EQ(OtherGrab(XK_F10, 0), 0);
 
   struct Step {
     const char* what;
     int id;
     std::uint8_t modifiers;
-    std::uint32_t key;
+    VirtualKey key;
     HotKeyResult expected;
   };
   const Step steps[] = {
@@ -152,7 +153,7 @@ TEST_F(X11HotKeyGrabs, RegistrationAnswersRegisteredTakenOrNotAvailable) {
       {"the same id on another key", 0, 0, kF9, HotKeyResult::Taken},
       {"another id on the same combination", 1, 0, kF8, HotKeyResult::Taken},
       {"the same key with Ctrl", 1, kModControl, kF8, HotKeyResult::Registered},
-      {"a letter with Shift+Alt", 2, kModShift | kModAlt, 'A', HotKeyResult::Registered},
+      {"a letter with Shift+Alt", 2, kModShift | kModAlt, VirtualKey{'A'}, HotKeyResult::Registered},
       {"a code with no X symbol", 3, 0, kNoSymbol, HotKeyResult::NotAvailable},
       {"a symbol with no key on this keyboard", 3, 0, missing, HotKeyResult::NotAvailable},
       {"a key another client holds", 3, 0, kF10, HotKeyResult::Taken},
@@ -357,7 +358,7 @@ TEST_F(X11HotKeyGrabs, AHotKeyIsTheKeyThatProducesItsSymbolInTheCurrentLayout) {
     XTestFakeKeyEvent(other_, code, True, CurrentTime);
     XTestFakeKeyEvent(other_, code, False, CurrentTime);
   };
-  ASSERT_EQ(session_.GrabHotKey(5, 0, 'Y'), HotKeyResult::Registered);
+  ASSERT_EQ(session_.GrabHotKey(5, 0, VirtualKey{'Y'}), HotKeyResult::Registered);
   tap_code(y_key);
   EXPECT_EQ(Presses(), std::vector<int>{5}) << "US layout";
 
@@ -411,7 +412,7 @@ TEST_F(X11HotKeyGrabs, ACapturedKeyIsNamedThroughAnyLayoutGroup) {
     SetLayout(c.layout);
     LockGroup(c.group);
     Presses();  // the session reads the change
-    EXPECT_EQ(session_.VirtualKeyForKeycode(c.keycode, c.produced), c.vk)
+    EXPECT_EQ(CodeOf(session_.VirtualKeyForKeycode(c.keycode, c.produced)), c.vk)
         << c.layout << " group " << c.group;
   }
   LockGroup(0);

@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-#include "platform/controls.h"
+#include "platform/timer.h"
 #include "platform/deadline_scheduler.h"
 
 class QSocketNotifier;

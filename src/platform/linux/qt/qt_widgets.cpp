@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSignalBlocker>
+#include <optional>
 
 #include "platform/linux/qt/qt_convert.h"
 
@@ -15,12 +16,12 @@ constexpr Color kSystemFace = 0x8000000F;
 constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextShowMnemonic;
 
 // The Windows mouse-button numbers of the model: 1 left, 2 right, 4 middle.
-int ModelButton(Qt::MouseButton button) {
+std::optional<MouseButton> ModelButton(Qt::MouseButton button) {
   switch (button) {
-    case Qt::LeftButton: return 1;
-    case Qt::RightButton: return 2;
-    case Qt::MiddleButton: return 4;
-    default: return 0;
+    case Qt::LeftButton: return MouseButton::Left;
+    case Qt::RightButton: return MouseButton::Right;
+    case Qt::MiddleButton: return MouseButton::Middle;
+    default: return std::nullopt;
   }
 }
 
@@ -141,8 +142,9 @@ void PictureWidget::paintEvent(QPaintEvent*) {
 }
 
 void PictureWidget::mousePressEvent(QMouseEvent* event) {
-  int button = ModelButton(event->button());
-  if (!button || !picture_.UsableOnScreen()) return;
+  std::optional<MouseButton> pressed = ModelButton(event->button());
+  if (!pressed || !picture_.UsableOnScreen()) return;
+  MouseButton button = *pressed;
   int shift = ShiftMask(event->modifiers());
   // Coordinates in twips, the picture's scale.
   float x = static_cast<float>(event->position().x() * kTwipsPerPixel);
@@ -228,11 +230,11 @@ void TextWidget::Update(Property property) {
 }
 
 void TextWidget::keyPressEvent(QKeyEvent* event) {
-  int key_code = static_cast<int>(host_.VirtualKey(event->nativeScanCode(), event->nativeVirtualKey()));
+  VirtualKey key = host_.KeyOf(event->nativeScanCode(), event->nativeVirtualKey());
   int shift = ShiftMask(event->modifiers());
-  if (key_code) {
+  if (key != VirtualKey::NoKey) {
     bool go_on = true;
-    host_.Dispatch([&] { go_on = text_.UserKeyDown(key_code, shift); });
+    host_.Dispatch([&] { go_on = text_.UserKeyDown(key, shift); });
     if (!go_on) {
       event->accept();
       return;

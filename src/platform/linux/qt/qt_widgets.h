@@ -23,8 +23,8 @@ class WidgetHost {
   // Runs a model event raised by the user, then lines the window up with
   // what the handlers changed (the focus above all).
   virtual void Dispatch(const std::function<void()>& event) = 0;
-  // The Windows virtual-key code of a key event; 0 when it has none.
-  virtual std::uint32_t VirtualKey(unsigned native_keycode, unsigned native_keysym) = 0;
+  // The key of a key event; VirtualKey::NoKey when the table has none.
+  virtual VirtualKey KeyOf(unsigned native_keycode, unsigned native_keysym) = 0;
 };
 
 class ControlWidget {

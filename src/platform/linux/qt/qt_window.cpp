@@ -61,7 +61,6 @@ void FormView::Build() {
   for (const auto& owned : form_.Controls()) {
     Control& control = *owned;
     control.SetView(this);
-    if (control.Kind() == ControlKind::Timer) continue;
     Control* container = control.Container();
     QWidget* parent = window_.get();
     if (container && container != &form_) {
@@ -96,8 +95,7 @@ ControlWidget* FormView::Make(Control& control, QWidget* parent) {
     case ControlKind::ComboBox: return new ComboWidget(static_cast<ComboBox&>(control), *this, parent);
     case ControlKind::HScrollBar:
       return new ScrollWidget(static_cast<HScrollBar&>(control), *this, parent);
-    case ControlKind::Form:
-    case ControlKind::Timer: break;
+    case ControlKind::Form: break;
   }
   return new FrameWidget(static_cast<Frame&>(control), parent);
 }
@@ -271,8 +269,8 @@ void FormView::Dispatch(const std::function<void()>& event) {
   if (dispatch_depth_ == 0) SyncFocus();
 }
 
-std::uint32_t FormView::VirtualKey(unsigned keycode, unsigned keysym) {
-  return key_mapper_ ? key_mapper_(keycode, keysym) : 0;
+VirtualKey FormView::KeyOf(unsigned keycode, unsigned keysym) {
+  return key_mapper_ ? key_mapper_(keycode, keysym) : VirtualKey::NoKey;
 }
 
 void FormView::SyncFocus() {

@@ -31,7 +31,7 @@ class FormWindow : public QWidget, public ControlWidget {
 
 class FormView : public ControlView, public WidgetHost {
  public:
-  using KeyMapper = std::function<std::uint32_t(unsigned keycode, unsigned keysym)>;
+  using KeyMapper = std::function<VirtualKey(unsigned keycode, unsigned keysym)>;
   FormView(Form& form, KeyMapper key_mapper);
   ~FormView() override;
   FormView(const FormView&) = delete;
@@ -46,7 +46,7 @@ class FormView : public ControlView, public WidgetHost {
 
   void OnPropertyChanged(Control& control, Property property) override;
   void Dispatch(const std::function<void()>& event) override;
-  std::uint32_t VirtualKey(unsigned keycode, unsigned keysym) override;
+  VirtualKey KeyOf(unsigned keycode, unsigned keysym) override;
 
   // Called by the window.
   void OnClose(bool& accept);

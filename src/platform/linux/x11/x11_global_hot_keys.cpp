@@ -2,7 +2,7 @@
 
 namespace pulsator::x11 {
 
-HotKeyResult X11GlobalHotKeys::Register(int id, std::uint8_t modifiers, std::uint32_t key_code) {
+HotKeyResult X11GlobalHotKeys::Register(int id, std::uint8_t modifiers, VirtualKey key_code) {
   HotKeyResult result = session_.GrabHotKey(id, modifiers, key_code);
   ReadSoonIfQueued();
   return result;

@@ -19,7 +19,7 @@ class X11GlobalHotKeys final : public GlobalHotKeys {
       : session_(session), read_soon_(std::move(read_soon)) {}
 
   void SetPressHandler(std::function<void(int id)> on_press) override { on_press_ = std::move(on_press); }
-  HotKeyResult Register(int id, std::uint8_t modifiers, std::uint32_t key_code) override;
+  HotKeyResult Register(int id, std::uint8_t modifiers, VirtualKey key_code) override;
   void Unregister(int id) override;
 
   // Reads the connection's events and delivers the hot-key presses, one at

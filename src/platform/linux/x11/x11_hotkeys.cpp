@@ -7,7 +7,7 @@ namespace pulsator::x11 {
 
 unsigned Session::LockVariantMask() const { return LockMask | num_lock_mask_; }
 
-HotKeyResult Session::GrabHotKey(int id, std::uint8_t modifiers, std::uint32_t virtual_key) {
+HotKeyResult Session::GrabHotKey(int id, std::uint8_t modifiers, VirtualKey virtual_key) {
   if (!display_) return HotKeyResult::NotAvailable;
   HotKey key{modifiers, virtual_key};
   std::vector<Grab> wanted = GrabsFor(id, key);

@@ -111,7 +111,7 @@ std::vector<Session::Grab> Session::GrabsFor(int id, const HotKey& key) const {
   return wanted;
 }
 
-std::uint32_t Session::VirtualKeyForKeycode(unsigned keycode, KeySymbol produced) const {
+VirtualKey Session::VirtualKeyForKeycode(unsigned keycode, KeySymbol produced) const {
   std::vector<KeySymbol> names;
   if (InRange(keymap_, keycode)) {
     // The current group first, then every group in order.

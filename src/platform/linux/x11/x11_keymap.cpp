@@ -76,7 +76,8 @@ constexpr Entry kEntries[] = {
 
 }  // namespace
 
-KeyBinding BindingForVirtualKey(std::uint32_t vk) {
+KeyBinding BindingForVirtualKey(VirtualKey key) {
+  const std::uint32_t vk = CodeOf(key);
   if (vk >= '0' && vk <= '9') return {{XK_0 + (vk - '0')}, false};
   if (vk >= 'A' && vk <= 'Z') return {{XK_a + (vk - 'A')}, false};
   if (vk >= 0x60 && vk <= 0x69) return {{XK_KP_0 + (vk - 0x60)}, true};
@@ -92,7 +93,9 @@ KeyBinding BindingForVirtualKey(std::uint32_t vk) {
   return {};
 }
 
-std::uint32_t VirtualKeyForSymbol(KeySymbol s) {
+namespace {
+
+std::uint32_t CodeForSymbol(KeySymbol s) {
   if (s >= XK_0 && s <= XK_9) return static_cast<std::uint32_t>('0' + (s - XK_0));
   if (s >= XK_a && s <= XK_z) return static_cast<std::uint32_t>('A' + (s - XK_a));
   if (s >= XK_A && s <= XK_Z) return static_cast<std::uint32_t>('A' + (s - XK_A));
@@ -119,17 +122,24 @@ std::uint32_t VirtualKeyForSymbol(KeySymbol s) {
   return 0;
 }
 
-std::uint32_t VirtualKeyForKeyEvent(KeySymbol unshifted, KeySymbol produced) {
+}  // namespace
+
+VirtualKey VirtualKeyForSymbol(KeySymbol s) {
+  // Every code of the table fits a byte.
+  return static_cast<VirtualKey>(CodeForSymbol(s));
+}
+
+VirtualKey VirtualKeyForKeyEvent(KeySymbol unshifted, KeySymbol produced) {
   return VirtualKeyForKeyEvent(std::vector<KeySymbol>{unshifted}, produced);
 }
 
-std::uint32_t VirtualKeyForKeyEvent(const std::vector<KeySymbol>& unshifted, KeySymbol produced) {
+VirtualKey VirtualKeyForKeyEvent(const std::vector<KeySymbol>& unshifted, KeySymbol produced) {
   bool keypad = produced >= XK_KP_Space && produced <= XK_KP_Equal;
   if (keypad) {
-    if (std::uint32_t vk = VirtualKeyForSymbol(produced)) return vk;
+    if (VirtualKey key = VirtualKeyForSymbol(produced); key != VirtualKey::NoKey) return key;
   }
   for (KeySymbol symbol : unshifted)
-    if (std::uint32_t vk = VirtualKeyForSymbol(symbol)) return vk;
+    if (VirtualKey key = VirtualKeyForSymbol(symbol); key != VirtualKey::NoKey) return key;
   return VirtualKeyForSymbol(produced);
 }
 

@@ -1,9 +1,11 @@
-// Windows virtual-key codes and X key symbols, both ways. Plain numbers only,
-// so that Qt code may use it without the Xlib headers.
+// The tool's keys (virtual-key codes) and X key symbols, both ways. Plain
+// numbers only, so that Qt code may use it without the Xlib headers.
 #pragma once
 
 #include <cstdint>
 #include <vector>
+
+#include "platform/virtual_key.h"
 
 namespace pulsator::x11 {
 
@@ -18,19 +20,19 @@ struct KeyBinding {
   bool needs_num_lock = false;
 };
 
-KeyBinding BindingForVirtualKey(std::uint32_t virtual_key);
+KeyBinding BindingForVirtualKey(VirtualKey virtual_key);
 
-// The virtual key of a symbol (letters in either case); 0 when none.
-std::uint32_t VirtualKeyForSymbol(KeySymbol symbol);
+// The virtual key of a symbol (letters in either case); NoKey when none.
+VirtualKey VirtualKeyForSymbol(KeySymbol symbol);
 
 // The virtual key a key event carries, from the key's unshifted symbol and
 // the symbol the event produced: keypad keys follow NumLock, every other key
 // is named by its unshifted symbol so that Shift+1 still reads as "1".
-std::uint32_t VirtualKeyForKeyEvent(KeySymbol unshifted, KeySymbol produced);
+VirtualKey VirtualKeyForKeyEvent(KeySymbol unshifted, KeySymbol produced);
 // The same for a key with several layout groups: `unshifted` holds its
 // unshifted symbol per group, the current group first; the first that names a
 // key of the key table names it (a Cyrillic layout's key still reads as the
 // Latin letter of its other group).
-std::uint32_t VirtualKeyForKeyEvent(const std::vector<KeySymbol>& unshifted, KeySymbol produced);
+VirtualKey VirtualKeyForKeyEvent(const std::vector<KeySymbol>& unshifted, KeySymbol produced);
 
 }  // namespace pulsator::x11

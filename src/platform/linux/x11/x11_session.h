@@ -44,13 +44,13 @@ class Session {
   int Fd() const;
 
   // --- Hot keys (x11_hotkeys.cpp) ------------------------------------------------
-  // Grabs the key (Windows virtual-key code, modifier flags) for every state
+  // Grabs the key (with its modifier flags) for every state
   // of CapsLock and NumLock; the Windows-key flag is Super. Nothing is
   // grabbed when the key has no X symbol or no key in the current layout, or
   // the flags carry a bit no modifier has (NotAvailable, also without a
   // connection), or when the id or the combination is already ours or
   // another client holds the combination (Taken).
-  HotKeyResult GrabHotKey(int id, std::uint8_t modifiers, std::uint32_t virtual_key);
+  HotKeyResult GrabHotKey(int id, std::uint8_t modifiers, VirtualKey virtual_key);
   void UngrabHotKey(int id);
   // Reads the server's events up to the next hot-key press and returns its
   // id, leaving the events behind it for the next call; none once every event
@@ -75,7 +75,7 @@ class Session {
   // The Windows virtual-key code of a key event: its key code and the symbol
   // it produced. A key is named by its symbol in the current layout group,
   // else in the first group where it names a key of the key table.
-  std::uint32_t VirtualKeyForKeycode(unsigned keycode, KeySymbol produced) const;
+  VirtualKey VirtualKeyForKeycode(unsigned keycode, KeySymbol produced) const;
   // Sends everything queued and waits until the server has handled it.
   void Sync();
 
@@ -97,7 +97,7 @@ class Session {
  private:
   struct HotKey {
     std::uint8_t modifiers;
-    std::uint32_t virtual_key;
+    VirtualKey virtual_key;
   };
   struct Grab {
     int id;

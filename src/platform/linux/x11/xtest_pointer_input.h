@@ -19,7 +19,15 @@ class XTestPointerInput final : public PointerInput {
   bool InputReachesForeground() override { return true; }
 
  private:
-  static unsigned XButton(MouseButton button) { return button == MouseButton::Left ? 1 : 3; }
+  // X numbers the middle button 2 and the right one 3.
+  static unsigned XButton(MouseButton button) {
+    switch (button) {
+      case MouseButton::Left: return 1;
+      case MouseButton::Middle: return 2;
+      case MouseButton::Right: return 3;
+    }
+    return 1;
+  }
 
   Session& session_;
 };

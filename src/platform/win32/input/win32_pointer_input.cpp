@@ -12,10 +12,17 @@ INPUT ButtonInput(MouseButton button, bool down) {
   // physical button: with the buttons swapped for the left hand the system
   // makes the other button's messages of it, as of the user's own press,
   // while games reading raw input see the button the channel names.
-  if (button == MouseButton::Left)
-    input.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
-  else
-    input.mi.dwFlags = down ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_RIGHTUP;
+  switch (button) {
+    case MouseButton::Left:
+      input.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+      break;
+    case MouseButton::Right:
+      input.mi.dwFlags = down ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_RIGHTUP;
+      break;
+    case MouseButton::Middle:
+      input.mi.dwFlags = down ? MOUSEEVENTF_MIDDLEDOWN : MOUSEEVENTF_MIDDLEUP;
+      break;
+  }
   return input;
 }
 

@@ -76,7 +76,7 @@ void Win32Platform::SetPressHandler(std::function<void(int id)> on_press) {
   on_hot_key_ = std::move(on_press);
 }
 
-HotKeyResult Win32Platform::Register(int id, std::uint8_t modifiers, std::uint32_t key_code) {
+HotKeyResult Win32Platform::Register(int id, std::uint8_t modifiers, VirtualKey key) {
   // An id holds one key; the system would keep both (Windows) or move the
   // id to the new key (Wine).
   if (hot_key_ids_.count(id)) return HotKeyResult::Taken;
@@ -87,7 +87,7 @@ HotKeyResult Win32Platform::Register(int id, std::uint8_t modifiers, std::uint32
   UINT flags = (modifiers & (MOD_ALT | MOD_CONTROL | MOD_SHIFT | MOD_WIN)) | MOD_NOREPEAT;
   // ERROR_HOTKEY_ALREADY_REGISTERED is the usual failure; whatever the
   // reason, the combination does not work for us.
-  if (!::RegisterHotKey(message_window_, id, flags, key_code)) return HotKeyResult::Taken;
+  if (!::RegisterHotKey(message_window_, id, flags, CodeOf(key))) return HotKeyResult::Taken;
   hot_key_ids_.insert(id);
   return HotKeyResult::Registered;
 }

@@ -189,7 +189,6 @@ void FormWindow::CreateNativeWindow(Node& node) {
   const wchar_t* cls = nullptr;
   DWORD style = WS_CHILD | WS_CLIPSIBLINGS, ex = 0;
   switch (c.Kind()) {
-    case ControlKind::Timer:
     case ControlKind::Label:
     case ControlKind::Form:
       return;
@@ -317,7 +316,6 @@ void FormWindow::Sync(Node& node, Property property) {
     }
     return;
   }
-  if (c.Kind() == ControlKind::Timer) return;
   if (!hwnd) {  // a label, drawn by its container
     InvalidateLabel(node);
     // A screen reader rereads a name only when told it changed ("RUNNING..").

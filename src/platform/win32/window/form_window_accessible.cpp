@@ -308,7 +308,7 @@ class ControlAccessible final : public IAccessible {
 std::vector<Node*> FormWindow::ChildrenOf(const Node& node) const {
   std::vector<Node*> children;
   for (const auto& n : nodes_)
-    if (n->container == &node && n->control->Kind() != ControlKind::Timer) children.push_back(n.get());
+    if (n->container == &node) children.push_back(n.get());
   return children;
 }
 

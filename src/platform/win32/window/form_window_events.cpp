@@ -107,7 +107,9 @@ LRESULT FormWindow::HandleContainer(Node& node, UINT msg, WPARAM wparam, LPARAM 
     case WM_MBUTTONDOWN: {
       POINT p{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
       if (node.control->Kind() == ControlKind::PictureBox) {
-        int button = msg == WM_LBUTTONDOWN ? 1 : msg == WM_RBUTTONDOWN ? 2 : 4;
+        MouseButton button = msg == WM_LBUTTONDOWN   ? MouseButton::Left
+                             : msg == WM_RBUTTONDOWN ? MouseButton::Right
+                                                     : MouseButton::Middle;
         auto& picture = static_cast<PictureBox&>(*node.control);
         if (picture.UsableOnScreen())
           picture.UserMouseDown(button, ShiftState(), static_cast<float>(PixelsToTwips(p.x, dpi_)),
@@ -209,7 +211,9 @@ LRESULT FormWindow::HandleControl(Node& node, HWND hwnd, UINT msg, WPARAM wparam
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
       if (c.Kind() == ControlKind::TextBox &&
-          !static_cast<TextBox&>(c).UserKeyDown(static_cast<int>(wparam), ShiftState()))
+          !static_cast<TextBox&>(c).UserKeyDown(
+              VirtualKeyOfCode(static_cast<std::int64_t>(wparam)).value_or(VirtualKey::NoKey),
+              ShiftState()))
         return 0;
       break;
     case WM_CHAR:
