@@ -16,6 +16,7 @@
 
 #include "platform/controls.h"
 #include "platform/win32/palette.h"
+#include "platform/win32/window/kind_view.h"
 
 struct IAccessible;  // <oleacc.h>
 
@@ -27,6 +28,7 @@ class FormWindow;
 struct Node {
   FormWindow* owner = nullptr;
   Control* control = nullptr;
+  const KindView* view = nullptr;  // how its kind shows (window/kind_views.h)
   Node* container = nullptr;
   HWND hwnd = nullptr;  // null for labels (drawn by the container) and timers
   RECT rect{};          // in the container's client pixels
@@ -51,6 +53,18 @@ class FormWindow : public ControlView {
   HWND HandleOf(const Control& control) const;
 
   void OnPropertyChanged(Control& control, Property property) override;
+
+  // For the kinds' views (window/kind_views.h).
+  int Dpi() const { return dpi_; }
+  // A control's place in its container's client area at the window's DPI.
+  RECT PlaceOf(const Control& control) const;
+  void InvalidateLabel(Node& node);
+  void SyncText(Node& node, const std::string& text);
+  void MoveFocusAwayFrom(Node& node);
+  // Any other event of a painted label (its name changed), as the child of
+  // its container's window.
+  void AnnounceLabelEvent(Node& label, DWORD event);
+
   // Keys the form handles before the focused control sees them: Tab and
   // Shift+Tab along the tab order, Alt plus a caption's marked letter.
   bool PreTranslate(const MSG& msg);
@@ -67,11 +81,9 @@ class FormWindow : public ControlView {
   void CreateTopLevel();
   void Sync(Node& node, Property property);
   void SyncAll(Node& node);
-  RECT PixelRect(const Control& control) const;
-  void InvalidateLabel(Node& node);
-  void SyncList(Node& node);
-  void SyncText(Node& node, const std::string& text);
-  void MoveFocusAwayFrom(Node& node);
+  void SyncForm(Property property);
+  // Child windows stacked by the renderers' rule (platform/render_rules.h).
+  void StackChildren();
   // Gives the focus to a control, a label through its container; false when
   // it has no way to take it.
   bool FocusOn(Node& target);
@@ -93,9 +105,6 @@ class FormWindow : public ControlView {
   // Tells assistive technologies that a painted label took the focus (the
   // system only sees its container's window take it).
   void AnnounceFocus(Node& label);
-  // Any other event of a painted label (its name changed), as the child of
-  // its container's window.
-  void AnnounceLabelEvent(Node& label, DWORD event);
   void ShowTopLevel();
   // Lays the window out, letters and draws it at `dpi`; the top-level window
   // takes `frame` (the system's suggestion) or its design size there.
@@ -118,7 +127,7 @@ class FormWindow : public ControlView {
 
   // Painting (form_window_paint.cpp).
   ColorPair ColorsOf(const Control& control) const {
-    return ScreenColors(control, high_contrast_);
+    return ScreenColors(control, high_contrast_, form_.SignalColors());
   }
   void PaintContainer(Node& node);
   void PaintLabel(HDC dc, Node& node);
