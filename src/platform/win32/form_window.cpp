@@ -34,7 +34,7 @@ Picture Stretched(const Image& image, int width, int height) {
 
 }  // namespace
 
-void FormWindow::RegisterClasses() {
+void Win32FormWindow::RegisterClasses() {
   static bool done = false;
   if (done) return;
   done = true;
@@ -42,7 +42,7 @@ void FormWindow::RegisterClasses() {
   for (const wchar_t* name : {kFormClass, kFrameClass, kPictureClass}) {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = &FormWindow::ContainerProc;
+    wc.lpfnWndProc = &Win32FormWindow::ContainerProc;
     wc.hInstance = instance;
     wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
     wc.lpszClassName = name;
@@ -51,7 +51,7 @@ void FormWindow::RegisterClasses() {
   }
 }
 
-FormWindow::FormWindow(Form& form) : form_(form), alive_(std::make_shared<FormWindow*>(this)) {
+Win32FormWindow::Win32FormWindow(Form& form) : form_(form), alive_(std::make_shared<Win32FormWindow*>(this)) {
   RegisterClasses();
   dpi_ = SystemDpi();
   high_contrast_ = DesktopHighContrast();
@@ -85,7 +85,7 @@ FormWindow::FormWindow(Form& form) : form_(form), alive_(std::make_shared<FormWi
   if (form_.Visible()) ShowTopLevel();
 }
 
-FormWindow::~FormWindow() {
+Win32FormWindow::~Win32FormWindow() {
   *alive_ = nullptr;
   for (auto& node : nodes_) node->control->SetView(nullptr);
   if (form_node_->hwnd && IsWindow(form_node_->hwnd)) {
@@ -96,19 +96,19 @@ FormWindow::~FormWindow() {
     if (icon) DestroyIcon(icon);
 }
 
-Node& FormWindow::NodeOf(Control& control) { return *by_control_.at(&control); }
+Node& Win32FormWindow::NodeOf(Control& control) { return *by_control_.at(&control); }
 
-HWND FormWindow::HandleOf(const Control& control) const {
+HWND Win32FormWindow::HandleOf(const Control& control) const {
   auto it = by_control_.find(&control);
   return it == by_control_.end() ? nullptr : it->second->hwnd;
 }
 
-RECT FormWindow::PlaceOf(const Control& control) const {
+RECT Win32FormWindow::PlaceOf(const Control& control) const {
   render::PixelRect r = render::PlaceOnScreen(control, dpi_);
   return {r.left, r.top, r.right, r.bottom};
 }
 
-void FormWindow::StackChildren() {
+void Win32FormWindow::StackChildren() {
   // Each container's children from the top down: each put at the bottom in
   // turn ends beneath the ones before it. Labels have no window.
   for (auto& container : nodes_)
@@ -117,7 +117,7 @@ void FormWindow::StackChildren() {
         SetWindowPos(hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
-void FormWindow::CreateTopLevel() {
+void Win32FormWindow::CreateTopLevel() {
   RECT frame = FrameAroundClient(TwipsToPixels(form_.Width(), dpi_),
                                  TwipsToPixels(form_.Height(), dpi_), kTopLevelStyle, 0, dpi_);
   int width = frame.right - frame.left, height = frame.bottom - frame.top;
@@ -131,7 +131,7 @@ void FormWindow::CreateTopLevel() {
   MakeIcons();
 }
 
-void FormWindow::MakeIcons() {
+void Win32FormWindow::MakeIcons() {
   const Picture& icon = form_.Icon();
   if (!icon || !form_node_->hwnd) return;
   // Each drawn at the size the system shows it at this DPI.
@@ -147,7 +147,7 @@ void FormWindow::MakeIcons() {
   }
 }
 
-const Image& FormWindow::AtDpi(const Picture& picture) {
+const Image& Win32FormWindow::AtDpi(const Picture& picture) {
   if (dpi_ == 96 || picture->width <= 0 || picture->height <= 0) return *picture;
   auto& [source, drawn] = scaled_[picture.get()];
   if (!drawn) {
@@ -158,7 +158,7 @@ const Image& FormWindow::AtDpi(const Picture& picture) {
   return *drawn;
 }
 
-void FormWindow::ApplyDpi(int dpi, const RECT* frame) {
+void Win32FormWindow::ApplyDpi(int dpi, const RECT* frame) {
   if (dpi <= 0) return;
   dpi_ = dpi;
   scaled_.clear();
@@ -181,7 +181,7 @@ void FormWindow::ApplyDpi(int dpi, const RECT* frame) {
   RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
-void FormWindow::CreateNativeWindow(Node& node) {
+void Win32FormWindow::CreateNativeWindow(Node& node) {
   std::optional<NativeWindowSpec> spec = node.view->Spec(*node.control);
   if (!spec) return;
   node.rect = PlaceOf(*node.control);
@@ -193,23 +193,23 @@ void FormWindow::CreateNativeWindow(Node& node) {
                               spec->own_class ? &node : nullptr);
   if (!node.hwnd || spec->own_class) return;
   SetWindowLongPtrW(node.hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&node));
-  SetWindowSubclass(node.hwnd, &FormWindow::ControlProc, 0, reinterpret_cast<DWORD_PTR>(&node));
+  SetWindowSubclass(node.hwnd, &Win32FormWindow::ControlProc, 0, reinterpret_cast<DWORD_PTR>(&node));
   node.view->Made(node);
 }
 
-void FormWindow::SyncAll(Node& node) {
+void Win32FormWindow::SyncAll(Node& node) {
   for (Property p : {Property::Font, Property::Geometry, Property::Caption, Property::Range,
                      Property::Value, Property::List, Property::ListIndex, Property::Text,
                      Property::Enabled, Property::Visible})
     Sync(node, p);
 }
 
-void FormWindow::OnPropertyChanged(Control& control, Property property) {
+void Win32FormWindow::OnPropertyChanged(Control& control, Property property) {
   auto it = by_control_.find(&control);
   if (it != by_control_.end()) Sync(*it->second, property);
 }
 
-void FormWindow::InvalidateLabel(Node& node) {
+void Win32FormWindow::InvalidateLabel(Node& node) {
   if (!node.container || !node.container->hwnd) return;
   InvalidateRect(node.container->hwnd, &node.rect, FALSE);
   RECT now = PlaceOf(*node.control);
@@ -217,7 +217,7 @@ void FormWindow::InvalidateLabel(Node& node) {
   node.rect = now;
 }
 
-void FormWindow::ShowTopLevel() {
+void Win32FormWindow::ShowTopLevel() {
   HWND hwnd = form_node_->hwnd;
   if (form_.State() == WindowState::Minimized)
     ShowWindow(hwnd, SW_SHOWMINNOACTIVE);
@@ -227,14 +227,14 @@ void FormWindow::ShowTopLevel() {
   UpdateWindow(hwnd);
 }
 
-void FormWindow::Sync(Node& node, Property property) {
+void Win32FormWindow::Sync(Node& node, Property property) {
   if (&node == form_node_)
     SyncForm(property);
   else
     node.view->Show(*this, node, property);
 }
 
-void FormWindow::SyncForm(Property property) {
+void Win32FormWindow::SyncForm(Property property) {
   HWND hwnd = form_node_->hwnd;
   switch (property) {
     case Property::Caption:
@@ -267,14 +267,14 @@ void FormWindow::SyncForm(Property property) {
   }
 }
 
-void FormWindow::SyncText(Node& node, const std::string& text) {
+void Win32FormWindow::SyncText(Node& node, const std::string& text) {
   bool was = node.syncing;
   node.syncing = true;
   SetWindowTextIfChanged(node.hwnd, text);
   node.syncing = was;
 }
 
-void FormWindow::MoveFocusAwayFrom(Node& node) {
+void Win32FormWindow::MoveFocusAwayFrom(Node& node) {
   HWND focus = GetFocus();
   if (!focus || (focus != node.hwnd && !IsChild(node.hwnd, focus))) return;
   // As the control goes, the focus goes on to the next one that can take it.

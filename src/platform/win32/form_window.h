@@ -22,11 +22,11 @@ struct IAccessible;  // <oleacc.h>
 
 namespace pulsator::win32 {
 
-class FormWindow;
+class Win32FormWindow;
 
 // One control (or the form itself) on the screen.
 struct Node {
-  FormWindow* owner = nullptr;
+  Win32FormWindow* owner = nullptr;
   Control* control = nullptr;
   const KindView* view = nullptr;  // how its kind shows (window/kind_views.h)
   Node* container = nullptr;
@@ -36,15 +36,15 @@ struct Node {
   size_t list_rows = 0;  // combo box: rows already in the native list
 };
 
-class FormWindow : public ControlView {
+class Win32FormWindow : public ControlView {
   friend class ControlAccessible;
   friend class NativeAccessible;
 
  public:
-  explicit FormWindow(Form& form);
-  ~FormWindow() override;
-  FormWindow(const FormWindow&) = delete;
-  FormWindow& operator=(const FormWindow&) = delete;
+  explicit Win32FormWindow(Form& form);
+  ~Win32FormWindow() override;
+  Win32FormWindow(const Win32FormWindow&) = delete;
+  Win32FormWindow& operator=(const Win32FormWindow&) = delete;
 
   static void RegisterClasses();
   HWND Handle() const { return form_node_->hwnd; }
@@ -147,7 +147,7 @@ class FormWindow : public ControlView {
   bool shown_once_ = false;
   // The accessible objects handed out hold this; it is cleared when the
   // window goes, so that a client that keeps one gets an error, not a crash.
-  std::shared_ptr<FormWindow*> alive_;
+  std::shared_ptr<Win32FormWindow*> alive_;
 };
 
 }  // namespace pulsator::win32

@@ -10,7 +10,7 @@
 
 namespace pulsator::win32 {
 
-void FormWindow::PaintContainer(Node& node) {
+void Win32FormWindow::PaintContainer(Node& node) {
   PAINTSTRUCT ps;
   HDC target = BeginPaint(node.hwnd, &ps);
   RECT client;
@@ -56,7 +56,7 @@ void FormWindow::PaintContainer(Node& node) {
   EndPaint(node.hwnd, &ps);
 }
 
-void FormWindow::PaintLabel(HDC dc, Node& node) {
+void Win32FormWindow::PaintLabel(HDC dc, Node& node) {
   Control& c = *node.control;
   RECT r = node.rect;
   ColorPair colors = ColorsOf(c);
@@ -77,7 +77,7 @@ void FormWindow::PaintLabel(HDC dc, Node& node) {
   SelectObject(dc, old_font);
 }
 
-void FormWindow::DrawGraphicalButton(Node& node, const DRAWITEMSTRUCT& item) {
+void Win32FormWindow::DrawGraphicalButton(Node& node, const DRAWITEMSTRUCT& item) {
   Control& c = *node.control;
   HDC dc = item.hDC;
   RECT r = item.rcItem;

@@ -15,15 +15,15 @@
 
 namespace pulsator::qt {
 
-// --- FormWindow ----------------------------------------------------------------
+// --- QtFormWindow ----------------------------------------------------------------
 
-FormWindow::FormWindow(FormView& view) : QWidget(nullptr), view_(view) {
+QtFormWindow::QtFormWindow(FormView& view) : QWidget(nullptr), view_(view) {
   setAutoFillBackground(true);
 }
 
-Control& FormWindow::Model() { return view_.GetForm(); }
+Control& QtFormWindow::Model() { return view_.GetForm(); }
 
-void FormWindow::closeEvent(QCloseEvent* event) {
+void QtFormWindow::closeEvent(QCloseEvent* event) {
   bool accept = true;
   view_.OnClose(accept);
   if (accept)
@@ -32,7 +32,7 @@ void FormWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
 }
 
-void FormWindow::changeEvent(QEvent* event) {
+void QtFormWindow::changeEvent(QEvent* event) {
   if (event->type() == QEvent::WindowStateChange) view_.OnStateChanged(isMinimized());
   QWidget::changeEvent(event);
 }
@@ -53,7 +53,7 @@ FormView::~FormView() {
 void FormView::Build() {
   InstallAccessibleFactory();
   SetSignalColors(form_.SignalColors());
-  window_ = std::make_unique<FormWindow>(*this);
+  window_ = std::make_unique<QtFormWindow>(*this);
   form_.SetView(this);
   for (Property p : {Property::Geometry, Property::Caption, Property::Font, Property::BackColor,
                      Property::Picture, Property::Enabled})

@@ -10,7 +10,7 @@ std::optional<NativeWindowSpec> ButtonView::Spec(const Control& control) const {
                                          static_cast<DWORD>(graphical ? BS_OWNERDRAW : BS_PUSHBUTTON)};
 }
 
-void ButtonView::ShowOwn(FormWindow&, Node& node, Property property) const {
+void ButtonView::ShowOwn(Win32FormWindow&, Node& node, Property property) const {
   if (property == Property::Caption) SetWindowTextIfChanged(node.hwnd, node.control->Caption());
 }
 

@@ -8,7 +8,7 @@ std::optional<NativeWindowSpec> CheckBoxView::Spec(const Control&) const {
   return NativeWindowSpec{L"BUTTON", WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | BS_3STATE};
 }
 
-void CheckBoxView::ShowOwn(FormWindow&, Node& node, Property property) const {
+void CheckBoxView::ShowOwn(Win32FormWindow&, Node& node, Property property) const {
   if (property == Property::Caption)
     SetWindowTextIfChanged(node.hwnd, node.control->Caption());
   else if (property == Property::Value)

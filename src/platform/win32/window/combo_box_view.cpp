@@ -38,11 +38,11 @@ void ComboBoxView::Made(Node& node) const {
   for (HWND part : {info.hwndItem, info.hwndList}) {
     if (!part) continue;
     SetWindowLongPtrW(part, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&node));
-    SetWindowSubclass(part, &FormWindow::ControlProc, 1, reinterpret_cast<DWORD_PTR>(&node));
+    SetWindowSubclass(part, &Win32FormWindow::ControlProc, 1, reinterpret_cast<DWORD_PTR>(&node));
   }
 }
 
-void ComboBoxView::ShowOwn(FormWindow& window, Node& node, Property property) const {
+void ComboBoxView::ShowOwn(Win32FormWindow& window, Node& node, Property property) const {
   const auto& combo = static_cast<const ComboBox&>(*node.control);
   switch (property) {
     case Property::List:

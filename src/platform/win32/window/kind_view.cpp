@@ -41,7 +41,7 @@ const KindView& KindViewOf(ControlKind kind) {
   return timer;
 }
 
-void WindowedView::Show(FormWindow& window, Node& node, Property property) const {
+void WindowedView::Show(Win32FormWindow& window, Node& node, Property property) const {
   HWND hwnd = node.hwnd;
   if (!hwnd) return;
   const Control& c = *node.control;

@@ -12,7 +12,7 @@
 
 namespace pulsator::win32 {
 
-class FormWindow;
+class Win32FormWindow;
 struct Node;
 
 // The window a control is made as.
@@ -33,7 +33,7 @@ class KindView {
   // After the window is made (a combo box's parts report to its node).
   virtual void Made(Node&) const {}
   // Shows the model's new value of `property` in the node's window.
-  virtual void Show(FormWindow& window, Node& node, Property property) const = 0;
+  virtual void Show(Win32FormWindow& window, Node& node, Property property) const = 0;
 };
 
 // The view of a kind; one shared, stateless object per kind.

@@ -14,11 +14,11 @@ void SetWindowTextIfChanged(HWND hwnd, const std::string& text);
 
 class WindowedView : public KindView {
  public:
-  void Show(FormWindow& window, Node& node, Property property) const override;
+  void Show(Win32FormWindow& window, Node& node, Property property) const override;
 
  protected:
   // The kind's own properties (value, list, text ...); the rest is common.
-  virtual void ShowOwn(FormWindow&, Node&, Property) const {}
+  virtual void ShowOwn(Win32FormWindow&, Node&, Property) const {}
   // The window's height beyond the control's (a drop-down's list), in pixels at `dpi`.
   virtual int ExtraHeight(int) const { return 0; }
 };
@@ -27,14 +27,14 @@ class WindowedView : public KindView {
 class TimerView final : public KindView {
  public:
   std::optional<NativeWindowSpec> Spec(const Control&) const override { return std::nullopt; }
-  void Show(FormWindow&, Node&, Property) const override {}
+  void Show(Win32FormWindow&, Node&, Property) const override {}
 };
 
 // Windowless: painted by its container, beneath the container's child windows.
 class LabelView final : public KindView {
  public:
   std::optional<NativeWindowSpec> Spec(const Control&) const override { return std::nullopt; }
-  void Show(FormWindow& window, Node& node, Property property) const override;
+  void Show(Win32FormWindow& window, Node& node, Property property) const override;
 };
 
 class FrameView final : public WindowedView {
@@ -52,7 +52,7 @@ class ButtonView final : public WindowedView {
   std::optional<NativeWindowSpec> Spec(const Control& control) const override;
 
  protected:
-  void ShowOwn(FormWindow& window, Node& node, Property property) const override;
+  void ShowOwn(Win32FormWindow& window, Node& node, Property property) const override;
 };
 
 class CheckBoxView final : public WindowedView {
@@ -60,7 +60,7 @@ class CheckBoxView final : public WindowedView {
   std::optional<NativeWindowSpec> Spec(const Control&) const override;
 
  protected:
-  void ShowOwn(FormWindow& window, Node& node, Property property) const override;
+  void ShowOwn(Win32FormWindow& window, Node& node, Property property) const override;
 };
 
 class ComboBoxView final : public WindowedView {
@@ -69,7 +69,7 @@ class ComboBoxView final : public WindowedView {
   void Made(Node& node) const override;
 
  protected:
-  void ShowOwn(FormWindow& window, Node& node, Property property) const override;
+  void ShowOwn(Win32FormWindow& window, Node& node, Property property) const override;
   int ExtraHeight(int dpi) const override;
 };
 
@@ -78,7 +78,7 @@ class TextBoxView final : public WindowedView {
   std::optional<NativeWindowSpec> Spec(const Control&) const override;
 
  protected:
-  void ShowOwn(FormWindow& window, Node& node, Property property) const override;
+  void ShowOwn(Win32FormWindow& window, Node& node, Property property) const override;
 };
 
 class ScrollBarView final : public WindowedView {
@@ -86,7 +86,7 @@ class ScrollBarView final : public WindowedView {
   std::optional<NativeWindowSpec> Spec(const Control&) const override;
 
  protected:
-  void ShowOwn(FormWindow& window, Node& node, Property property) const override;
+  void ShowOwn(Win32FormWindow& window, Node& node, Property property) const override;
 };
 
 }  // namespace pulsator::win32

@@ -3,7 +3,7 @@
 
 namespace pulsator::win32 {
 
-void LabelView::Show(FormWindow& window, Node& node, Property property) const {
+void LabelView::Show(Win32FormWindow& window, Node& node, Property property) const {
   window.InvalidateLabel(node);
   // A screen reader rereads a name only when told it changed ("RUNNING..").
   if (property == Property::Caption) window.AnnounceLabelEvent(node, EVENT_OBJECT_NAMECHANGE);

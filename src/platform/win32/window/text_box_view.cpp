@@ -8,7 +8,7 @@ std::optional<NativeWindowSpec> TextBoxView::Spec(const Control&) const {
                           WS_EX_CLIENTEDGE};
 }
 
-void TextBoxView::ShowOwn(FormWindow& window, Node& node, Property property) const {
+void TextBoxView::ShowOwn(Win32FormWindow& window, Node& node, Property property) const {
   const auto& box = static_cast<const TextBox&>(*node.control);
   if (property == Property::Text) {
     if (box.MaxLength() > 0)
