@@ -50,6 +50,11 @@ FormView::~FormView() {
   for (const auto& c : form_.Controls()) c->SetView(nullptr);
 }
 
+QWidget* FormView::WidgetOf(const Control& control) const {
+  auto it = widgets_.find(const_cast<Control*>(&control));
+  return it == widgets_.end() ? nullptr : it->second->Widget();
+}
+
 void FormView::Build() {
   InstallAccessibleFactory();
   SetSignalColors(form_.SignalColors());

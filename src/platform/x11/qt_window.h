@@ -39,6 +39,8 @@ class FormView : public ControlView, public WidgetHost {
 
   Form& GetForm() { return form_; }
   QWidget* Window() { return window_.get(); }
+  // The widget that shows a control; null for timers.
+  QWidget* WidgetOf(const Control& control) const;
   // Brings the window back from the task bar and to the front.
   void Restore();
   // Brings it back from the task bar, leaving the focus to the window manager.
