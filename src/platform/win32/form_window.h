@@ -3,7 +3,8 @@
 // for frames and pictures; labels drawn by their container, beneath its child
 // windows, so they can be transparent and lie under other controls.
 // Every model change shows at once; every user action reaches the model.
-// In high contrast the desktop's colours replace the design's (palette.h),
+// Colours, stacking, list rows and scaling follow the renderers' rules
+// (platform/render_rules.h, through palette.h for colours),
 // and a change of the desktop's colours shows at once. Everything is laid
 // out and drawn at the DPI of the window's monitor, again when it changes.
 #pragma once
