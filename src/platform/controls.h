@@ -339,6 +339,10 @@ class Form : public Control {
   void SetState(WindowState state);
   const Picture& Icon() const { return icon_; }
   void SetIcon(const Picture& icon) { icon_ = icon; }
+  // Text colours that tell a state (running, stopped ...): a renderer keeps
+  // them where the desktop's colours replace the design's, if they read.
+  const std::vector<Color>& SignalColors() const { return signal_colors_; }
+  void SetSignalColors(std::vector<Color> colors) { signal_colors_ = std::move(colors); }
 
   // Keyboard focus: raises LostFocus on the old control, then GotFocus on the new.
   Control* ActiveControl() const { return active_; }
@@ -352,6 +356,7 @@ class Form : public Control {
   std::vector<std::unique_ptr<Control>> controls_;
   WindowState state_ = WindowState::Normal;
   Picture icon_;
+  std::vector<Color> signal_colors_;
   Control* active_ = nullptr;
 };
 

@@ -208,6 +208,7 @@ std::unique_ptr<Form> BuildMainWindow() {
   form->Move(0, 0, kMainClientWidth, kMainClientHeight);
   form->SetFont(kDefault);
   form->SetIcon(AppIcon());
+  form->SetSignalColors({kRunningGreen, kStoppedRed, kGrey});
   for (const Row& row : MainRows()) {
     Control* container = *row.container ? form->Find(row.container) : form.get();
     Control& control = AddControl(*form, row, container);

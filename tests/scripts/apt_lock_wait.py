@@ -130,14 +130,16 @@ def direct_apt_calls(repo):
     """Scripts that call apt-get themselves and so fail at once on a held lock."""
     calls = []
     folder = os.path.join(repo, "scripts")
-    for name in sorted(os.listdir(folder)):
-        if name == "apt_get.sh":
-            continue
-        with open(os.path.join(folder, name), errors="replace") as f:
-            for number, line in enumerate(f, 1):
-                code = line.split("#", 1)[0]
-                if re.search(r"(^|[\s;&|(])(apt-get|apt|dpkg)\s+(-\S+\s+)*(install|remove|update|purge|-i)\b", code):
-                    calls.append(f"scripts/{name}:{number}: {line.strip()}")
+    for root, _, names in sorted(os.walk(folder)):
+        for name in sorted(names):
+            if name == "apt_get.sh":
+                continue
+            path = os.path.join(root, name)
+            with open(path, errors="replace") as f:
+                for number, line in enumerate(f, 1):
+                    code = line.split("#", 1)[0]
+                    if re.search(r"(^|[\s;&|(])(apt-get|apt|dpkg)\s+(-\S+\s+)*(install|remove|update|purge|-i)\b", code):
+                        calls.append(f"{os.path.relpath(path, repo)}:{number}: {line.strip()}")
     return calls
 
 

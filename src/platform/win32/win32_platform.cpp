@@ -64,7 +64,7 @@ void Win32Platform::SetTickPriority(bool raised) {
 
 void Win32Platform::OpenWindow(Form& form) {
   if (WindowOf(form)) return;
-  auto window = std::make_unique<FormWindow>(form);
+  auto window = std::make_unique<Win32FormWindow>(form);
   HWND hwnd = window->Handle();
   if (!hwnd) return;
   if (!main_window_) {
@@ -87,7 +87,7 @@ void Win32Platform::CloseWindow(Form& form) {
   }
 }
 
-FormWindow* Win32Platform::WindowOf(const Form& form) {
+Win32FormWindow* Win32Platform::WindowOf(const Form& form) {
   for (auto& [hwnd, window] : windows_)
     if (&window->GetForm() == &form) return window.get();
   return nullptr;

@@ -78,7 +78,7 @@
 
 namespace pulsator::win32 {
 
-class FormWindow;
+class Win32FormWindow;
 
 // Every role but the clicks (input/win32_pointer_input.h), the file services
 // and the signatures, which are the system's own (system_files.h,
@@ -109,7 +109,7 @@ class Win32Platform : public GlobalHotKeys,
   // Runs the message loop until WM_QUIT; returns its exit code.
   int RunMessageLoop();
   // The native window of an open form, or null.
-  FormWindow* WindowOf(const Form& form);
+  Win32FormWindow* WindowOf(const Form& form);
   // The message-only window that receives WM_HOTKEY.
   HWND HotKeyWindow() const { return message_window_; }
   // The message the deadline waker posts to that window when a tick is due.
@@ -195,7 +195,7 @@ class Win32Platform : public GlobalHotKeys,
   // The first other process's application window with this name, or null.
   HWND FindOtherAppWindow(const std::string& app_name) const;
 
-  std::map<HWND, std::unique_ptr<FormWindow>> windows_;
+  std::map<HWND, std::unique_ptr<Win32FormWindow>> windows_;
   HWND app_window_ = nullptr;      // hidden, titled with the application name
   HWND main_window_ = nullptr;     // the first form's window: owner of message boxes
   HWND message_window_ = nullptr;  // hot keys and the tick messages

@@ -259,7 +259,7 @@ class ContrastTest : public ::testing::TestWithParam<Scheme> {
 
   Win32Platform platform;
   std::unique_ptr<Form> form = BuildMainWindow();
-  FormWindow* view = nullptr;
+  Win32FormWindow* view = nullptr;
 };
 
 TEST_P(ContrastTest, EveryCaptionStandsOutFromItsBackground) {

@@ -126,7 +126,7 @@ class DpiTest : public ::testing::Test {
 
   Win32Platform platform;
   std::unique_ptr<Form> form;
-  FormWindow* view = nullptr;
+  Win32FormWindow* view = nullptr;
   HWND top = nullptr;
 };
 

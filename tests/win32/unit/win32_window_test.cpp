@@ -79,7 +79,7 @@ class WindowTest : public ::testing::Test {
   HScrollBar& bar;
   Label& label;
   PictureBox& picture;
-  FormWindow* view = nullptr;
+  Win32FormWindow* view = nullptr;
 };
 
 TEST_F(WindowTest, ControlsLieInTheirContainersAtTheirTwipPositions) {
@@ -323,7 +323,7 @@ TEST_F(WindowTest, AClosedWindowIsGoneAndItsFormNoLongerDrawn) {
   other.Move(0, 0, 3000, 2000);
   Label& text = other.Add<Label>("text", nullptr);
   platform.OpenWindow(other);
-  FormWindow* window = platform.WindowOf(other);
+  Win32FormWindow* window = platform.WindowOf(other);
   ASSERT_NE(window, nullptr);
   HWND hwnd = window->Handle();
   EXPECT_TRUE(IsWindowVisible(hwnd));

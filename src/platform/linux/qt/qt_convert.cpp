@@ -4,8 +4,7 @@
 #include <QPalette>
 #include <algorithm>
 #include <cmath>
-
-#include "core/colors.h"
+#include <utility>
 
 namespace pulsator::qt {
 
@@ -30,31 +29,29 @@ QColor ToQColor(Color color) {
 namespace {
 
 bool g_system_colors = false;
+std::vector<Color> g_signal_colors;
 
-double Luminance(const QColor& c) {
-  auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-  return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+Color ToColor(const QColor& c) {
+  return static_cast<Color>(c.red()) | static_cast<Color>(c.green()) << 8 |
+         static_cast<Color>(c.blue()) << 16;
 }
 
 }  // namespace
 
 void UseSystemColors(bool on) { g_system_colors = on; }
+void SetSignalColors(std::vector<Color> signal_colors) { g_signal_colors = std::move(signal_colors); }
 
-double ContrastRatio(const QColor& a, const QColor& b) {
-  double la = Luminance(a), lb = Luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-QColor BackgroundColor(Color color, QPalette::ColorRole role) {
-  return g_system_colors ? QApplication::palette().color(role) : ToQColor(color);
-}
-
-QColor TextColor(Color color, const QColor& background, QPalette::ColorRole role) {
-  if (!g_system_colors) return ToQColor(color);
-  bool meaning = color == kRunningGreen || color == kStoppedRed || color == kGrey;
-  QColor design = ToQColor(color);
-  if (meaning && ContrastRatio(design, background) >= 3.0) return design;
-  return QApplication::palette().color(role);
+render::ScreenColors ColorsOf(const Control& control, bool greyed) {
+  render::Look look;
+  look.high_contrast = g_system_colors;
+  look.signal_colors = g_signal_colors;
+  look.resolve = [](Color system) {
+    // Painted text greys as the window's disabled text.
+    if (system == render::kSystemGrayText)
+      return ToColor(QApplication::palette().color(QPalette::Disabled, QPalette::WindowText));
+    return ToColor(ToQColor(system));
+  };
+  return render::ColorsOnScreen(control, greyed, look);
 }
 
 QFont ToQFont(const Font& font) {

@@ -8,21 +8,23 @@
 #include <QString>
 #include <Qt>
 
+#include <vector>
+
 #include "platform/controls.h"
+#include "platform/render_rules.h"
 
 namespace pulsator::qt {
 
 // 0x00BBGGRR, or a system colour (top bit set) taken from the palette.
 QColor ToQColor(Color color);
-// On screen, a control's colours are the design's; with system colours on
-// (high contrast), backgrounds take the palette's `role` and texts the
-// palette's text colour, except a text colour that carries meaning (running
-// green, stopped red, grey) and still reads at 3:1 on the background.
+// On screen, a control's colours follow the renderers' rules
+// (platform/render_rules.h); with system colours on (high contrast) the
+// desktop's colours are the palette's. `signal_colors`: the form's colours
+// that tell a state.
 void UseSystemColors(bool on);
-QColor BackgroundColor(Color color, QPalette::ColorRole role = QPalette::Window);
-QColor TextColor(Color color, const QColor& background, QPalette::ColorRole role = QPalette::WindowText);
-// The WCAG contrast ratio of two colours, 1 to 21.
-double ContrastRatio(const QColor& a, const QColor& b);
+void SetSignalColors(std::vector<Color> signal_colors);
+// `greyed`: drawn as unusable, in the palette's disabled window text.
+render::ScreenColors ColorsOf(const Control& control, bool greyed = false);
 // Point sizes at 96 dots per inch; Arial and MS Sans Serif by a metric match.
 QFont ToQFont(const Font& font);
 QString ToQString(const std::string& text);
@@ -32,6 +34,7 @@ QImage ToQImage(const Image& image);
 int ShiftMask(Qt::KeyboardModifiers modifiers);
 
 constexpr int kTwipsPerPixel = 15;
-inline int Pixels(int twips) { return twips / kTwipsPerPixel; }
+// Qt scales a window for the screen itself: it is laid out in pixels at 96 dpi.
+constexpr int kDesignDpi = 96;
 
 }  // namespace pulsator::qt

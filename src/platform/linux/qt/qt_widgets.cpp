@@ -12,7 +12,6 @@
 namespace pulsator::qt {
 namespace {
 
-constexpr Color kSystemFace = 0x8000000F;
 constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextShowMnemonic;
 
 // The Windows mouse-button numbers of the model: 1 left, 2 right, 4 middle.
@@ -52,13 +51,10 @@ void LabelWidget::keyPressEvent(QKeyEvent* event) {
 
 void LabelWidget::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  // A transparent label shows its container, which has the window's colour
-  // when the system's colours are used.
-  QColor back = BackgroundColor(label_.TransparentBackground() ? kSystemFace : label_.BackColor());
-  if (!label_.TransparentBackground()) p.fillRect(rect(), back);
   // A label inside a disabled frame keeps its colours; only its own Enabled greys it.
-  p.setPen(label_.Enabled() ? TextColor(label_.ForeColor(), back)
-                            : palette().color(QPalette::Disabled, QPalette::WindowText));
+  render::ScreenColors colors = ColorsOf(label_, !label_.Enabled());
+  if (!label_.TransparentBackground()) p.fillRect(rect(), ToQColor(colors.back));
+  p.setPen(ToQColor(colors.text));
   p.setFont(font());
   QRect text;
   p.drawText(rect(), kTextFlags, ToQString(label_.Caption()), &text);
@@ -88,7 +84,8 @@ FrameWidget::FrameWidget(Frame& frame, QWidget* parent) : QWidget(parent), frame
 
 void FrameWidget::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  QColor back = BackgroundColor(frame_.BackColor());
+  render::ScreenColors colors = ColorsOf(frame_, !frame_.Enabled());
+  QColor back = ToQColor(colors.back);
   p.fillRect(rect(), back);
   p.setFont(font());
   QFontMetrics fm(font());
@@ -103,8 +100,7 @@ void FrameWidget::paintEvent(QPaintEvent*) {
   if (!caption.isEmpty()) {
     QRect text(8, 0, fm.horizontalAdvance(QString(caption).remove('&')) + 4, fm.height());
     p.fillRect(text, back);
-    p.setPen(frame_.Enabled() ? TextColor(frame_.ForeColor(), back)
-                              : palette().color(QPalette::Disabled, QPalette::WindowText));
+    p.setPen(ToQColor(colors.text));
     p.drawText(text.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic, caption);
   }
 }
@@ -125,7 +121,7 @@ void PictureWidget::Update(Property property) {
 
 void PictureWidget::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.fillRect(rect(), BackgroundColor(picture_.BackColor()));
+  p.fillRect(rect(), ToQColor(ColorsOf(picture_).back));
   // A sunken two-pixel border; the picture sits inside it, unscaled.
   QRect r = rect();
   p.setPen(QColor(0x80, 0x80, 0x80));
@@ -287,15 +283,9 @@ void ComboWidget::Update(Property property) {
 void ComboWidget::ShowList() {
   updating_ = true;
   QSignalBlocker block(this);
-  int have = count(), want = combo_.ListCount();
-  // Rows come one at a time while a list is filled: append, don't rebuild.
-  bool appended = want == have + 1 && (have == 0 || itemText(have - 1) == ToQString(combo_.List(have - 1)));
-  if (appended) {
-    addItem(ToQString(combo_.List(want - 1)));
-  } else {
-    clear();
-    for (int i = 0; i < want; ++i) addItem(ToQString(combo_.List(i)));
-  }
+  render::ListSync sync = render::SyncRows(static_cast<size_t>(count()), static_cast<size_t>(combo_.ListCount()));
+  if (sync.clear) clear();
+  for (size_t i = sync.first; i < sync.end; ++i) addItem(ToQString(combo_.List(static_cast<int>(i))));
   ShowText();
   updating_ = false;
 }

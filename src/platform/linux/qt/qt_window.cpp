@@ -9,20 +9,21 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/render_rules.h"
 #include "platform/linux/qt/qt_accessible.h"
 #include "platform/linux/qt/qt_convert.h"
 
 namespace pulsator::qt {
 
-// --- FormWindow ----------------------------------------------------------------
+// --- QtFormWindow ----------------------------------------------------------------
 
-FormWindow::FormWindow(FormView& view) : QWidget(nullptr), view_(view) {
+QtFormWindow::QtFormWindow(FormView& view) : QWidget(nullptr), view_(view) {
   setAutoFillBackground(true);
 }
 
-Control& FormWindow::Model() { return view_.GetForm(); }
+Control& QtFormWindow::Model() { return view_.GetForm(); }
 
-void FormWindow::closeEvent(QCloseEvent* event) {
+void QtFormWindow::closeEvent(QCloseEvent* event) {
   bool accept = true;
   view_.OnClose(accept);
   if (accept)
@@ -31,7 +32,7 @@ void FormWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
 }
 
-void FormWindow::changeEvent(QEvent* event) {
+void QtFormWindow::changeEvent(QEvent* event) {
   if (event->type() == QEvent::WindowStateChange) view_.OnStateChanged(isMinimized());
   QWidget::changeEvent(event);
 }
@@ -49,9 +50,15 @@ FormView::~FormView() {
   for (const auto& c : form_.Controls()) c->SetView(nullptr);
 }
 
+QWidget* FormView::WidgetOf(const Control& control) const {
+  auto it = widgets_.find(const_cast<Control*>(&control));
+  return it == widgets_.end() ? nullptr : it->second->Widget();
+}
+
 void FormView::Build() {
   InstallAccessibleFactory();
-  window_ = std::make_unique<FormWindow>(*this);
+  SetSignalColors(form_.SignalColors());
+  window_ = std::make_unique<QtFormWindow>(*this);
   form_.SetView(this);
   for (Property p : {Property::Geometry, Property::Caption, Property::Font, Property::BackColor,
                      Property::Picture, Property::Enabled})
@@ -101,18 +108,15 @@ ControlWidget* FormView::Make(Control& control, QWidget* parent) {
 }
 
 void FormView::StackLabelsBelow() {
-  // Labels are windowless: they paint on their container, below every
-  // windowed control in it. Frames come next, then the other controls, each
-  // group in the order the controls were made.
-  std::vector<QWidget*> frames, labels;
-  for (const auto& c : form_.Controls()) {
-    auto it = widgets_.find(c.get());
-    if (it == widgets_.end()) continue;
-    if (c->Kind() == ControlKind::Frame) frames.push_back(it->second->Widget());
-    if (c->Kind() == ControlKind::Label) labels.push_back(it->second->Widget());
-  }
-  for (auto it = frames.rbegin(); it != frames.rend(); ++it) (*it)->lower();
-  for (auto it = labels.rbegin(); it != labels.rend(); ++it) (*it)->lower();
+  // Each container's children from the top down, by the renderers' rule:
+  // each lowered in turn ends beneath the ones before it.
+  std::vector<const Control*> containers{&form_};
+  for (const auto& c : form_.Controls()) containers.push_back(c.get());
+  for (const Control* container : containers)
+    for (Control* c : render::StackedTopToBottom(form_, *container)) {
+      auto it = widgets_.find(c);
+      if (it != widgets_.end()) it->second->Widget()->lower();
+    }
 }
 
 void FormView::SetTabOrder() {
@@ -127,27 +131,22 @@ void FormView::SetTabOrder() {
 
 void FormView::ApplyColors(Control& control, QWidget* widget) {
   QPalette palette = widget->palette();
+  render::ScreenColors colors = ColorsOf(control);
   switch (control.Kind()) {
-    case ControlKind::CheckBox: {
-      QColor back = BackgroundColor(control.BackColor());
-      palette.setColor(QPalette::Window, back);
-      palette.setColor(QPalette::WindowText, TextColor(control.ForeColor(), back));
+    case ControlKind::CheckBox:
+      palette.setColor(QPalette::Window, ToQColor(colors.back));
+      palette.setColor(QPalette::WindowText, ToQColor(colors.text));
       break;
-    }
-    case ControlKind::CommandButton: {
+    case ControlKind::CommandButton:
       // Only a graphical button shows its own face colour.
-      QColor back = BackgroundColor(control.BackColor(), QPalette::Button);
-      if (static_cast<CommandButton&>(control).Graphical()) palette.setColor(QPalette::Button, back);
-      palette.setColor(QPalette::ButtonText, TextColor(control.ForeColor(), back, QPalette::ButtonText));
+      if (static_cast<CommandButton&>(control).Graphical()) palette.setColor(QPalette::Button, ToQColor(colors.back));
+      palette.setColor(QPalette::ButtonText, ToQColor(colors.text));
       break;
-    }
     case ControlKind::TextBox:
-    case ControlKind::ComboBox: {
-      QColor back = BackgroundColor(control.BackColor(), QPalette::Base);
-      palette.setColor(QPalette::Base, back);
-      palette.setColor(QPalette::Text, TextColor(control.ForeColor(), back, QPalette::Text));
+    case ControlKind::ComboBox:
+      palette.setColor(QPalette::Base, ToQColor(colors.back));
+      palette.setColor(QPalette::Text, ToQColor(colors.text));
       break;
-    }
     default:
       break;
   }
@@ -158,8 +157,10 @@ void FormView::ApplyColors(Control& control, QWidget* widget) {
 void FormView::ApplyCommon(Control& control, QWidget* widget, Property property) {
   switch (property) {
     case Property::Geometry:
-      widget->setGeometry(Pixels(control.Left()), Pixels(control.Top()), Pixels(control.Width()),
-                          Pixels(control.Height()));
+    {
+      render::PixelRect r = render::PlaceOnScreen(control, kDesignDpi);
+      widget->setGeometry(r.left, r.top, r.Width(), r.Height());
+    }
       break;
     case Property::Visible:
       if (!control.Visible()) ParkFocusIfInside(widget);
@@ -188,14 +189,15 @@ void FormView::ApplyForm(Property property) {
       w.setWindowTitle(ToQString(form_.Caption()));
       break;
     case Property::Geometry:
-      w.setFixedSize(Pixels(form_.Width()), Pixels(form_.Height()));
+      w.setFixedSize(render::TwipsToPixels(form_.Width(), kDesignDpi),
+                      render::TwipsToPixels(form_.Height(), kDesignDpi));
       break;
     case Property::Font:
       w.setFont(ToQFont(form_.GetFont()));
       break;
     case Property::BackColor: {
       QPalette palette = w.palette();
-      palette.setColor(QPalette::Window, BackgroundColor(form_.BackColor()));
+      palette.setColor(QPalette::Window, ToQColor(ColorsOf(form_).back));
       w.setPalette(palette);
       break;
     }

@@ -14,9 +14,9 @@ namespace pulsator::qt {
 
 class FormView;
 
-class FormWindow : public QWidget, public ControlWidget {
+class QtFormWindow : public QWidget, public ControlWidget {
  public:
-  explicit FormWindow(FormView& view);
+  explicit QtFormWindow(FormView& view);
   QWidget* Widget() override { return this; }
   Control& Model() override;
   void Update(Property) override {}
@@ -39,6 +39,8 @@ class FormView : public ControlView, public WidgetHost {
 
   Form& GetForm() { return form_; }
   QWidget* Window() { return window_.get(); }
+  // The widget that shows a control; null for timers.
+  QWidget* WidgetOf(const Control& control) const;
   // Brings the window back from the task bar and to the front.
   void Restore();
   // Brings it back from the task bar, leaving the focus to the window manager.
@@ -70,7 +72,7 @@ class FormView : public ControlView, public WidgetHost {
 
   Form& form_;
   KeyMapper key_mapper_;
-  std::unique_ptr<FormWindow> window_;
+  std::unique_ptr<QtFormWindow> window_;
   std::map<Control*, ControlWidget*> widgets_;
   std::map<QWidget*, Control*> controls_;
   QMetaObject::Connection focus_connection_;

@@ -7,6 +7,8 @@
 
 #include "platform/win32/windows_api.h"
 
+#include "platform/render_rules.h"
+
 namespace pulsator::win32 {
 
 // Per-monitor (v2) awareness where the system has it, else system-wide
@@ -21,6 +23,6 @@ RECT FrameAroundClient(int client_width, int client_height, DWORD style, DWORD e
 // A system metric (SM_CXICON ...) at a DPI.
 int SystemMetricAt(int index, int dpi);
 // Pixels at 96 DPI to pixels at `dpi`.
-inline int ScaledPixels(int pixels, int dpi) { return MulDiv(pixels, dpi, 96); }
+inline int ScaledPixels(int pixels, int dpi) { return render::ScaledPixels(pixels, dpi); }
 
 }  // namespace pulsator::win32

@@ -3,7 +3,8 @@
 // for frames and pictures; labels drawn by their container, beneath its child
 // windows, so they can be transparent and lie under other controls.
 // Every model change shows at once; every user action reaches the model.
-// In high contrast the desktop's colours replace the design's (palette.h),
+// Colours, stacking, list rows and scaling follow the renderers' rules
+// (platform/render_rules.h, through palette.h for colours),
 // and a change of the desktop's colours shows at once. Everything is laid
 // out and drawn at the DPI of the window's monitor, again when it changes.
 #pragma once
@@ -15,18 +16,20 @@
 #include <vector>
 
 #include "platform/controls.h"
+#include "platform/win32/window/kind_view.h"
 #include "platform/win32/window/palette.h"
 
 struct IAccessible;  // <oleacc.h>
 
 namespace pulsator::win32 {
 
-class FormWindow;
+class Win32FormWindow;
 
 // One control (or the form itself) on the screen.
 struct Node {
-  FormWindow* owner = nullptr;
+  Win32FormWindow* owner = nullptr;
   Control* control = nullptr;
+  const KindView* view = nullptr;  // how its kind shows (window/kind_views.h)
   Node* container = nullptr;
   HWND hwnd = nullptr;  // null for labels (drawn by the container) and timers
   RECT rect{};          // in the container's client pixels
@@ -34,15 +37,15 @@ struct Node {
   size_t list_rows = 0;  // combo box: rows already in the native list
 };
 
-class FormWindow : public ControlView {
+class Win32FormWindow : public ControlView {
   friend class ControlAccessible;
   friend class NativeAccessible;
 
  public:
-  explicit FormWindow(Form& form);
-  ~FormWindow() override;
-  FormWindow(const FormWindow&) = delete;
-  FormWindow& operator=(const FormWindow&) = delete;
+  explicit Win32FormWindow(Form& form);
+  ~Win32FormWindow() override;
+  Win32FormWindow(const Win32FormWindow&) = delete;
+  Win32FormWindow& operator=(const Win32FormWindow&) = delete;
 
   static void RegisterClasses();
   HWND Handle() const { return form_node_->hwnd; }
@@ -51,6 +54,18 @@ class FormWindow : public ControlView {
   HWND HandleOf(const Control& control) const;
 
   void OnPropertyChanged(Control& control, Property property) override;
+
+  // For the kinds' views (window/kind_views.h).
+  int Dpi() const { return dpi_; }
+  // A control's place in its container's client area at the window's DPI.
+  RECT PlaceOf(const Control& control) const;
+  void InvalidateLabel(Node& node);
+  void SyncText(Node& node, const std::string& text);
+  void MoveFocusAwayFrom(Node& node);
+  // Any other event of a painted label (its name changed), as the child of
+  // its container's window.
+  void AnnounceLabelEvent(Node& label, DWORD event);
+
   // Keys the form handles before the focused control sees them: Tab and
   // Shift+Tab along the tab order, Alt plus a caption's marked letter.
   bool PreTranslate(const MSG& msg);
@@ -67,11 +82,9 @@ class FormWindow : public ControlView {
   void CreateTopLevel();
   void Sync(Node& node, Property property);
   void SyncAll(Node& node);
-  RECT PixelRect(const Control& control) const;
-  void InvalidateLabel(Node& node);
-  void SyncList(Node& node);
-  void SyncText(Node& node, const std::string& text);
-  void MoveFocusAwayFrom(Node& node);
+  void SyncForm(Property property);
+  // Child windows stacked by the renderers' rule (platform/render_rules.h).
+  void StackChildren();
   // Gives the focus to a control, a label through its container; false when
   // it has no way to take it.
   bool FocusOn(Node& target);
@@ -93,9 +106,6 @@ class FormWindow : public ControlView {
   // Tells assistive technologies that a painted label took the focus (the
   // system only sees its container's window take it).
   void AnnounceFocus(Node& label);
-  // Any other event of a painted label (its name changed), as the child of
-  // its container's window.
-  void AnnounceLabelEvent(Node& label, DWORD event);
   void ShowTopLevel();
   // Lays the window out, letters and draws it at `dpi`; the top-level window
   // takes `frame` (the system's suggestion) or its design size there.
@@ -118,7 +128,7 @@ class FormWindow : public ControlView {
 
   // Painting (form_window_paint.cpp).
   ColorPair ColorsOf(const Control& control) const {
-    return ScreenColors(control, high_contrast_);
+    return ScreenColors(control, high_contrast_, form_.SignalColors());
   }
   void PaintContainer(Node& node);
   void PaintLabel(HDC dc, Node& node);
@@ -138,7 +148,7 @@ class FormWindow : public ControlView {
   bool shown_once_ = false;
   // The accessible objects handed out hold this; it is cleared when the
   // window goes, so that a client that keeps one gets an error, not a crash.
-  std::shared_ptr<FormWindow*> alive_;
+  std::shared_ptr<Win32FormWindow*> alive_;
 };
 
 }  // namespace pulsator::win32

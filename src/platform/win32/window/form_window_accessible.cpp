@@ -53,7 +53,7 @@ bool Clickable(const Control& c) {
 // in it (timers aside), each an object of its own.
 class ControlAccessible final : public IAccessible {
  public:
-  ControlAccessible(std::shared_ptr<FormWindow*> window, Node& node)
+  ControlAccessible(std::shared_ptr<Win32FormWindow*> window, Node& node)
       : window_(std::move(window)), node_(&node) {}
 
   // IUnknown
@@ -300,21 +300,21 @@ class ControlAccessible final : public IAccessible {
     return (*window_)->ChildrenOf(*node_);
   }
 
-  std::shared_ptr<FormWindow*> window_;
+  std::shared_ptr<Win32FormWindow*> window_;
   Node* node_;
   ULONG refs_ = 1;
 };
 
-std::vector<Node*> FormWindow::ChildrenOf(const Node& node) const {
+std::vector<Node*> Win32FormWindow::ChildrenOf(const Node& node) const {
   std::vector<Node*> children;
   for (const auto& n : nodes_)
     if (n->container == &node) children.push_back(n.get());
   return children;
 }
 
-void FormWindow::AnnounceFocus(Node& label) { AnnounceLabelEvent(label, EVENT_OBJECT_FOCUS); }
+void Win32FormWindow::AnnounceFocus(Node& label) { AnnounceLabelEvent(label, EVENT_OBJECT_FOCUS); }
 
-void FormWindow::AnnounceLabelEvent(Node& label, DWORD event) {
+void Win32FormWindow::AnnounceLabelEvent(Node& label, DWORD event) {
   if (!label.container || !label.container->hwnd) return;
   std::vector<Node*> siblings = ChildrenOf(*label.container);
   for (size_t i = 0; i < siblings.size(); ++i)
@@ -322,7 +322,7 @@ void FormWindow::AnnounceLabelEvent(Node& label, DWORD event) {
       NotifyWinEvent(event, label.container->hwnd, OBJID_CLIENT, static_cast<LONG>(i + 1));
 }
 
-bool FormWindow::ComReady() {
+bool Win32FormWindow::ComReady() {
   // Handing an object over goes through COM on this thread.
   static thread_local bool ready = [] {
     HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -331,9 +331,9 @@ bool FormWindow::ComReady() {
   return ready;
 }
 
-IAccessible* FormWindow::ModelAccessible(Node& node) { return new ControlAccessible(alive_, node); }
+IAccessible* Win32FormWindow::ModelAccessible(Node& node) { return new ControlAccessible(alive_, node); }
 
-LRESULT FormWindow::AccessibleObject(Node& node, WPARAM flags) {
+LRESULT Win32FormWindow::AccessibleObject(Node& node, WPARAM flags) {
   if (!ComReady()) return 0;
   IAccessible* object = ModelAccessible(node);
   LRESULT result = LresultFromObject(__uuidof(IAccessible), flags, object);

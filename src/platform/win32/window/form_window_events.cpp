@@ -42,7 +42,7 @@ wchar_t MnemonicOf(const std::string& caption) {
 
 }  // namespace
 
-LRESULT CALLBACK FormWindow::ContainerProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK Win32FormWindow::ContainerProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   if (msg == WM_NCCREATE) {
     auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
@@ -53,17 +53,17 @@ LRESULT CALLBACK FormWindow::ContainerProc(HWND hwnd, UINT msg, WPARAM wparam, L
   return node->owner->HandleContainer(*node, msg, wparam, lparam);
 }
 
-LRESULT CALLBACK FormWindow::ControlProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam,
+LRESULT CALLBACK Win32FormWindow::ControlProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam,
                                          UINT_PTR, DWORD_PTR data) {
   auto* node = reinterpret_cast<Node*>(data);
   if (msg == WM_NCDESTROY) {
-    RemoveWindowSubclass(hwnd, &FormWindow::ControlProc, hwnd == node->hwnd ? 0 : 1);
+    RemoveWindowSubclass(hwnd, &Win32FormWindow::ControlProc, hwnd == node->hwnd ? 0 : 1);
     return DefSubclassProc(hwnd, msg, wparam, lparam);
   }
   return node->owner->HandleControl(*node, hwnd, msg, wparam, lparam);
 }
 
-Node* FormWindow::NodeFromHandle(HWND hwnd) {
+Node* Win32FormWindow::NodeFromHandle(HWND hwnd) {
   if (!hwnd) return nullptr;
   auto* node = reinterpret_cast<Node*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   for (auto& n : nodes_)
@@ -71,7 +71,7 @@ Node* FormWindow::NodeFromHandle(HWND hwnd) {
   return nullptr;
 }
 
-LRESULT FormWindow::HandleContainer(Node& node, UINT msg, WPARAM wparam, LPARAM lparam) {
+LRESULT Win32FormWindow::HandleContainer(Node& node, UINT msg, WPARAM wparam, LPARAM lparam) {
   HWND hwnd = node.hwnd;
   bool is_form = &node == form_node_;
   switch (msg) {
@@ -196,7 +196,7 @@ LRESULT FormWindow::HandleContainer(Node& node, UINT msg, WPARAM wparam, LPARAM 
   return DefWindowProcW(hwnd, msg, wparam, lparam);
 }
 
-LRESULT FormWindow::HandleControl(Node& node, HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+LRESULT Win32FormWindow::HandleControl(Node& node, HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   Control& c = *node.control;
   switch (msg) {
     case WM_GETOBJECT:
@@ -236,7 +236,7 @@ LRESULT FormWindow::HandleControl(Node& node, HWND hwnd, UINT msg, WPARAM wparam
   return DefSubclassProc(hwnd, msg, wparam, lparam);
 }
 
-void FormWindow::OnCommand(Node& node, HWND from, UINT code) {
+void Win32FormWindow::OnCommand(Node& node, HWND from, UINT code) {
   Control& c = *node.control;
   if (node.syncing) return;
   switch (c.Kind()) {
@@ -273,7 +273,7 @@ void FormWindow::OnCommand(Node& node, HWND from, UINT code) {
   }
 }
 
-void FormWindow::OnScroll(Node& node, UINT code) {
+void Win32FormWindow::OnScroll(Node& node, UINT code) {
   if (node.control->Kind() != ControlKind::HScrollBar) return;
   auto& bar = static_cast<HScrollBar&>(*node.control);
   int low = std::min(bar.Min(), bar.Max()), high = std::max(bar.Min(), bar.Max());
@@ -300,20 +300,20 @@ void FormWindow::OnScroll(Node& node, UINT code) {
   SetScrollPos(node.hwnd, SB_CTL, bar.Value(), TRUE);
 }
 
-LRESULT FormWindow::OnColor(Node& node, HDC dc) {
+LRESULT Win32FormWindow::OnColor(Node& node, HDC dc) {
   ColorPair colors = ColorsOf(*node.control);
   SetTextColor(dc, colors.text);
   SetBkColor(dc, colors.back);
   return reinterpret_cast<LRESULT>(SolidBrush(colors.back));
 }
 
-void FormWindow::OnDesktopColorsChanged() {
+void Win32FormWindow::OnDesktopColorsChanged() {
   high_contrast_ = DesktopHighContrast();
   RedrawWindow(form_node_->hwnd, nullptr, nullptr,
                RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
-Node* FormWindow::LabelAt(Node& container, POINT point) {
+Node* Win32FormWindow::LabelAt(Node& container, POINT point) {
   // The earlier-defined label lies on top.
   for (auto& n : nodes_) {
     if (n->container != &container || n->control->Kind() != ControlKind::Label) continue;
@@ -323,7 +323,7 @@ Node* FormWindow::LabelAt(Node& container, POINT point) {
   return nullptr;
 }
 
-bool FormWindow::ClickMnemonic(wchar_t letter) {
+bool Win32FormWindow::ClickMnemonic(wchar_t letter) {
   letter = static_cast<wchar_t>(towupper(letter));
   for (auto& n : nodes_) {
     Control& c = *n->control;
@@ -339,7 +339,7 @@ bool FormWindow::ClickMnemonic(wchar_t letter) {
   return false;
 }
 
-bool FormWindow::FocusOn(Node& target) {
+bool Win32FormWindow::FocusOn(Node& target) {
   if (target.hwnd) {
     SetFocus(target.hwnd);
     return true;
@@ -355,7 +355,7 @@ bool FormWindow::FocusOn(Node& target) {
   return true;
 }
 
-Node* FormWindow::FocusedLabel() {
+Node* Win32FormWindow::FocusedLabel() {
   Control* active = form_.ActiveControl();
   if (!active || active->Kind() != ControlKind::Label) return nullptr;
   Node* node = by_control_[active];
@@ -363,7 +363,7 @@ Node* FormWindow::FocusedLabel() {
   return node;
 }
 
-bool FormWindow::PreTranslate(const MSG& msg) {
+bool Win32FormWindow::PreTranslate(const MSG& msg) {
   if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB &&
       !(GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0)) {
     Control* next = form_.NextInTabOrder(GetKeyState(VK_SHIFT) < 0);

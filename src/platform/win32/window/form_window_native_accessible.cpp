@@ -28,7 +28,7 @@ bool NamedByModel(const Control& c) {
 
 class NativeAccessible final : public IAccessible {
  public:
-  NativeAccessible(IAccessible* system, IAccessible* model, std::shared_ptr<FormWindow*> window,
+  NativeAccessible(IAccessible* system, IAccessible* model, std::shared_ptr<Win32FormWindow*> window,
                    const Control& control)
       : system_(system), model_(model), window_(std::move(window)), control_(&control) {
     system_->AddRef();
@@ -185,12 +185,12 @@ class NativeAccessible final : public IAccessible {
 
   IAccessible* system_;
   IAccessible* model_;
-  std::shared_ptr<FormWindow*> window_;
+  std::shared_ptr<Win32FormWindow*> window_;
   const Control* control_;
   ULONG refs_ = 1;
 };
 
-LRESULT FormWindow::NativeAccessibleObject(Node& node, WPARAM flags) {
+LRESULT Win32FormWindow::NativeAccessibleObject(Node& node, WPARAM flags) {
   if (!ComReady()) return 0;
   IAccessible* system = nullptr;
   if (FAILED(CreateStdAccessibleObject(node.hwnd, OBJID_CLIENT, __uuidof(IAccessible),

@@ -1,5 +1,8 @@
 // Drawing what the standard controls do not draw: the backgrounds of forms,
 // frames and pictures, frame borders and captions, labels, graphical buttons.
+#include <vector>
+
+#include "platform/render_rules.h"
 #include "platform/win32/window/dpi.h"
 #include "platform/win32/window/form_window.h"
 #include "platform/win32/window/gdi.h"
@@ -7,7 +10,7 @@
 
 namespace pulsator::win32 {
 
-void FormWindow::PaintContainer(Node& node) {
+void Win32FormWindow::PaintContainer(Node& node) {
   PAINTSTRUCT ps;
   HDC target = BeginPaint(node.hwnd, &ps);
   RECT client;
@@ -40,11 +43,10 @@ void FormWindow::PaintContainer(Node& node) {
     const Picture& picture = static_cast<PictureBox&>(c).GetPicture();
     if (picture) DrawImage(dc, AtDpi(picture), 0, 0, colors.back);
   }
-  // Later-defined labels first, so the earlier ones end up on top.
-  for (auto it = nodes_.rbegin(); it != nodes_.rend(); ++it)
-    if ((*it)->container == &node && (*it)->control->Kind() == ControlKind::Label &&
-        (*it)->control->Visible())
-      PaintLabel(dc, **it);
+  // The bottom of the stack first, so that what lies on top is painted last.
+  std::vector<Control*> stack = render::StackedTopToBottom(form_, c);
+  for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+    if (render::IsWindowless((*it)->Kind()) && (*it)->Visible()) PaintLabel(dc, *by_control_[*it]);
 
   BitBlt(target, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
          ps.rcPaint.bottom - ps.rcPaint.top, dc, ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
@@ -54,7 +56,7 @@ void FormWindow::PaintContainer(Node& node) {
   EndPaint(node.hwnd, &ps);
 }
 
-void FormWindow::PaintLabel(HDC dc, Node& node) {
+void Win32FormWindow::PaintLabel(HDC dc, Node& node) {
   Control& c = *node.control;
   RECT r = node.rect;
   ColorPair colors = ColorsOf(c);
@@ -75,7 +77,7 @@ void FormWindow::PaintLabel(HDC dc, Node& node) {
   SelectObject(dc, old_font);
 }
 
-void FormWindow::DrawGraphicalButton(Node& node, const DRAWITEMSTRUCT& item) {
+void Win32FormWindow::DrawGraphicalButton(Node& node, const DRAWITEMSTRUCT& item) {
   Control& c = *node.control;
   HDC dc = item.hDC;
   RECT r = item.rcItem;

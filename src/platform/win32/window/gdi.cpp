@@ -1,5 +1,7 @@
 #include "platform/win32/window/gdi.h"
 
+#include "platform/render_rules.h"
+
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -37,8 +39,8 @@ HFONT FontFor(const Font& font, int dpi) {
   return handle;
 }
 
-int TwipsToPixels(int twips, int dpi) { return MulDiv(twips, dpi, 1440); }
-int PixelsToTwips(int pixels, int dpi) { return MulDiv(pixels, 1440, dpi); }
+int TwipsToPixels(int twips, int dpi) { return render::TwipsToPixels(twips, dpi); }
+int PixelsToTwips(int pixels, int dpi) { return render::PixelsToTwips(pixels, dpi); }
 
 namespace {
 

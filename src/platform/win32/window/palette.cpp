@@ -1,15 +1,12 @@
 #include "platform/win32/window/palette.h"
 
+#include "platform/render_rules.h"
 #include "platform/win32/window/gdi.h"
 
 namespace pulsator::win32 {
 namespace {
 
 std::optional<bool> g_high_contrast_for_testing;
-
-bool IsInputField(ControlKind kind) {
-  return kind == ControlKind::TextBox || kind == ControlKind::ComboBox;
-}
 
 }  // namespace
 
@@ -23,14 +20,14 @@ bool DesktopHighContrast() {
 
 void SetHighContrastForTesting(std::optional<bool> on) { g_high_contrast_for_testing = on; }
 
-ColorPair ScreenColors(const Control& control, bool high_contrast) {
-  bool usable = control.UsableOnScreen();
-  if (!high_contrast)
-    return {usable ? ToColorRef(control.ForeColor()) : GetSysColor(COLOR_GRAYTEXT),
-            ToColorRef(control.BackColor())};
-  bool field = IsInputField(control.Kind());
-  COLORREF text = GetSysColor(!usable ? COLOR_GRAYTEXT : field ? COLOR_WINDOWTEXT : COLOR_BTNTEXT);
-  return {text, GetSysColor(field ? COLOR_WINDOW : COLOR_BTNFACE)};
+ColorPair ScreenColors(const Control& control, bool high_contrast,
+                       const std::vector<Color>& signal_colors) {
+  render::Look look;
+  look.high_contrast = high_contrast;
+  look.signal_colors = signal_colors;
+  look.resolve = [](Color system) { return static_cast<Color>(ToColorRef(system)); };
+  render::ScreenColors colors = render::ColorsOnScreen(control, !control.UsableOnScreen(), look);
+  return {ToColorRef(colors.text), ToColorRef(colors.back)};
 }
 
 }  // namespace pulsator::win32

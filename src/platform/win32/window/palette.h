@@ -1,15 +1,11 @@
-// The colours a form is drawn in. Normally the design's own. When the
-// desktop asks for high contrast, the desktop's colours replace every fixed
-// one, in the pairs the desktop keeps readable: button text on button face
-// for the window, its frames, labels and buttons; window text on the window
-// colour for text and list boxes; grey text for what is disabled. A design
-// that mixes fixed and system colours (white bands, system text) would
-// otherwise draw some captions white on white or black on black.
+// The colours a form is drawn in, by the renderers' rule
+// (platform/render_rules.h), with the desktop's colours from the system.
 #pragma once
 
 #include "platform/win32/windows_api.h"
 
 #include <optional>
+#include <vector>
 
 #include "platform/controls.h"
 
@@ -26,7 +22,9 @@ struct ColorPair {
   COLORREF back;
 };
 
-// A control's text and background colours on screen.
-ColorPair ScreenColors(const Control& control, bool high_contrast);
+// A control's text and background colours on screen; `signal_colors`: the
+// form's colours that tell a state.
+ColorPair ScreenColors(const Control& control, bool high_contrast,
+                       const std::vector<Color>& signal_colors);
 
 }  // namespace pulsator::win32
