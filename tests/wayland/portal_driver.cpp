@@ -1,0 +1,147 @@
+// Drives the portal services the way the program does, one command per line
+// on standard input, and reports on standard output (one line each):
+//   start                    -> "started" | "refused <why>"
+//   down|up L|R              presses or releases a button
+//   click L|R [repress]      one tick's two events
+//   fire L|R PERIOD_MS COUNT COUNT clicks, each on its own absolute deadline
+//                            -> "fired COUNT"
+//   held                     -> "held <left 0|1> <right 0|1>"
+//   register ID MODS VK      -> "register ID registered|taken|not-available <active trigger>"
+//   unregister ID            -> "unregistered ID"
+//   available                -> "available <clicks 0|1> <hot keys 0|1>"
+//   close                    -> "closed" (buttons released, session ended)
+// and on its own: "pressed ID" for each hot-key press, "ended <why>" when
+// the desktop ends the click session. SIGTERM, SIGINT and SIGHUP close the
+// session (releasing every button) before the process ends.
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "platform/linux/portal/portal_shortcuts.h"
+#include "platform/linux/portal/remote_desktop_pointer.h"
+#include "platform/x11/termination_signals.h"
+
+namespace {
+
+using pulsator::HotKeyResult;
+using pulsator::MouseButton;
+using pulsator::portal::PortalShortcuts;
+using pulsator::portal::RemoteDesktopPointer;
+
+void Say(const std::string& line) {
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+MouseButton ButtonOf(const std::string& name) { return name == "R" ? MouseButton::Right : MouseButton::Left; }
+
+const char* ResultName(HotKeyResult r) {
+  switch (r) {
+    case HotKeyResult::Registered: return "registered";
+    case HotKeyResult::Taken: return "taken";
+    case HotKeyResult::NotAvailable: return "not-available";
+  }
+  return "?";
+}
+
+// Clicks on deadlines counted from the first one, never from the last tick's
+// end, so a late tick does not push the rest back.
+void Fire(RemoteDesktopPointer& pointer, MouseButton button, int period_ms, int count) {
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  for (int i = 0; i < count; ++i) {
+    const auto deadline = start + std::chrono::milliseconds(period_ms) * i;
+    while (Clock::now() < deadline) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+      if (Clock::now() < deadline) usleep(200);
+    }
+    pointer.SendClick(button, false);
+  }
+  Say("fired " + std::to_string(count));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  RemoteDesktopPointer pointer(bus);
+  PortalShortcuts hot_keys(bus);
+  pointer.SetClosedHandler([](const QString& why) { Say("ended " + why.toStdString()); });
+  hot_keys.SetPressHandler([](int id) { Say("pressed " + std::to_string(id)); });
+
+  pulsator::posix::TerminationSignals termination;
+  QSocketNotifier signal_notifier(termination.Fd(), QSocketNotifier::Read);
+  QObject::connect(&signal_notifier, &QSocketNotifier::activated, [&] {
+    termination.Take();
+    pointer.Close();
+    Say("closed");
+    app.exit(0);
+  });
+
+  std::string pending;
+  QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+  QObject::connect(&input, &QSocketNotifier::activated, [&] {
+    char buffer[4096];
+    const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n <= 0) {
+      input.setEnabled(false);
+      pointer.Close();
+      app.exit(0);
+      return;
+    }
+    pending.append(buffer, static_cast<std::size_t>(n));
+    std::size_t end;
+    while ((end = pending.find('\n')) != std::string::npos) {
+      std::istringstream line(pending.substr(0, end));
+      pending.erase(0, end + 1);
+      std::string command, arg;
+      line >> command;
+      if (command == "start") {
+        Say(pointer.Start() ? "started" : "refused " + pointer.LastError().toStdString());
+      } else if (command == "down" || command == "up") {
+        line >> arg;
+        pointer.SendButton(ButtonOf(arg), command == "down");
+      } else if (command == "click") {
+        std::string repress;
+        line >> arg >> repress;
+        pointer.SendClick(ButtonOf(arg), repress == "repress");
+      } else if (command == "fire") {
+        int period = 0, count = 0;
+        line >> arg >> period >> count;
+        Fire(pointer, ButtonOf(arg), period, count);
+      } else if (command == "held") {
+        Say(std::string("held ") + (pointer.ButtonHeld(MouseButton::Left) ? "1" : "0") + " " +
+            (pointer.ButtonHeld(MouseButton::Right) ? "1" : "0"));
+      } else if (command == "register") {
+        int id = 0, mods = 0;
+        unsigned key = 0;
+        line >> id >> mods >> key;
+        const HotKeyResult r = hot_keys.Register(id, static_cast<std::uint8_t>(mods), key);
+        Say("register " + std::to_string(id) + " " + ResultName(r) + " " +
+            hot_keys.ActiveTrigger(id).toStdString());
+      } else if (command == "unregister") {
+        int id = 0;
+        line >> id;
+        hot_keys.Unregister(id);
+        Say("unregistered " + std::to_string(id));
+      } else if (command == "available") {
+        Say(std::string("available ") + (pointer.Available() ? "1" : "0") + " " +
+            (hot_keys.Available() ? "1" : "0"));
+      } else if (command == "close") {
+        pointer.Close();
+        Say("closed");
+      } else if (!command.empty()) {
+        Say("unknown " + command);
+      }
+    }
+  });
+  return app.exec();
+}
