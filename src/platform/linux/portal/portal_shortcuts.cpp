@@ -76,11 +76,16 @@ PortalShortcuts::PortalShortcuts(QDBusConnection bus) : bus_(std::move(bus)) {
   activated_relay_ = std::make_unique<MessageRelay>([this](const QDBusMessage& m) { OnActivated(m); });
   ConnectPortalSignal(bus_, QString::fromLatin1(kPortalPath), QString::fromLatin1(kGlobalShortcuts),
                       QStringLiteral("Activated"), activated_relay_.get());
+  deactivated_relay_ = std::make_unique<MessageRelay>([this](const QDBusMessage& m) { OnDeactivated(m); });
+  ConnectPortalSignal(bus_, QString::fromLatin1(kPortalPath), QString::fromLatin1(kGlobalShortcuts),
+                      QStringLiteral("Deactivated"), deactivated_relay_.get());
 }
 
 PortalShortcuts::~PortalShortcuts() {
   DisconnectPortalSignal(bus_, QString::fromLatin1(kPortalPath), QString::fromLatin1(kGlobalShortcuts),
                          QStringLiteral("Activated"), activated_relay_.get());
+  DisconnectPortalSignal(bus_, QString::fromLatin1(kPortalPath), QString::fromLatin1(kGlobalShortcuts),
+                         QStringLiteral("Deactivated"), deactivated_relay_.get());
   CloseSession();
 }
 
@@ -140,15 +145,8 @@ void PortalShortcuts::CloseSession() {
   session_.clear();
 }
 
-bool PortalShortcuts::Rebind() {
+bool PortalShortcuts::OpenSession(const QList<PortalShortcut>& shortcuts) {
   CloseSession();
-  if (wanted_.empty()) return true;
-  QList<PortalShortcut> shortcuts;
-  for (const auto& [id, wanted] : wanted_) {
-    shortcuts.append({ShortcutId(id),
-                      {{QStringLiteral("description"), QStringLiteral("Start or stop auto-fire (hot key %1)").arg(id)},
-                       {QStringLiteral("preferred_trigger"), QString::fromStdString(wanted.trigger)}}});
-  }
   const QString interface = QString::fromLatin1(kGlobalShortcuts);
   // The list goes to CreateSession as well: the desktops that bind only
   // there take it; the others ignore an option they do not know.
@@ -163,11 +161,30 @@ bool PortalShortcuts::Rebind() {
     return false;
   }
   const QVariant session = QVariant::fromValue(QDBusObjectPath(session_));
-  PortalAnswer bound = CallPortal(bus_, interface, QStringLiteral("BindShortcuts"),
-                                  {session, QVariant::fromValue(shortcuts), QString()}, {}, kCallTimeoutMs);
-  (void)bound;  // its echo of the asked triggers says nothing about conflicts
-  PortalAnswer listed = CallPortal(bus_, interface, QStringLiteral("ListShortcuts"), {session}, {},
-                                   kCallTimeoutMs);
+  // Its echo of the asked triggers says nothing about conflicts.
+  CallPortal(bus_, interface, QStringLiteral("BindShortcuts"),
+             {session, QVariant::fromValue(shortcuts), QString()}, {}, kCallTimeoutMs);
+  return true;
+}
+
+bool PortalShortcuts::Rebind() {
+  down_.clear();
+  if (wanted_.empty()) {
+    CloseSession();
+    return true;
+  }
+  QList<PortalShortcut> shortcuts;
+  for (const auto& [id, wanted] : wanted_) {
+    shortcuts.append({ShortcutId(id),
+                      {{QStringLiteral("description"), QStringLiteral("Start or stop auto-fire (hot key %1)").arg(id)},
+                       {QStringLiteral("preferred_trigger"), QString::fromStdString(wanted.trigger)}}});
+  }
+  // The first session stores the bindings; only a session opened on stored
+  // ones lists what really fires (an empty trigger where another program
+  // holds the asked one), so the list is read from a second.
+  if (!OpenSession(shortcuts) || !OpenSession(shortcuts)) return false;
+  PortalAnswer listed = CallPortal(bus_, QString::fromLatin1(kGlobalShortcuts), QStringLiteral("ListShortcuts"),
+                                   {QVariant::fromValue(QDBusObjectPath(session_))}, {}, kCallTimeoutMs);
   if (!listed.Succeeded()) {
     error_ = listed.error.isEmpty() ? QStringLiteral("the desktop did not list the hot keys") : listed.error;
     return false;
@@ -189,7 +206,16 @@ void PortalShortcuts::OnActivated(const QDBusMessage& message) {
   if (args.at(0).value<QDBusObjectPath>().path() != session_) return;
   int id = 0;
   if (!IdOf(args.at(1).toString(), &id) || !wanted_.count(id)) return;
+  // A held key repeats Activated; only its first counts, until Deactivated.
+  if (!down_.insert(id).second) return;
   if (on_press_) on_press_(id);
+}
+
+void PortalShortcuts::OnDeactivated(const QDBusMessage& message) {
+  const QList<QVariant> args = message.arguments();
+  if (args.size() < 2 || args.at(0).value<QDBusObjectPath>().path() != session_) return;
+  int id = 0;
+  if (IdOf(args.at(1).toString(), &id)) down_.erase(id);
 }
 
 }  // namespace pulsator::portal

@@ -8,14 +8,18 @@
 // desktop stores an empty trigger and still echoes the asked one, so the
 // result is read back from the stored list. The user may give a shortcut
 // another trigger in the desktop's settings; that one wins and is reported.
+// A held key repeats Activated; Deactivated comes at its release.
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QList>
 #include <QString>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "platform/global_hot_keys.h"
@@ -23,6 +27,7 @@
 namespace pulsator::portal {
 
 class MessageRelay;
+struct PortalShortcut;
 
 class PortalShortcuts : public GlobalHotKeys {
  public:
@@ -52,15 +57,19 @@ class PortalShortcuts : public GlobalHotKeys {
   };
   // Hands the whole set to a new session; false when the portal did not answer.
   bool Rebind();
+  bool OpenSession(const QList<PortalShortcut>& shortcuts);
   void CloseSession();
-  void OnActivated(const class QDBusMessage& message);
+  void OnActivated(const QDBusMessage& message);
+  void OnDeactivated(const QDBusMessage& message);
 
   QDBusConnection bus_;
   std::map<int, Wanted> wanted_;
   QString session_;
   QString error_;
   std::function<void(int)> on_press_;
+  std::set<int> down_;  // ids whose key is held (Activated, not yet Deactivated)
   std::unique_ptr<MessageRelay> activated_relay_;
+  std::unique_ptr<MessageRelay> deactivated_relay_;
 };
 
 }  // namespace pulsator::portal
