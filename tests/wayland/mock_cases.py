@@ -1,0 +1,139 @@
+"""The click session's ends that no compositor gives on cue, against a mock
+portal (mock_portal.py) on a private session bus: a refused session, a session
+the desktop ends, a portal that goes away. In each the service says so once,
+lets go of the buttons and sends nothing more.
+
+  mock_cases.py --driver PORTAL_DRIVER CASE
+"""
+import argparse
+import os
+import select
+import subprocess
+import sys
+import tempfile
+import time
+
+from kwin_session import Process, TestFailure, wait_for
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def check(condition, message):
+    if not condition:
+        raise TestFailure(message)
+
+
+def calls(mock):
+    return [line for line in mock.output() if line.startswith("call ")]
+
+
+def a_refused_session_says_so_and_clicks_nothing(env, driver_path, spawn):
+    spawn_mock = spawn("mock portal", ["/usr/bin/python3", os.path.join(HERE, "mock_portal.py"), "refuse"],
+                       stdin=True)
+    spawn_mock.wait_line("ready", 10)
+    driver = spawn("portal driver", [driver_path], stdin=True)
+    answer = driver.ask("start", "", timeout=20)
+    check(answer == "refused the desktop refused the request to click (start)", f"start: {answer}")
+    driver.send("click L")
+    driver.send("down R")
+    check(driver.ask("held", "held") == "held 0 0", "a refused session holds a button")
+    time.sleep(0.3)
+    clicks = [c for c in calls(spawn_mock) if "NotifyPointerButton" in c]
+    check(clicks == [], f"clicks sent through a refused session: {clicks}")
+
+
+def a_session_the_desktop_ends_is_reported_once_and_clicks_stop(env, driver_path, spawn):
+    mock = spawn("mock portal", ["/usr/bin/python3", os.path.join(HERE, "mock_portal.py"), "allow"], stdin=True)
+    mock.wait_line("ready", 10)
+    driver = spawn("portal driver", [driver_path], stdin=True)
+    check(driver.ask("start", "", timeout=20) == "started", "start")
+    driver.send("down L")
+    mock.wait_line("call NotifyPointerButton 272 1", 5)
+    mock.send("end")
+    line = driver.wait_line("ended", 5)
+    check(line == "ended the desktop ended the session that clicks", f"reported: {line}")
+    check(driver.ask("held", "held") == "held 0 0", "the button still counts as held after the session ended")
+    driver.send("click L")
+    driver.ask("close", "closed")
+    time.sleep(0.3)
+    check(calls(mock) == ["call NotifyPointerButton 272 1"],
+          f"sent after the desktop ended the session: {calls(mock)}")
+    check(sum(1 for line in driver.output() if line.startswith("ended")) == 1, "the end was reported twice")
+
+
+def a_portal_that_goes_away_is_reported(env, driver_path, spawn):
+    mock = spawn("mock portal", ["/usr/bin/python3", os.path.join(HERE, "mock_portal.py"), "allow"], stdin=True)
+    mock.wait_line("ready", 10)
+    driver = spawn("portal driver", [driver_path], stdin=True)
+    check(driver.ask("start", "", timeout=20) == "started", "start")
+    driver.send("down R")
+    mock.wait_line("call NotifyPointerButton 273 1", 5)
+    mock.stop()
+    line = driver.wait_line("ended", 5)
+    check(line == "ended the desktop's portal went away", f"reported: {line}")
+    check(driver.ask("held", "held") == "held 0 0", "the button still counts as held")
+
+
+def closing_releases_before_the_session_closes(env, driver_path, spawn):
+    mock = spawn("mock portal", ["/usr/bin/python3", os.path.join(HERE, "mock_portal.py"), "allow"], stdin=True)
+    mock.wait_line("ready", 10)
+    driver = spawn("portal driver", [driver_path], stdin=True)
+    check(driver.ask("start", "", timeout=20) == "started", "start")
+    driver.send("down L")
+    driver.send("down R")
+    driver.ask("close", "closed")
+    wait_for(lambda: "call Close" in calls(mock), 5, "the session's Close")
+    check(calls(mock) == ["call NotifyPointerButton 272 1", "call NotifyPointerButton 273 1",
+                          "call NotifyPointerButton 272 0", "call NotifyPointerButton 273 0", "call Close"],
+          f"calls: {calls(mock)}")
+
+
+CASES = {f.__name__: f for f in (
+    a_refused_session_says_so_and_clicks_nothing,
+    a_session_the_desktop_ends_is_reported_once_and_clicks_stop,
+    a_portal_that_goes_away_is_reported,
+    closing_releases_before_the_session_closes,
+)}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--driver", required=True)
+    parser.add_argument("case", choices=sorted(CASES))
+    args = parser.parse_args()
+    work = tempfile.mkdtemp(prefix="pulsator-mock-portal-")
+    bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1",
+                            f"--address=unix:path={work}/bus"], stdout=subprocess.PIPE,
+                           stderr=subprocess.DEVNULL, text=True, start_new_session=True)
+    processes = []
+    try:
+        ready, _, _ = select.select([bus.stdout], [], [], 10)
+        if not ready:
+            print(f"FAIL {args.case}: the private session bus did not start")
+            return 1
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
+
+        def spawn(name, argv, stdin=False):
+            p = Process(name, argv, env, stdin)
+            processes.append(p)
+            return p
+
+        try:
+            CASES[args.case](env, args.driver, spawn)
+        except TestFailure as failure:
+            print(f"FAIL {args.case}: {failure}")
+            for p in processes:
+                print(f"--- {p.name} (exit {p.proc.poll()}):\n" + "\n".join(p.output()[-20:]))
+            return 1
+    finally:
+        for p in reversed(processes):
+            p.stop()
+        bus.terminate()
+        bus.wait(5)
+    print(f"ok {args.case}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
