@@ -15,7 +15,8 @@ import time
 from kwin_session import CannotStart, KwinSession, TestFailure, wait_for
 
 LEFT, RIGHT = 1, 3
-EVDEV_F8, EVDEV_F9, EVDEV_LEFTSHIFT = 66, 67, 42
+EVDEV_F8, EVDEV_F9, EVDEV_F12, EVDEV_LEFTSHIFT = 66, 67, 88, 42
+QT_KEY_F12 = 0x0100003B
 VK_TAB, VK_F8, VK_F9 = 9, 119, 120
 MOD_ALT, MOD_CONTROL, MOD_SHIFT = 1, 2, 4
 
@@ -214,6 +215,23 @@ def an_unregistered_hot_key_no_longer_fires(session, args):
     check(presses(driver, 1) == 0, "F8 still fired after it was unregistered")
 
 
+def the_trigger_a_user_set_in_the_desktop_wins_and_is_reported(session, args):
+    driver = session.driver(args.driver)
+    check(driver.ask(f"register 1 0 {VK_F8}", "register 1").startswith("register 1 registered"), "F8")
+    driver.stop()
+    # As the desktop's shortcut settings do: F12 instead of F8.
+    session.set_desktop_shortcut("pulsator_hot_keys", "hot-key-1", QT_KEY_F12)
+    driver = session.driver(args.driver)
+    answer = driver.ask(f"register 1 0 {VK_F8}", "register 1")
+    check(answer == "register 1 registered F12", f"after the user chose F12: {answer}")
+    keyboard = session.keyboard()
+    keyboard.tap(EVDEV_F8)
+    keyboard.tap(EVDEV_F12)
+    wait_for(lambda: presses(driver, 1) >= 1, 5, "F12")
+    time.sleep(0.3)
+    check(presses(driver, 1) == 1, f"F8 still fires next to the user's F12: {driver.output()}")
+
+
 def one_id_cannot_take_anothers_trigger(session, args):
     driver = session.driver(args.driver)
     check(driver.ask(f"register 1 0 {VK_F8}", "register 1").startswith("register 1 registered"), "F8")
@@ -233,6 +251,7 @@ CASES = {f.__name__: f for f in (
     hot_keys_with_modifiers_fire_their_own_id,
     a_trigger_the_desktop_holds_is_taken,
     an_unregistered_hot_key_no_longer_fires,
+    the_trigger_a_user_set_in_the_desktop_wins_and_is_reported,
     one_id_cannot_take_anothers_trigger,
 )}
 

@@ -191,6 +191,17 @@ class KwinSession:
     def driver(self, program, env=None):
         return self._spawn("portal driver", [program], env or self.env, stdin=True)
 
+    def set_desktop_shortcut(self, component, action, qt_key):
+        """Gives a shortcut another trigger, as the desktop's settings do
+        (KWin's global-shortcut service, a Qt key code)."""
+        action_id = f"['{component}', '{action}', '', '']"
+        result = subprocess.run(
+            ["gdbus", "call", "--session", "-d", "org.kde.kglobalaccel", "-o", "/kglobalaccel",
+             "-m", "org.kde.KGlobalAccel.setForeignShortcut", action_id, f"[{qt_key}]"],
+            env=self.env, capture_output=True, text=True, timeout=10)
+        if result.returncode != 0:
+            raise TestFailure(f"the desktop's shortcut service refused the change: {result.stderr}")
+
     def keyboard(self):
         return Keyboard(self.env)
 
