@@ -17,6 +17,8 @@ from kwin_session import CannotStart, KwinSession, TestFailure, wait_for
 LEFT, RIGHT = 1, 3
 EVDEV_F8, EVDEV_F9, EVDEV_F12, EVDEV_LEFTSHIFT = 66, 67, 88, 42
 QT_KEY_F12 = 0x0100003B
+EVDEV_LEFTCTRL, EVDEV_A, EVDEV_MINUS = 29, 30, 12
+VK_A, VK_OEM_MINUS = 65, 189
 VK_TAB, VK_F8, VK_F9 = 9, 119, 120
 MOD_ALT, MOD_CONTROL, MOD_SHIFT = 1, 2, 4
 
@@ -192,6 +194,20 @@ def hot_keys_with_modifiers_fire_their_own_id(session, args):
     wait_for(lambda: presses(driver, 1) >= 1, 5, "F8 after Shift+F9 was registered")
 
 
+def letter_and_punctuation_hot_keys_fire(session, args):
+    driver = session.driver(args.driver)
+    # (id, modifiers, key-table code, trigger the desktop reports, evdev keys to press)
+    rows = ((1, MOD_CONTROL | MOD_SHIFT, VK_A, "Ctrl+Shift+A", (EVDEV_LEFTCTRL, EVDEV_LEFTSHIFT, EVDEV_A)),
+            (2, 0, VK_OEM_MINUS, "-", (EVDEV_MINUS,)))
+    keyboard = session.keyboard()
+    for id_, mods, key, trigger, _ in rows:
+        answer = driver.ask(f"register {id_} {mods} {key}", f"register {id_}")
+        check(answer == f"register {id_} registered {trigger}", f"{trigger}: {answer}")
+    for id_, _, _, trigger, keys in rows:
+        keyboard.tap(*keys)
+        wait_for(lambda: presses(driver, id_) == 1, 5, trigger)
+
+
 def a_trigger_the_desktop_holds_is_taken(session, args):
     driver = session.driver(args.driver)
     # KWin's window switcher and its window overview hold these.
@@ -249,6 +265,7 @@ CASES = {f.__name__: f for f in (
     a_hot_key_press_arrives_once_with_a_wayland_window_in_front,
     a_held_hot_key_counts_once,
     hot_keys_with_modifiers_fire_their_own_id,
+    letter_and_punctuation_hot_keys_fire,
     a_trigger_the_desktop_holds_is_taken,
     an_unregistered_hot_key_no_longer_fires,
     the_trigger_a_user_set_in_the_desktop_wins_and_is_reported,
