@@ -107,9 +107,11 @@ class KwinSession:
         runtime = os.path.join(self.dir, "runtime")
         os.makedirs(home)
         os.makedirs(runtime, mode=0o700)
+        # A missing package is a machine without the install step: that fails;
+        # only a compositor that is there and cannot run here skips.
         for need in (KWIN, PORTAL, KDE_BACK_END, "/usr/bin/Xwayland"):
             if not os.path.exists(need):
-                raise CannotStart(f"{need} is missing (scripts/install_deps.sh installs it)")
+                raise TestFailure(f"{need} is missing (scripts/install_deps.sh installs it)")
         env = {k: v for k, v in os.environ.items()
                if k not in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "QT_QPA_PLATFORM",
                             "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP", "SESSION_MANAGER")}
