@@ -82,13 +82,25 @@ def clicks_reach_a_native_wayland_window_at_the_set_rate(session, args):
 def clicks_reach_an_xwayland_window(session, args):
     probe = session.xwayland_probe(args.x11_probe)
     driver = started_driver(session, args)
+    # KWin gives a new XWayland window the pointer a moment after it maps:
+    # a right click, again until one arrives, marks that moment.
+    deadline = time.monotonic() + 10
+    while not buttons(probe) and time.monotonic() < deadline:
+        driver.send("click R")
+        time.sleep(0.3)
+    wait_events(probe, 2)
+    time.sleep(0.3)
+    settled = len(buttons(probe))
     for _ in range(5):
         driver.send("click L")
     driver.send("click R")
-    events = wait_events(probe, 12)
+    wait_events(probe, settled + 12)
+    time.sleep(0.3)
+    events = buttons(probe)[settled:]
     check_alternating(events, LEFT)
     check_alternating(events, RIGHT)
-    check(len(of_button(events, RIGHT)) == 2, f"right button: {of_button(events, RIGHT)}")
+    check(len(of_button(events, LEFT)) == 10 and len(of_button(events, RIGHT)) == 2,
+          f"5 left and 1 right click gave {events}")
 
 
 def both_buttons_at_once_keep_each_buttons_order(session, args):

@@ -6,6 +6,7 @@ namespace pulsator::portal {
 namespace {
 
 struct ChoiceCase {
+  const char* name;     // the case's name in the test list
   const char* desktop;
   DesktopInput input;
   bool force_x11;
@@ -30,12 +31,13 @@ constexpr auto P = InputPath::Portal;
 INSTANTIATE_TEST_SUITE_P(
     Desktops, InputChoiceTest,
     ::testing::Values(
-        ChoiceCase{"X11 session, portals present", {false, true, true}, false, X, X, false},
-        ChoiceCase{"KDE Plasma 5.27 / GNOME 48: both portals", {true, true, true}, false, P, P, true},
-        ChoiceCase{"GNOME 43-47: clicks only", {true, true, false}, false, X, P, true},
-        ChoiceCase{"hot keys only", {true, false, true}, false, P, X, true},
-        ChoiceCase{"wlroots without either portal", {true, false, false}, false, X, X, false},
-        ChoiceCase{"both portals, X11 forced", {true, true, true}, true, X, X, false}));
+        ChoiceCase{"X11Session", "X11 session, portals present", {false, true, true}, false, X, X, false},
+        ChoiceCase{"BothPortals", "KDE Plasma 5.27 / GNOME 48: both portals", {true, true, true}, false, P, P, true},
+        ChoiceCase{"ClicksOnly", "GNOME 43-47: clicks only", {true, true, false}, false, X, P, true},
+        ChoiceCase{"HotKeysOnly", "hot keys only", {true, false, true}, false, P, X, true},
+        ChoiceCase{"NeitherPortal", "wlroots without either portal", {true, false, false}, false, X, X, false},
+        ChoiceCase{"X11Forced", "both portals, X11 forced", {true, true, true}, true, X, X, false}),
+    [](const ::testing::TestParamInfo<ChoiceCase>& info) { return std::string(info.param.name); });
 
 TEST(WaylandSessionTest, AWaylandDisplayOrAWaylandSessionTypeMakesOne) {
   EXPECT_TRUE(WaylandSession("wayland-0", nullptr));

@@ -8,6 +8,7 @@ namespace pulsator::portal {
 namespace {
 
 struct TriggerCase {
+  const char* name;  // the case's name in the test list
   std::uint8_t modifiers;
   std::uint32_t key_code;
   const char* trigger;  // null: none
@@ -28,12 +29,16 @@ TEST_P(TriggerTest, AHotKeyBecomesTheTriggerTheDesktopReads) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, TriggerTest,
-    ::testing::Values(TriggerCase{0, 119, "F8"}, TriggerCase{kModControl, 120, "CTRL+F9"},
-                      TriggerCase{kModAlt | kModShift, 65, "ALT+SHIFT+a"},
-                      TriggerCase{kModControl | kModAlt | kModShift | kModWin, 49, "CTRL+ALT+SHIFT+LOGO+1"},
-                      TriggerCase{0, 9, "Tab"}, TriggerCase{0, 96, "KP_0"},
+    ::testing::Values(TriggerCase{"FunctionKey", 0, 119, "F8"},
+                      TriggerCase{"Control", kModControl, 120, "CTRL+F9"},
+                      TriggerCase{"Letter", kModAlt | kModShift, 65, "ALT+SHIFT+a"},
+                      TriggerCase{"EveryModifier", kModControl | kModAlt | kModShift | kModWin, 49,
+                                  "CTRL+ALT+SHIFT+LOGO+1"},
+                      TriggerCase{"NamedKey", 0, 9, "Tab"}, TriggerCase{"Keypad", 0, 96, "KP_0"},
                       // No key: a modifier flag outside the known ones, a code no keyboard has.
-                      TriggerCase{16, 119, nullptr}, TriggerCase{0, 255, nullptr}));
+                      TriggerCase{"UnknownModifier", 16, 119, nullptr},
+                      TriggerCase{"NoSuchKey", 0, 255, nullptr}),
+    [](const ::testing::TestParamInfo<TriggerCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace pulsator::portal
