@@ -9,6 +9,8 @@
 //   register ID MODS VK      -> "register ID registered|taken|not-available <active trigger>"
 //   unregister ID            -> "unregistered ID"
 //   available                -> "available <clicks 0|1> <hot keys 0|1>"
+//   choice                   -> "choice hot-keys=x11|portal clicks=x11|portal native-window=0|1",
+//                               then "notice <the start-up notice, lines joined by |>"
 //   close                    -> "closed" (buttons released, session ended)
 // and on its own: "pressed ID" for each hot-key press, "ended <why>" when
 // the desktop ends the click session. SIGTERM, SIGINT and SIGHUP close the
@@ -19,11 +21,13 @@
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <unistd.h>
 
+#include "platform/linux/portal/input_paths.h"
 #include "platform/linux/portal/portal_shortcuts.h"
 #include "platform/linux/portal/remote_desktop_pointer.h"
 #include "platform/x11/termination_signals.h"
@@ -135,6 +139,22 @@ int main(int argc, char** argv) {
       } else if (command == "available") {
         Say(std::string("available ") + (pointer.Available() ? "1" : "0") + " " +
             (hot_keys.Available() ? "1" : "0"));
+      } else if (command == "choice") {
+        using pulsator::portal::InputPath;
+        pulsator::portal::DesktopInput desktop;
+        desktop.wayland_session = pulsator::portal::WaylandSession(std::getenv("WAYLAND_DISPLAY"),
+                                                                    std::getenv("XDG_SESSION_TYPE"));
+        desktop.remote_desktop = pointer.Available();
+        desktop.global_shortcuts = hot_keys.Available();
+        const auto choice = pulsator::portal::ChooseInput(
+            desktop, pulsator::portal::X11Forced({}, std::getenv(pulsator::portal::kForceX11Variable)));
+        auto name = [](InputPath p) { return p == InputPath::Portal ? "portal" : "x11"; };
+        Say(std::string("choice hot-keys=") + name(choice.hot_keys) + " clicks=" + name(choice.clicks) +
+            " native-window=" + (choice.native_window ? "1" : "0"));
+        std::string notice = pulsator::portal::InputNotice(desktop, choice);
+        for (char& c : notice)
+          if (c == '\n') c = '|';
+        Say("notice " + notice);
       } else if (command == "close") {
         pointer.Close();
         Say("closed");
