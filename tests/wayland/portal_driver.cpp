@@ -5,6 +5,9 @@
 //   click L|R [repress]      one tick's two events
 //   fire L|R PERIOD_MS COUNT COUNT clicks, each on its own absolute deadline
 //                            -> "fired COUNT"
+//   fire-bare L|R PERIOD_MS COUNT
+//                            the same as the simplest portal client does it: each
+//                            event a call waited for (the bench's reference)
 //   held                     -> "held <left 0|1> <right 0|1>"
 //   register ID MODS VK      -> "register ID registered|taken|not-available <active trigger>"
 //   unregister ID            -> "unregistered ID"
@@ -17,9 +20,12 @@
 // session (releasing every button) before the process ends.
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -57,7 +63,8 @@ const char* ResultName(HotKeyResult r) {
 
 // Clicks on deadlines counted from the first one, never from the last tick's
 // end, so a late tick does not push the rest back.
-void Fire(RemoteDesktopPointer& pointer, MouseButton button, int period_ms, int count) {
+void Fire(RemoteDesktopPointer& pointer, MouseButton button, int period_ms, int count,
+          const std::function<void()>& bare_click = nullptr) {
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
   for (int i = 0; i < count; ++i) {
@@ -66,7 +73,10 @@ void Fire(RemoteDesktopPointer& pointer, MouseButton button, int period_ms, int 
       QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
       if (Clock::now() < deadline) usleep(200);
     }
-    pointer.SendClick(button, false);
+    if (bare_click)
+      bare_click();
+    else
+      pointer.SendClick(button, false);
   }
   Say("fired " + std::to_string(count));
 }
@@ -121,6 +131,20 @@ int main(int argc, char** argv) {
         int period = 0, count = 0;
         line >> arg >> period >> count;
         Fire(pointer, ButtonOf(arg), period, count);
+      } else if (command == "fire-bare") {
+        int period = 0, count = 0;
+        line >> arg >> period >> count;
+        const int code = ButtonOf(arg) == MouseButton::Left ? 0x110 : 0x111;
+        const QString session = pointer.SessionPath();
+        Fire(pointer, ButtonOf(arg), period, count, [&] {
+          for (unsigned state : {1u, 0u}) {
+            QDBusMessage call = QDBusMessage::createMethodCall(
+                QStringLiteral("org.freedesktop.portal.Desktop"), QStringLiteral("/org/freedesktop/portal/desktop"),
+                QStringLiteral("org.freedesktop.portal.RemoteDesktop"), QStringLiteral("NotifyPointerButton"));
+            call.setArguments({QVariant::fromValue(QDBusObjectPath(session)), QVariantMap{}, code, state});
+            bus.call(call, QDBus::Block, 5000);
+          }
+        });
       } else if (command == "held") {
         Say(std::string("held ") + (pointer.ButtonHeld(MouseButton::Left) ? "1" : "0") + " " +
             (pointer.ButtonHeld(MouseButton::Right) ? "1" : "0"));

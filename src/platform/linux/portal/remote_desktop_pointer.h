@@ -47,6 +47,8 @@ class RemoteDesktopPointer : public PointerInput {
 
   State state() const { return state_; }
   QString LastError() const { return error_; }
+  // The running session's object path (empty when none).
+  QString SessionPath() const { return state_ == State::Running ? session_ : QString(); }
   bool ButtonHeld(MouseButton button) const { return held_[Index(button)]; }
 
   void SendButton(MouseButton button, bool down) override;
