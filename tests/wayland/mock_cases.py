@@ -88,7 +88,24 @@ def closing_releases_before_the_session_closes(env, driver_path, spawn):
           f"calls: {calls(mock)}")
 
 
+def ticks_do_not_wait_for_a_slow_portal(env, driver_path, spawn):
+    mock = spawn("mock portal", ["/usr/bin/python3", os.path.join(HERE, "mock_portal.py"), "slow"], stdin=True)
+    mock.wait_line("ready", 10)
+    driver = spawn("portal driver", [driver_path], stdin=True)
+    check(driver.ask("start", "", timeout=20) == "started", "start")
+    # 30 ticks at 10 ms: 0.3 s on their deadlines; waiting 100 ms for each
+    # event's answer would take 6 s.
+    begun = time.monotonic()
+    driver.ask("fire L 10 30", "fired", timeout=30)
+    took = time.monotonic() - begun
+    check(took < 1.5, f"30 ticks at 10 ms took {took:.2f} s: the ticks waited for the portal")
+    wait_for(lambda: len(calls(mock)) >= 60, 20, "every click at the portal")
+    check(calls(mock) == ["call NotifyPointerButton 272 1", "call NotifyPointerButton 272 0"] * 30,
+          f"the clicks arrived changed: {calls(mock)[:6]}")
+
+
 CASES = {f.__name__: f for f in (
+    ticks_do_not_wait_for_a_slow_portal,
     a_refused_session_says_so_and_clicks_nothing,
     a_session_the_desktop_ends_is_reported_once_and_clicks_stop,
     a_portal_that_goes_away_is_reported,

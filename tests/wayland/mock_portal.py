@@ -1,7 +1,8 @@
 """A stand-in for the desktop's RemoteDesktop portal, for what a real
 compositor cannot be made to do on cue: refuse the session, end it, vanish.
 
-  mock_portal.py MODE      MODE: allow | refuse
+  mock_portal.py MODE      MODE: allow | refuse | slow (each click answered
+                           after 100 ms, as a busy desktop does)
 Owns org.freedesktop.portal.Desktop on the session bus, prints "ready", then
 one line per call it gets ("call NotifyPointerButton 272 1", "call Close").
 Commands on standard input: "end" emits the session's Closed signal.
@@ -66,7 +67,10 @@ def on_call(conn, sender, path, iface, method, params, invocation):
                                                              1 if refused else 0, results),)))
     elif method == "NotifyPointerButton":
         say(f"call NotifyPointerButton {args[2]} {args[3]}")
-        invocation.return_value(None)
+        if mode == "slow":
+            GLib.timeout_add(100, lambda: invocation.return_value(None) and False)
+        else:
+            invocation.return_value(None)
     elif method == "Close":
         say("call Close")
         invocation.return_value(None)
