@@ -67,10 +67,10 @@ def clicks_reach_a_native_wayland_window_at_the_set_rate(session, args):
     driver = started_driver(session, args)
     period_ms, count = 20, 50
     driver.ask(f"fire L {period_ms} {count}", "fired", timeout=30)
-    events = wait_events(probe, 2 * count)
-    time.sleep(0.3)
+    time.sleep(0.5)
     events = buttons(probe)
-    check(len(events) == 2 * count, f"{len(events)} events for {count} clicks")
+    # A tick is skipped only when the desktop falls two clicks behind.
+    check(2 * count * 0.98 <= len(events) <= 2 * count, f"{len(events)} events for {count} clicks")
     check_alternating(events, LEFT)
     presses = [e[2] for e in events if e[0] == "press"]
     span_ms = (presses[-1] - presses[0]) / 1e6
@@ -91,9 +91,8 @@ def clicks_reach_an_xwayland_window(session, args):
     wait_events(probe, 2)
     time.sleep(0.3)
     settled = len(buttons(probe))
-    for _ in range(5):
-        driver.send("click L")
-    driver.send("click R")
+    driver.ask("fire L 20 5", "fired")
+    driver.ask("fire R 20 1", "fired")
     wait_events(probe, settled + 12)
     time.sleep(0.3)
     events = buttons(probe)[settled:]
@@ -106,17 +105,16 @@ def clicks_reach_an_xwayland_window(session, args):
 def both_buttons_at_once_keep_each_buttons_order(session, args):
     probe = session.wayland_probe(args.probe)
     driver = started_driver(session, args)
-    # Sent in one burst, as two channels' ticks due together are.
-    for _ in range(40):
-        driver.send("click L")
-        driver.send("click R")
-    events = wait_events(probe, 160, timeout=20)
-    time.sleep(0.3)
+    # Both channels due at the same deadlines.
+    driver.ask("fire LR 20 40", "fired", timeout=30)
+    time.sleep(0.5)
     events = buttons(probe)
     check_alternating(events, LEFT)
     check_alternating(events, RIGHT)
-    check(len(of_button(events, LEFT)) == 80 and len(of_button(events, RIGHT)) == 80,
-          f"{len(of_button(events, LEFT))} left and {len(of_button(events, RIGHT))} right events for 40 clicks each")
+    # A tick is skipped only when the desktop falls two clicks behind.
+    for button in (LEFT, RIGHT):
+        check(76 <= len(of_button(events, button)) <= 80,
+              f"{len(of_button(events, button))} events of button {button} for 40 clicks")
 
 
 def hold_mode_keeps_the_button_down_until_closed(session, args):
@@ -137,7 +135,9 @@ def repress_ticks_keep_a_held_button_down(session, args):
     driver = started_driver(session, args)
     driver.send("down R")
     for _ in range(3):
+        time.sleep(0.1)  # a tick's interval
         driver.send("click R repress")
+    time.sleep(0.1)
     driver.send("up R")
     events = wait_events(probe, 8)
     check_alternating(events, RIGHT)

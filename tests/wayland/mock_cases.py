@@ -88,7 +88,7 @@ def closing_releases_before_the_session_closes(env, driver_path, spawn):
           f"calls: {calls(mock)}")
 
 
-def ticks_do_not_wait_for_a_slow_portal(env, driver_path, spawn):
+def ticks_neither_wait_for_nor_pile_up_behind_a_slow_portal(env, driver_path, spawn):
     mock = spawn("mock portal", ["/usr/bin/python3", os.path.join(HERE, "mock_portal.py"), "slow"], stdin=True)
     mock.wait_line("ready", 10)
     driver = spawn("portal driver", [driver_path], stdin=True)
@@ -99,13 +99,19 @@ def ticks_do_not_wait_for_a_slow_portal(env, driver_path, spawn):
     driver.ask("fire L 10 30", "fired", timeout=30)
     took = time.monotonic() - begun
     check(took < 1.5, f"30 ticks at 10 ms took {took:.2f} s: the ticks waited for the portal")
-    wait_for(lambda: len(calls(mock)) >= 60, 20, "every click at the portal")
-    check(calls(mock) == ["call NotifyPointerButton 272 1", "call NotifyPointerButton 272 0"] * 30,
-          f"the clicks arrived changed: {calls(mock)[:6]}")
+    # What the portal could not take in time was skipped, not piled up: the
+    # clicks stop soon after the ticks, whole and in order.
+    time.sleep(0.8)
+    settled = calls(mock)
+    time.sleep(1.0)
+    check(calls(mock) == settled, f"clicks went on {len(calls(mock)) - len(settled)} events after the ticks")
+    check(4 <= len(settled) < 60, f"{len(settled)} events for 30 ticks into a portal taking 100 ms each")
+    check(settled == ["call NotifyPointerButton 272 1", "call NotifyPointerButton 272 0"] * (len(settled) // 2),
+          f"the clicks arrived changed: {settled}")
 
 
 CASES = {f.__name__: f for f in (
-    ticks_do_not_wait_for_a_slow_portal,
+    ticks_neither_wait_for_nor_pile_up_behind_a_slow_portal,
     a_refused_session_says_so_and_clicks_nothing,
     a_session_the_desktop_ends_is_reported_once_and_clicks_stop,
     a_portal_that_goes_away_is_reported,

@@ -3,7 +3,9 @@
 //   start                    -> "started" | "refused <why>"
 //   down|up L|R              presses or releases a button
 //   click L|R [repress]      one tick's two events
-//   fire L|R PERIOD_MS COUNT COUNT clicks, each on its own absolute deadline
+//   fire L|R|LR PERIOD_MS COUNT
+//                            COUNT clicks, each on its own absolute deadline (LR:
+//                            both buttons at each, as two channels due together)
 //                            -> "fired COUNT"
 //   fire-bare L|R PERIOD_MS COUNT
 //                            the same as the simplest portal client does it: each
@@ -63,7 +65,7 @@ const char* ResultName(HotKeyResult r) {
 
 // Clicks on deadlines counted from the first one, never from the last tick's
 // end, so a late tick does not push the rest back.
-void Fire(RemoteDesktopPointer& pointer, MouseButton button, int period_ms, int count,
+void Fire(RemoteDesktopPointer& pointer, const std::string& buttons, int period_ms, int count,
           const std::function<void()>& bare_click = nullptr) {
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
@@ -73,10 +75,11 @@ void Fire(RemoteDesktopPointer& pointer, MouseButton button, int period_ms, int 
       QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
       if (Clock::now() < deadline) usleep(200);
     }
-    if (bare_click)
+    if (bare_click) {
       bare_click();
-    else
-      pointer.SendClick(button, false);
+    } else {
+      for (char b : buttons) pointer.SendClick(b == 'R' ? MouseButton::Right : MouseButton::Left, false);
+    }
   }
   Say("fired " + std::to_string(count));
 }
@@ -130,13 +133,13 @@ int main(int argc, char** argv) {
       } else if (command == "fire") {
         int period = 0, count = 0;
         line >> arg >> period >> count;
-        Fire(pointer, ButtonOf(arg), period, count);
+        Fire(pointer, arg, period, count);
       } else if (command == "fire-bare") {
         int period = 0, count = 0;
         line >> arg >> period >> count;
         const int code = ButtonOf(arg) == MouseButton::Left ? 0x110 : 0x111;
         const QString session = pointer.SessionPath();
-        Fire(pointer, ButtonOf(arg), period, count, [&] {
+        Fire(pointer, arg, period, count, [&] {
           for (unsigned state : {1u, 0u}) {
             QDBusMessage call = QDBusMessage::createMethodCall(
                 QStringLiteral("org.freedesktop.portal.Desktop"), QStringLiteral("/org/freedesktop/portal/desktop"),

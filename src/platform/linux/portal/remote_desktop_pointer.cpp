@@ -1,5 +1,7 @@
 #include "platform/linux/portal/remote_desktop_pointer.h"
 
+#include <cstddef>
+
 #include <QDBusConnectionInterface>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
@@ -19,6 +21,8 @@ constexpr unsigned kPointerDevice = 2;
 constexpr int kButtonLeft = 0x110;
 constexpr int kButtonRight = 0x111;
 constexpr int kCallTimeoutMs = 5000;
+// One click of each button waiting behind the event in flight.
+constexpr std::size_t kMaxWaitingEvents = 4;
 
 QString Why(const PortalAnswer& answer, const char* step) {
   if (!answer.error.isEmpty()) return answer.error;
@@ -135,6 +139,10 @@ void RemoteDesktopPointer::SendButton(MouseButton button, bool down) {
 
 void RemoteDesktopPointer::SendClick(MouseButton button, bool repress) {
   if (state_ != State::Running) return;
+  // A desktop slower than the ticks would build a backlog that keeps
+  // clicking after a stop: a tick that finds one waiting is skipped, as a
+  // late tick's missed ones are.
+  if (queue_.size() >= kMaxWaitingEvents) return;
   Notify(button, repress ? false : true);
   Notify(button, repress ? true : false);
 }
