@@ -20,7 +20,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "wayland"))
-from kwin_session import KwinSession, wait_for  # noqa: E402
+from kwin_session import KwinSession  # noqa: E402
 
 
 def presses(probe, after):
@@ -43,8 +43,11 @@ def percentile(values, q):
 def series(probe, driver, command, interval_ms, count):
     mark = len(probe.output())
     driver.ask(f"{command} L {interval_ms} {count}", "fired", timeout=count * interval_ms / 1000 + 30)
-    wait_for(lambda: len(presses(probe, mark)) >= count or None, 10, "the series' presses")
-    time.sleep(0.3)
+    # Until no more come: skipped ticks never do.
+    seen = -1
+    while len(presses(probe, mark)) != seen:
+        seen = len(presses(probe, mark))
+        time.sleep(0.5)
     t = presses(probe, mark)
     deltas = [abs((b - a) / 1e6 - interval_ms) for a, b in zip(t, t[1:])]
     period = slope(t) / 1e6 if len(t) > 2 else float("nan")
