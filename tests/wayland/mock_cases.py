@@ -42,6 +42,18 @@ def a_refused_session_says_so_and_clicks_nothing(env, driver_path, spawn):
     check(clicks == [], f"clicks sent through a refused session: {clicks}")
 
 
+def a_refused_session_can_be_asked_for_again(env, driver_path, spawn):
+    mock = spawn("mock portal", ["/usr/bin/python3", os.path.join(HERE, "mock_portal.py"), "refuse"], stdin=True)
+    mock.wait_line("ready", 10)
+    driver = spawn("portal driver", [driver_path], stdin=True)
+    check(driver.ask("start", "", timeout=20).startswith("refused"), "the first start was not refused")
+    mock.ask("allow", "mode allow")
+    answer = driver.ask("start", "", timeout=20)
+    check(answer == "started", f"asked again after a refusal: {answer}")
+    driver.send("click L")
+    wait_for(lambda: "call NotifyPointerButton 272 0" in calls(mock), 5, "the click after the second start")
+
+
 def a_session_the_desktop_ends_is_reported_once_and_clicks_stop(env, driver_path, spawn):
     mock = spawn("mock portal", ["/usr/bin/python3", os.path.join(HERE, "mock_portal.py"), "allow"], stdin=True)
     mock.wait_line("ready", 10)
@@ -113,6 +125,7 @@ def ticks_neither_wait_for_nor_pile_up_behind_a_slow_portal(env, driver_path, sp
 CASES = {f.__name__: f for f in (
     ticks_neither_wait_for_nor_pile_up_behind_a_slow_portal,
     a_refused_session_says_so_and_clicks_nothing,
+    a_refused_session_can_be_asked_for_again,
     a_session_the_desktop_ends_is_reported_once_and_clicks_stop,
     a_portal_that_goes_away_is_reported,
     closing_releases_before_the_session_closes,

@@ -5,7 +5,8 @@ compositor cannot be made to do on cue: refuse the session, end it, vanish.
                            after 100 ms, as a busy desktop does)
 Owns org.freedesktop.portal.Desktop on the session bus, prints "ready", then
 one line per call it gets ("call NotifyPointerButton 272 1", "call Close").
-Commands on standard input: "end" emits the session's Closed signal.
+Commands on standard input: "end" emits the session's Closed signal; "allow"
+and "refuse" change the mode for the next start.
 """
 import sys
 
@@ -93,11 +94,15 @@ Gio.bus_own_name_on_connection(bus, "org.freedesktop.portal.Desktop", Gio.BusNam
 
 
 def on_stdin(channel, condition):
+    global mode
     line = channel.readline()
     if not line:
         loop.quit()
         return False
-    if line.strip() == "end" and session_path:
+    if line.strip() in ("allow", "refuse", "slow"):
+        mode = line.strip()
+        say(f"mode {mode}")
+    elif line.strip() == "end" and session_path:
         bus.emit_signal(None, session_path, "org.freedesktop.portal.Session", "Closed",
                         GLib.Variant("(a{sv})", ({},)))
         say("ended")

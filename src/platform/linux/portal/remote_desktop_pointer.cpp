@@ -54,6 +54,11 @@ void RemoteDesktopPointer::SetClosedHandler(std::function<void(const QString&)> 
 
 bool RemoteDesktopPointer::Start(int timeout_ms) {
   if (state_ == State::Running) return true;
+  // A refused or ended session may be asked for again (the user changed
+  // their mind): each start begins afresh.
+  Close();
+  state_ = State::Idle;
+  error_.clear();
   const QString interface = QString::fromLatin1(kRemoteDesktop);
   PortalAnswer created = CallPortal(bus_, interface, QStringLiteral("CreateSession"), {},
                                     {{QStringLiteral("session_handle_token"), NewToken()}}, kCallTimeoutMs);
@@ -90,7 +95,13 @@ bool RemoteDesktopPointer::Start(int timeout_ms) {
     state_ = State::Running;
     return true;
   }
-  if (state_ == State::Idle) {
+  // A user's "no" ends the session too (GNOME says Closed before the
+  // answer): the answer says more, so it wins.
+  if (selected.code == ResponseCode::Cancelled) {
+    error_ = Why(selected, "devices");
+  } else if (started.code == ResponseCode::Cancelled) {
+    error_ = Why(started, "start");
+  } else if (state_ == State::Idle) {
     error_ = !selected.Succeeded() ? Why(selected, "devices")
              : !started.Succeeded() ? Why(started, "start")
                                     : QStringLiteral("the desktop allowed no pointer");
