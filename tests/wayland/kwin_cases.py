@@ -69,8 +69,9 @@ def clicks_reach_a_native_wayland_window_at_the_set_rate(session, args):
     driver.ask(f"fire L {period_ms} {count}", "fired", timeout=30)
     time.sleep(0.5)
     events = buttons(probe)
-    # A tick is skipped only when the desktop falls two clicks behind.
-    check(2 * count * 0.98 <= len(events) <= 2 * count, f"{len(events)} events for {count} clicks")
+    # A tick is skipped only when the desktop has not yet taken the last
+    # click: a loaded machine may cost a few, never most.
+    check(2 * count * 0.9 <= len(events) <= 2 * count, f"{len(events)} events for {count} clicks")
     check_alternating(events, LEFT)
     presses = [e[2] for e in events if e[0] == "press"]
     span_ms = (presses[-1] - presses[0]) / 1e6
@@ -111,9 +112,10 @@ def both_buttons_at_once_keep_each_buttons_order(session, args):
     events = buttons(probe)
     check_alternating(events, LEFT)
     check_alternating(events, RIGHT)
-    # A tick is skipped only when the desktop falls two clicks behind.
+    # A tick is skipped only when the desktop has not yet taken the button's
+    # last click: a loaded machine may cost a few, never most.
     for button in (LEFT, RIGHT):
-        check(76 <= len(of_button(events, button)) <= 80,
+        check(60 <= len(of_button(events, button)) <= 80,
               f"{len(of_button(events, button))} events of button {button} for 40 clicks")
 
 

@@ -1,5 +1,6 @@
 #include "platform/linux/portal/remote_desktop_pointer.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include <QDBusConnectionInterface>
@@ -21,8 +22,9 @@ constexpr unsigned kPointerDevice = 2;
 constexpr int kButtonLeft = 0x110;
 constexpr int kButtonRight = 0x111;
 constexpr int kCallTimeoutMs = 5000;
-// One click of each button waiting behind the event in flight.
-constexpr std::size_t kMaxWaitingEvents = 4;
+// A button's click still waiting behind the event in flight: its next tick
+// is skipped.
+constexpr std::ptrdiff_t kMaxWaitingEvents = 2;
 
 QString Why(const PortalAnswer& answer, const char* step) {
   if (!answer.error.isEmpty()) return answer.error;
@@ -117,7 +119,7 @@ void RemoteDesktopPointer::Notify(MouseButton button, bool down) {
       QString::fromLatin1(kRemoteDesktop), QStringLiteral("NotifyPointerButton"));
   call.setArguments({QVariant::fromValue(QDBusObjectPath(session_)), QVariantMap{},
                      button == MouseButton::Left ? kButtonLeft : kButtonRight, down ? 1u : 0u});
-  queue_.push_back(call);
+  queue_.push_back({call, button});
   held_[Index(button)] = down;
   if (!in_flight_) SendNext();
 }
@@ -125,7 +127,7 @@ void RemoteDesktopPointer::Notify(MouseButton button, bool down) {
 void RemoteDesktopPointer::SendNext() {
   in_flight_ = nullptr;
   if (queue_.empty() || state_ != State::Running) return;
-  auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(queue_.front(), kCallTimeoutMs), context_.get());
+  auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(queue_.front().call, kCallTimeoutMs), context_.get());
   queue_.pop_front();
   in_flight_ = watcher;
   QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context_.get(), [this, watcher] {
@@ -138,7 +140,7 @@ void RemoteDesktopPointer::Flush() {
   if (in_flight_) in_flight_->waitForFinished();
   in_flight_ = nullptr;
   while (!queue_.empty()) {
-    bus_.call(queue_.front(), QDBus::Block, kCallTimeoutMs);
+    bus_.call(queue_.front().call, QDBus::Block, kCallTimeoutMs);
     queue_.pop_front();
   }
 }
@@ -151,9 +153,11 @@ void RemoteDesktopPointer::SendButton(MouseButton button, bool down) {
 void RemoteDesktopPointer::SendClick(MouseButton button, bool repress) {
   if (state_ != State::Running) return;
   // A desktop slower than the ticks would build a backlog that keeps
-  // clicking after a stop: a tick that finds one waiting is skipped, as a
-  // late tick's missed ones are.
-  if (queue_.size() >= kMaxWaitingEvents) return;
+  // clicking after a stop: a tick that finds the button's last click still
+  // waiting is skipped, as a late tick's missed ones are.
+  const auto waiting = std::count_if(queue_.begin(), queue_.end(),
+                                     [button](const Waiting& w) { return w.button == button; });
+  if (waiting >= kMaxWaitingEvents) return;
   Notify(button, repress ? false : true);
   Notify(button, repress ? true : false);
 }

@@ -70,7 +70,11 @@ class RemoteDesktopPointer : public PointerInput {
   QString session_;
   QString error_;
   std::array<bool, 2> held_{};
-  std::deque<QDBusMessage> queue_;
+  struct Waiting {
+    QDBusMessage call;
+    MouseButton button;
+  };
+  std::deque<Waiting> queue_;
   QDBusPendingCallWatcher* in_flight_ = nullptr;  // the call awaiting its answer
   // Owns the answers' watchers: none outlives this object.
   std::unique_ptr<QObject> context_;
