@@ -84,6 +84,9 @@ class Process:
         return self.wait_line(answer_prefix, timeout, after=mark)
 
     def stop(self, sig=signal.SIGTERM, timeout=5):
+        """Ends the process with sig, then what it started and left behind
+        (a compositor's session script and XWayland): its process group,
+        which is its own."""
         if self.proc.poll() is None:
             try:
                 os.kill(self.proc.pid, sig)
@@ -91,7 +94,40 @@ class Process:
             except subprocess.TimeoutExpired:
                 os.kill(self.proc.pid, signal.SIGKILL)
                 self.proc.wait(5)
+        try:
+            os.killpg(self.proc.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
         return self.proc.returncode
+
+
+def end_bus(bus):
+    """Ends a private bus and the services it started on demand (the document
+    portal, the accessibility bus ...): its process group."""
+    if bus is None:
+        return
+    if bus.poll() is None:
+        bus.terminate()
+        try:
+            bus.wait(5)
+        except subprocess.TimeoutExpired:
+            bus.kill()
+            bus.wait(5)
+    try:
+        os.killpg(bus.pid, signal.SIGTERM)
+    except ProcessLookupError:
+        pass
+
+
+def remove_tree(path):
+    """Removes a session's folder; the document portal's mount inside it may
+    take a moment to go once the portal has ended."""
+    deadline = time.monotonic() + 5
+    while True:
+        shutil.rmtree(path, ignore_errors=True)
+        if not os.path.exists(path) or time.monotonic() > deadline:
+            return
+        time.sleep(0.1)
 
 
 class KwinSession:
@@ -217,14 +253,8 @@ class KwinSession:
     def close(self):
         for p in reversed(self.processes):
             p.stop()
-        if self._bus and self._bus.poll() is None:
-            self._bus.terminate()
-            try:
-                self._bus.wait(5)
-            except subprocess.TimeoutExpired:
-                self._bus.kill()
-                self._bus.wait(5)
-        shutil.rmtree(self.dir, ignore_errors=True)
+        end_bus(self._bus)
+        remove_tree(self.dir)
 
 
 class Keyboard:

@@ -13,7 +13,7 @@ import sys
 import tempfile
 import time
 
-from kwin_session import Process, TestFailure, wait_for
+from kwin_session import Process, TestFailure, end_bus, remove_tree, wait_for
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -165,8 +165,8 @@ def main():
     finally:
         for p in reversed(processes):
             p.stop()
-        bus.terminate()
-        bus.wait(5)
+        end_bus(bus)
+        remove_tree(work)
     print(f"ok {args.case}")
     return 0
 

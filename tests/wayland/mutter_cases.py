@@ -11,13 +11,12 @@ import argparse
 import os
 import re
 import select
-import shutil
 import subprocess
 import sys
 import tempfile
 import time
 
-from kwin_session import CannotStart, Process, TestFailure, wait_for
+from kwin_session import CannotStart, Process, TestFailure, end_bus, remove_tree, wait_for
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 MUTTER = "/usr/bin/mutter"
@@ -103,10 +102,8 @@ class MutterSession:
     def close(self):
         for p in reversed(self.processes):
             p.stop()
-        if self._bus and self._bus.poll() is None:
-            self._bus.terminate()
-            self._bus.wait(5)
-        shutil.rmtree(self.dir, ignore_errors=True)
+        end_bus(self._bus)
+        remove_tree(self.dir)
 
 
 def buttons(probe):
