@@ -268,8 +268,9 @@ class Keyboard:
         self._helper.wait_line("ready", 20)
 
     def tap(self, *codes):
-        """Presses the keys in order, then releases them in reverse."""
-        self._helper.ask("tap " + " ".join(str(c) for c in codes), "done")
+        """Presses the keys in order, then releases them in reverse; gives the
+        CLOCK_MONOTONIC time (ns) just before the first press was sent."""
+        return int(self._helper.ask("tap " + " ".join(str(c) for c in codes), "done").split()[1])
 
     def press(self, code):
         self._helper.ask(f"press {code}", "done")

@@ -17,6 +17,8 @@
 //   choice                   -> "choice hot-keys=x11|portal clicks=x11|portal native-window=0|1",
 //                               then "notice <the start-up notice, lines joined by |>"
 //   close                    -> "closed" (buttons released, session ended)
+//   autoclick on|off         a hot-key press clicks the left button at once
+//                            (the latency bench)
 // and on its own: "pressed ID" for each hot-key press, "ended <why>" when
 // the desktop ends the click session. SIGTERM, SIGINT and SIGHUP close the
 // session (releasing every button) before the process ends.
@@ -92,7 +94,11 @@ int main(int argc, char** argv) {
   RemoteDesktopPointer pointer(bus);
   PortalShortcuts hot_keys(bus);
   pointer.SetClosedHandler([](const QString& why) { Say("ended " + why.toStdString()); });
-  hot_keys.SetPressHandler([](int id) { Say("pressed " + std::to_string(id)); });
+  bool autoclick = false;
+  hot_keys.SetPressHandler([&](int id) {
+    if (autoclick) pointer.SendClick(MouseButton::Left, false);
+    Say("pressed " + std::to_string(id));
+  });
 
   pulsator::posix::TerminationSignals termination;
   QSocketNotifier signal_notifier(termination.Fd(), QSocketNotifier::Read);
@@ -182,6 +188,10 @@ int main(int argc, char** argv) {
         for (char& c : notice)
           if (c == '\n') c = '|';
         Say("notice " + notice);
+      } else if (command == "autoclick") {
+        line >> arg;
+        autoclick = arg == "on";
+        Say("autoclick " + arg);
       } else if (command == "close") {
         pointer.Close();
         Say("closed");

@@ -1,8 +1,10 @@
 """A keyboard for the tests, through a RemoteDesktop portal session of its own:
 reads "tap CODE...", "press CODE" or "release CODE" (evdev key codes) and
-answers "done" once the portal took the events; "ready" once the session runs.
+answers "done <ns>" once the portal took the events, with the CLOCK_MONOTONIC
+time just before the first was sent; "ready" once the session runs.
 """
 import sys
+import time
 
 import gi
 gi.require_version("Gio", "2.0")
@@ -60,6 +62,7 @@ for line in sys.stdin:
     if not words:
         continue
     codes = [int(w) for w in words[1:]]
+    sent = time.monotonic_ns()
     if words[0] == "tap":
         for c in codes:
             key(c, 1)
@@ -69,4 +72,4 @@ for line in sys.stdin:
         key(codes[0], 1)
     elif words[0] == "release":
         key(codes[0], 0)
-    print("done", flush=True)
+    print(f"done {sent}", flush=True)
