@@ -1,6 +1,6 @@
 // A hot key (modifier flags and a key-table code) as a portal shortcut
 // trigger: modifiers and the key's XKB symbol name joined by "+", as the
-// shortcut specification of the portals writes them ("CTRL+SHIFT+F8").
+// portals write shortcut triggers ("CTRL+SHIFT+F8").
 #pragma once
 
 #include <cstdint>
