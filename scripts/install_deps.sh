@@ -23,6 +23,10 @@ case "${1:-}" in
       pulseaudio pulseaudio-utils                          # a private sound server that records the beeps
       dpkg-dev lintian desktop-file-utils appstream        # the Debian package and its checks
       dbus-daemon util-linux                               # a private bus for the real-time broker test; setpriv
+      kwin-wayland xwayland qt6-wayland                    # a headless KWin session for the desktop-portal tests
+      xdg-desktop-portal xdg-desktop-portal-kde qtwayland5 # its portals (the KDE back end is a Qt 5 program on Wayland)
+      mutter xdg-desktop-portal-gnome                      # a headless mutter (GNOME 43) session and its portals
+      libglib2.0-bin                                       # gdbus: the desktop's shortcut settings changed as a user would
       at-spi2-core gir1.2-atspi-2.0 python3-gi dbus-bin    # the window read through the accessibility bus (dbus-send)
       g++-mingw-w64-x86-64-posix                           # Windows build
       wine wine64 fonts-wine                               # Windows tests under Wine

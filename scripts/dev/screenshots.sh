@@ -20,7 +20,7 @@ mkdir -p "$out"
 build=${PULSATOR_BUILD:-build}
 win_build=${PULSATOR_WIN_BUILD:-build-win}
 
-python3 scripts/dev/screenshots.py --program "$build/src/platform/x11/pulsator" \
+python3 scripts/dev/screenshots.py --program "$build/src/platform/linux/pulsator" \
   --probe "$build/tests/support/x11/x11_probe" "$out"
 
 # The Windows shots, each through the Windows test runner (its own Wine

@@ -1,0 +1,39 @@
+#include "platform/linux/portal/input_paths.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace pulsator::portal {
+
+bool WaylandSession(const char* wayland_display, const char* session_type) {
+  if (wayland_display && *wayland_display) return true;
+  return session_type && std::strcmp(session_type, "wayland") == 0;
+}
+
+bool X11Forced(const std::vector<std::string>& arguments, const char* variable_value) {
+  if (std::find(arguments.begin(), arguments.end(), kForceX11Option) != arguments.end()) return true;
+  return variable_value && *variable_value && std::strcmp(variable_value, "0") != 0;
+}
+
+InputChoice ChooseInput(const DesktopInput& desktop, bool force_x11) {
+  InputChoice choice;
+  if (!desktop.wayland_session || force_x11) return choice;
+  if (desktop.global_shortcuts) choice.hot_keys = InputPath::Portal;
+  if (desktop.remote_desktop) choice.clicks = InputPath::Portal;
+  choice.native_window = choice.hot_keys == InputPath::Portal || choice.clicks == InputPath::Portal;
+  return choice;
+}
+
+std::string InputNotice(const DesktopInput& desktop, const InputChoice& choice) {
+  if (!desktop.wayland_session) return {};
+  std::string notice;
+  if (choice.hot_keys == InputPath::X11)
+    notice += "Hot keys reach this tool only while an X11 (XWayland) window has the focus.";
+  if (choice.clicks == InputPath::X11) {
+    if (!notice.empty()) notice += "\n";
+    notice += "Clicks reach X11 (XWayland) windows only, not native Wayland windows.";
+  }
+  return notice;
+}
+
+}  // namespace pulsator::portal

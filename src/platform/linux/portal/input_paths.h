@@ -1,0 +1,48 @@
+// Which way hot keys and clicks go on Linux, chosen at start-up, each on its
+// own: through the desktop's portals on a Wayland session that offers them
+// (they reach native Wayland windows), else through X11 (on Wayland: through
+// XWayland, which reaches X11 windows only). Plain C++: the start-up asks the
+// system, this decides.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace pulsator::portal {
+
+enum class InputPath { X11, Portal };
+
+// What the session and its desktop offer.
+struct DesktopInput {
+  bool wayland_session = false;
+  bool remote_desktop = false;    // the RemoteDesktop portal (clicks)
+  bool global_shortcuts = false;  // the GlobalShortcuts portal (hot keys)
+};
+
+struct InputChoice {
+  InputPath hot_keys = InputPath::X11;
+  InputPath clicks = InputPath::X11;
+  // The window runs on Wayland itself (else through XWayland on a Wayland
+  // session): only where a portal carries hot keys or clicks.
+  bool native_window = false;
+};
+
+// The command-line option and the environment variable that keep the X11
+// path on any session.
+inline constexpr const char* kForceX11Option = "--x11";
+inline constexpr const char* kForceX11Variable = "PULSATOR_FORCE_X11";
+
+// A Wayland session: a Wayland display to connect to, or a session that says
+// it is one.
+bool WaylandSession(const char* wayland_display, const char* session_type);
+// True when the option is among the arguments, or the variable is set to
+// anything but "" or "0".
+bool X11Forced(const std::vector<std::string>& arguments, const char* variable_value);
+
+InputChoice ChooseInput(const DesktopInput& desktop, bool force_x11);
+
+// What the user must know about where hot keys and clicks work, said once at
+// start-up; empty where both reach every window.
+std::string InputNotice(const DesktopInput& desktop, const InputChoice& choice);
+
+}  // namespace pulsator::portal

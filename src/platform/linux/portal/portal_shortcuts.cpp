@@ -1,0 +1,221 @@
+#include "platform/linux/portal/portal_shortcuts.h"
+
+#include <QDBusArgument>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QList>
+
+#include "platform/linux/portal/portal_call.h"
+#include "platform/linux/portal/shortcut_trigger.h"
+
+namespace pulsator::portal {
+
+// One entry of the portal's `a(sa{sv})` shortcut lists.
+struct PortalShortcut {
+  QString id;
+  QVariantMap properties;
+};
+
+}  // namespace pulsator::portal
+
+Q_DECLARE_METATYPE(pulsator::portal::PortalShortcut)
+
+namespace pulsator::portal {
+
+QDBusArgument& operator<<(QDBusArgument& out, const PortalShortcut& shortcut) {
+  out.beginStructure();
+  out << shortcut.id << shortcut.properties;
+  out.endStructure();
+  return out;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& in, PortalShortcut& shortcut) {
+  in.beginStructure();
+  in >> shortcut.id >> shortcut.properties;
+  in.endStructure();
+  return in;
+}
+
+namespace {
+
+constexpr const char* kGlobalShortcuts = "org.freedesktop.portal.GlobalShortcuts";
+constexpr const char* kSessionInterface = "org.freedesktop.portal.Session";
+// The desktop files the bindings under the session token: it must stay the
+// same from run to run, or each start would add a new entry to its settings.
+constexpr const char* kSessionToken = "pulsator_hot_keys";
+constexpr int kCallTimeoutMs = 5000;
+
+QString ShortcutId(int id) { return QStringLiteral("hot-key-%1").arg(id); }
+
+bool IdOf(const QString& shortcut_id, int* id) {
+  if (!shortcut_id.startsWith(QStringLiteral("hot-key-"))) return false;
+  bool ok = false;
+  *id = shortcut_id.mid(8).toInt(&ok);
+  return ok;
+}
+
+void RegisterTypes() {
+  static const bool done = [] {
+    qDBusRegisterMetaType<PortalShortcut>();
+    qDBusRegisterMetaType<QList<PortalShortcut>>();
+    return true;
+  }();
+  (void)done;
+}
+
+QList<PortalShortcut> ShortcutsIn(const QVariantMap& results) {
+  const QVariant value = results.value(QStringLiteral("shortcuts"));
+  if (!value.canConvert<QDBusArgument>()) return {};
+  return qdbus_cast<QList<PortalShortcut>>(value.value<QDBusArgument>());
+}
+
+}  // namespace
+
+PortalShortcuts::PortalShortcuts(QDBusConnection bus) : bus_(std::move(bus)) {
+  RegisterTypes();
+  activated_relay_ = std::make_unique<MessageRelay>([this](const QDBusMessage& m) { OnActivated(m); });
+  ConnectPortalSignal(bus_, QString::fromLatin1(kPortalPath), QString::fromLatin1(kGlobalShortcuts),
+                      QStringLiteral("Activated"), activated_relay_.get());
+  deactivated_relay_ = std::make_unique<MessageRelay>([this](const QDBusMessage& m) { OnDeactivated(m); });
+  ConnectPortalSignal(bus_, QString::fromLatin1(kPortalPath), QString::fromLatin1(kGlobalShortcuts),
+                      QStringLiteral("Deactivated"), deactivated_relay_.get());
+}
+
+PortalShortcuts::~PortalShortcuts() {
+  DisconnectPortalSignal(bus_, QString::fromLatin1(kPortalPath), QString::fromLatin1(kGlobalShortcuts),
+                         QStringLiteral("Activated"), activated_relay_.get());
+  DisconnectPortalSignal(bus_, QString::fromLatin1(kPortalPath), QString::fromLatin1(kGlobalShortcuts),
+                         QStringLiteral("Deactivated"), deactivated_relay_.get());
+  CloseSession();
+}
+
+bool PortalShortcuts::Available() {
+  if (!PortalPresent(bus_)) return false;
+  QDBusMessage get = QDBusMessage::createMethodCall(
+      QString::fromLatin1(kPortalService), QString::fromLatin1(kPortalPath),
+      QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+  get.setArguments({QString::fromLatin1(kGlobalShortcuts), QStringLiteral("version")});
+  return bus_.call(get, QDBus::Block, kCallTimeoutMs).type() == QDBusMessage::ReplyMessage;
+}
+
+void PortalShortcuts::SetPressHandler(std::function<void(int)> on_press) { on_press_ = std::move(on_press); }
+
+HotKeyResult PortalShortcuts::Register(int id, std::uint8_t modifiers, VirtualKey key_code) {
+  const std::optional<std::string> trigger = TriggerFor(modifiers, key_code);
+  wanted_.erase(id);
+  if (!trigger) {
+    Rebind();
+    return HotKeyResult::NotAvailable;
+  }
+  for (const auto& [other, wanted] : wanted_)
+    if (wanted.trigger == *trigger) {
+      Rebind();
+      return HotKeyResult::Taken;
+    }
+  wanted_[id] = Wanted{*trigger, {}};
+  if (!Rebind()) {
+    wanted_.erase(id);
+    return HotKeyResult::NotAvailable;
+  }
+  if (wanted_[id].active.isEmpty()) {
+    // An id holds a key only while it fires; the desktop's settings still
+    // list the entry, where the user may give it a free trigger.
+    wanted_.erase(id);
+    Rebind();
+    return HotKeyResult::Taken;
+  }
+  return HotKeyResult::Registered;
+}
+
+void PortalShortcuts::Unregister(int id) {
+  if (wanted_.erase(id)) Rebind();
+}
+
+QString PortalShortcuts::ActiveTrigger(int id) const {
+  auto it = wanted_.find(id);
+  return it == wanted_.end() ? QString() : it->second.active;
+}
+
+void PortalShortcuts::CloseSession() {
+  if (session_.isEmpty()) return;
+  QDBusMessage close = QDBusMessage::createMethodCall(QString::fromLatin1(kPortalService), session_,
+                                                      QString::fromLatin1(kSessionInterface),
+                                                      QStringLiteral("Close"));
+  bus_.call(close, QDBus::Block, kCallTimeoutMs);
+  session_.clear();
+}
+
+bool PortalShortcuts::OpenSession(const QList<PortalShortcut>& shortcuts) {
+  CloseSession();
+  const QString interface = QString::fromLatin1(kGlobalShortcuts);
+  // The list goes to CreateSession as well: the desktops that bind only
+  // there take it; the others ignore an option they do not know.
+  PortalAnswer created = CallPortal(bus_, interface, QStringLiteral("CreateSession"), {},
+                                    {{QStringLiteral("session_handle_token"), QString::fromLatin1(kSessionToken)},
+                                     {QStringLiteral("shortcuts"), QVariant::fromValue(shortcuts)}},
+                                    kCallTimeoutMs);
+  session_ = created.results.value(QStringLiteral("session_handle")).toString();
+  if (!created.Succeeded() || session_.isEmpty()) {
+    error_ = created.error.isEmpty() ? QStringLiteral("the desktop refused a hot-key session") : created.error;
+    session_.clear();
+    return false;
+  }
+  const QVariant session = QVariant::fromValue(QDBusObjectPath(session_));
+  // Its echo of the asked triggers says nothing about conflicts.
+  CallPortal(bus_, interface, QStringLiteral("BindShortcuts"),
+             {session, QVariant::fromValue(shortcuts), QString()}, {}, kCallTimeoutMs);
+  return true;
+}
+
+bool PortalShortcuts::Rebind() {
+  down_.clear();
+  if (wanted_.empty()) {
+    CloseSession();
+    return true;
+  }
+  QList<PortalShortcut> shortcuts;
+  for (const auto& [id, wanted] : wanted_) {
+    shortcuts.append({ShortcutId(id),
+                      {{QStringLiteral("description"), QStringLiteral("Start or stop auto-fire (hot key %1)").arg(id)},
+                       {QStringLiteral("preferred_trigger"), QString::fromStdString(wanted.trigger)}}});
+  }
+  // The first session stores the bindings; only a session opened on stored
+  // ones lists what really fires (an empty trigger where another program
+  // holds the asked one), so the list is read from a second.
+  if (!OpenSession(shortcuts) || !OpenSession(shortcuts)) return false;
+  PortalAnswer listed = CallPortal(bus_, QString::fromLatin1(kGlobalShortcuts), QStringLiteral("ListShortcuts"),
+                                   {QVariant::fromValue(QDBusObjectPath(session_))}, {}, kCallTimeoutMs);
+  if (!listed.Succeeded()) {
+    error_ = listed.error.isEmpty() ? QStringLiteral("the desktop did not list the hot keys") : listed.error;
+    return false;
+  }
+  for (auto& [id, wanted] : wanted_) wanted.active.clear();
+  for (const PortalShortcut& shortcut : ShortcutsIn(listed.results)) {
+    int id = 0;
+    if (!IdOf(shortcut.id, &id)) continue;
+    auto it = wanted_.find(id);
+    if (it != wanted_.end())
+      it->second.active = shortcut.properties.value(QStringLiteral("trigger_description")).toString();
+  }
+  return true;
+}
+
+void PortalShortcuts::OnActivated(const QDBusMessage& message) {
+  const QList<QVariant> args = message.arguments();
+  if (args.size() < 2 || session_.isEmpty()) return;
+  if (args.at(0).value<QDBusObjectPath>().path() != session_) return;
+  int id = 0;
+  if (!IdOf(args.at(1).toString(), &id) || !wanted_.count(id)) return;
+  // A held key repeats Activated; only its first counts, until Deactivated.
+  if (!down_.insert(id).second) return;
+  if (on_press_) on_press_(id);
+}
+
+void PortalShortcuts::OnDeactivated(const QDBusMessage& message) {
+  const QList<QVariant> args = message.arguments();
+  if (args.size() < 2 || args.at(0).value<QDBusObjectPath>().path() != session_) return;
+  int id = 0;
+  if (IdOf(args.at(1).toString(), &id)) down_.erase(id);
+}
+
+}  // namespace pulsator::portal

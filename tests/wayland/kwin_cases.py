@@ -1,0 +1,324 @@
+"""The portal services end to end on a private headless KWin: clicks through
+the RemoteDesktop portal into a native Wayland window (and an XWayland one),
+hot keys through the GlobalShortcuts portal pressed on a keyboard session.
+
+  kwin_cases.py --driver PORTAL_DRIVER --probe WAYLAND_PROBE --x11-probe X11_PROBE CASE
+
+Exit status: 0 passed, 1 failed, 77 when KWin cannot start on this machine.
+"""
+import argparse
+import re
+import signal
+import sys
+import time
+
+from kwin_session import CannotStart, KwinSession, TestFailure, wait_for
+
+LEFT, RIGHT = 1, 3
+EVDEV_F8, EVDEV_F9, EVDEV_F12, EVDEV_LEFTSHIFT = 66, 67, 88, 42
+QT_KEY_F12 = 0x0100003B
+EVDEV_LEFTCTRL, EVDEV_A, EVDEV_MINUS = 29, 30, 12
+VK_A, VK_OEM_MINUS = 65, 189
+VK_TAB, VK_F8, VK_F9 = 9, 119, 120
+MOD_ALT, MOD_CONTROL, MOD_SHIFT = 1, 2, 4
+
+
+def check(condition, message):
+    if not condition:
+        raise TestFailure(message)
+
+
+def buttons(probe):
+    """(kind, button, ns) of each press and release the probe got."""
+    events = []
+    for line in probe.output():
+        m = re.match(r"(press|release) (\d+) (?:\d+ )?(\d+)$", line)
+        if m:
+            events.append((m.group(1), int(m.group(2)), int(m.group(3))))
+    return events
+
+
+def of_button(events, button):
+    return [e for e in events if e[1] == button]
+
+
+def check_alternating(events, button):
+    kinds = [e[0] for e in of_button(events, button)]
+    for i, kind in enumerate(kinds):
+        check(kind == ("press" if i % 2 == 0 else "release"),
+              f"button {button}'s events out of order at {i}: {kinds[max(0, i - 3):i + 3]}")
+
+
+def settled_events(probe):
+    """The button events once no more come (skipped ticks never do)."""
+    seen = -1
+    while len(buttons(probe)) != seen:
+        seen = len(buttons(probe))
+        time.sleep(0.5)
+    return buttons(probe)
+
+
+def started_driver(session, args):
+    driver = session.driver(args.driver)
+    answer = driver.ask("start", "", timeout=30)
+    check(answer == "started", f"the click session did not start: {answer}")
+    return driver
+
+
+def wait_events(probe, count, timeout=10):
+    return wait_for(lambda: len(buttons(probe)) >= count and buttons(probe), timeout,
+                    f"{count} button events in the probe (have {len(buttons(probe))})")
+
+
+# --- clicks -----------------------------------------------------------------------
+def clicks_reach_a_native_wayland_window_at_the_set_rate(session, args):
+    probe = session.wayland_probe(args.probe)
+    driver = started_driver(session, args)
+    period_ms, count = 20, 50
+    driver.ask(f"fire L {period_ms} {count}", "fired", timeout=30)
+    time.sleep(0.5)
+    events = buttons(probe)
+    # A tick is skipped only when the desktop has not yet taken the last
+    # click: a loaded machine may cost a few, never most.
+    check(2 * count * 0.9 <= len(events) <= 2 * count, f"{len(events)} events for {count} clicks")
+    check_alternating(events, LEFT)
+    presses = [e[2] for e in events if e[0] == "press"]
+    span_ms = (presses[-1] - presses[0]) / 1e6
+    expected = period_ms * (count - 1)
+    check(abs(span_ms - expected) < expected * 0.1,
+          f"{count} clicks took {span_ms:.1f} ms, expected {expected} ms at one per {period_ms} ms")
+
+
+def clicks_reach_an_xwayland_window(session, args):
+    probe = session.xwayland_probe(args.x11_probe)
+    driver = started_driver(session, args)
+    # KWin gives a new XWayland window the pointer a moment after it maps:
+    # a right click, again until one arrives, marks that moment.
+    deadline = time.monotonic() + 10
+    while not buttons(probe) and time.monotonic() < deadline:
+        driver.send("click R")
+        time.sleep(0.3)
+    wait_events(probe, 2)
+    time.sleep(0.3)
+    settled = len(buttons(probe))
+    driver.ask("fire L 50 5", "fired")
+    driver.ask("fire R 50 1", "fired")
+    events = settled_events(probe)[settled:]
+    check_alternating(events, LEFT)
+    check_alternating(events, RIGHT)
+    # A loaded machine may cost a skipped tick, never most.
+    check(8 <= len(of_button(events, LEFT)) <= 10 and len(of_button(events, RIGHT)) == 2,
+          f"5 left and 1 right click gave {events}")
+
+
+def both_buttons_at_once_keep_each_buttons_order(session, args):
+    probe = session.wayland_probe(args.probe)
+    driver = started_driver(session, args)
+    # Both channels due at the same deadlines.
+    driver.ask("fire LR 20 40", "fired", timeout=30)
+    time.sleep(0.5)
+    events = buttons(probe)
+    check_alternating(events, LEFT)
+    check_alternating(events, RIGHT)
+    # A tick is skipped only when the desktop has not yet taken the button's
+    # last click: a loaded machine may cost a few, never most.
+    for button in (LEFT, RIGHT):
+        check(60 <= len(of_button(events, button)) <= 80,
+              f"{len(of_button(events, button))} events of button {button} for 40 clicks")
+
+
+def hold_mode_keeps_the_button_down_until_closed(session, args):
+    probe = session.wayland_probe(args.probe)
+    driver = started_driver(session, args)
+    driver.send("down L")
+    wait_events(probe, 1)
+    time.sleep(0.5)
+    check([e[0] for e in buttons(probe)] == ["press"], f"a held button was released: {buttons(probe)}")
+    check(driver.ask("held", "held") == "held 1 0", "the driver does not report the left button held")
+    driver.ask("close", "closed")
+    events = wait_events(probe, 2)
+    check([e[:2] for e in events] == [("press", LEFT), ("release", LEFT)], f"closing left {events}")
+
+
+def repress_ticks_keep_a_held_button_down(session, args):
+    probe = session.wayland_probe(args.probe)
+    driver = started_driver(session, args)
+    driver.send("down R")
+    for _ in range(3):
+        time.sleep(0.1)  # a tick's interval
+        driver.send("click R repress")
+    time.sleep(0.1)
+    driver.send("up R")
+    events = wait_events(probe, 8)
+    check_alternating(events, RIGHT)
+    check(events[-1][0] == "release", f"the button stayed down: {events}")
+
+
+def termination_signals_release_a_held_button(session, args):
+    for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        probe = session.wayland_probe(args.probe)
+        driver = started_driver(session, args)
+        driver.send("down R")
+        wait_events(probe, 1)
+        driver.stop(sig)
+        events = wait_events(probe, 2)
+        check([e[:2] for e in events] == [("press", RIGHT), ("release", RIGHT)],
+              f"after {signal.Signals(sig).name}: {events}")
+        probe.stop()
+
+
+# --- hot keys ---------------------------------------------------------------------
+def presses(driver, id_):
+    return sum(1 for line in driver.output() if line == f"pressed {id_}")
+
+
+def a_hot_key_press_arrives_once_with_a_wayland_window_in_front(session, args):
+    session.wayland_probe(args.probe)
+    driver = session.driver(args.driver)
+    answer = driver.ask(f"register 1 0 {VK_F8}", "register 1")
+    check(answer.startswith("register 1 registered "), f"F8: {answer}")
+    check(answer.split(" ", 3)[3] == "F8", f"the trigger reported is not F8: {answer}")
+    keyboard = session.keyboard()
+    for n in (1, 2, 3):
+        keyboard.tap(EVDEV_F8)
+        wait_for(lambda: presses(driver, 1) >= n, 5, f"press {n} of F8")
+        time.sleep(0.3)
+        check(presses(driver, 1) == n, f"{presses(driver, 1)} presses reported after {n} taps")
+
+
+def a_held_hot_key_counts_once(session, args):
+    session.wayland_probe(args.probe)
+    driver = session.driver(args.driver)
+    check(driver.ask(f"register 1 0 {VK_F8}", "register 1").startswith("register 1 registered"), "F8")
+    keyboard = session.keyboard()
+    keyboard.press(EVDEV_F8)
+    wait_for(lambda: presses(driver, 1) >= 1, 5, "the press of F8")
+    time.sleep(1.5)  # well past the keyboard's repeat delay
+    keyboard.release(EVDEV_F8)
+    time.sleep(0.3)
+    check(presses(driver, 1) == 1, f"a held key counted {presses(driver, 1)} times")
+
+
+def hot_keys_with_modifiers_fire_their_own_id(session, args):
+    session.xwayland_probe(args.x11_probe)
+    driver = session.driver(args.driver)
+    check(driver.ask(f"register 1 0 {VK_F8}", "register 1").startswith("register 1 registered"), "F8")
+    answer = driver.ask(f"register 2 {MOD_SHIFT} {VK_F9}", "register 2")
+    check(answer.startswith("register 2 registered"), f"Shift+F9: {answer}")
+    keyboard = session.keyboard()
+    keyboard.tap(EVDEV_F9)
+    keyboard.tap(EVDEV_LEFTSHIFT, EVDEV_F9)
+    wait_for(lambda: presses(driver, 2) >= 1, 5, "Shift+F9")
+    time.sleep(0.3)
+    check(presses(driver, 2) == 1 and presses(driver, 1) == 0,
+          f"plain F9 or F8 counted: {driver.output()}")
+    keyboard.tap(EVDEV_F8)
+    wait_for(lambda: presses(driver, 1) >= 1, 5, "F8 after Shift+F9 was registered")
+
+
+def letter_and_punctuation_hot_keys_fire(session, args):
+    driver = session.driver(args.driver)
+    # (id, modifiers, key-table code, trigger the desktop reports, evdev keys to press)
+    rows = ((1, MOD_CONTROL | MOD_SHIFT, VK_A, "Ctrl+Shift+A", (EVDEV_LEFTCTRL, EVDEV_LEFTSHIFT, EVDEV_A)),
+            (2, 0, VK_OEM_MINUS, "-", (EVDEV_MINUS,)))
+    keyboard = session.keyboard()
+    for id_, mods, key, trigger, _ in rows:
+        answer = driver.ask(f"register {id_} {mods} {key}", f"register {id_}")
+        check(answer == f"register {id_} registered {trigger}", f"{trigger}: {answer}")
+    for id_, _, _, trigger, keys in rows:
+        keyboard.tap(*keys)
+        wait_for(lambda: presses(driver, id_) == 1, 5, trigger)
+
+
+def a_trigger_the_desktop_holds_is_taken(session, args):
+    driver = session.driver(args.driver)
+    # KWin's window switcher and its window overview hold these.
+    for mods, key, name in ((MOD_ALT, VK_TAB, "Alt+Tab"), (MOD_CONTROL, VK_F9, "Ctrl+F9")):
+        answer = driver.ask(f"register 1 {mods} {key}", "register 1")
+        check(answer == "register 1 taken ", f"{name}: {answer}")
+    answer = driver.ask(f"register 2 0 {VK_F8}", "register 2")
+    check(answer.startswith("register 2 registered"), f"F8 next to a taken key: {answer}")
+
+
+def an_unregistered_hot_key_no_longer_fires(session, args):
+    driver = session.driver(args.driver)
+    check(driver.ask(f"register 1 0 {VK_F8}", "register 1").startswith("register 1 registered"), "F8")
+    check(driver.ask(f"register 2 0 {VK_F9}", "register 2").startswith("register 2 registered"), "F9")
+    driver.ask("unregister 1", "unregistered 1")
+    keyboard = session.keyboard()
+    keyboard.tap(EVDEV_F8)
+    keyboard.tap(EVDEV_F9)
+    wait_for(lambda: presses(driver, 2) >= 1, 5, "F9")
+    time.sleep(0.3)
+    check(presses(driver, 1) == 0, "F8 still fired after it was unregistered")
+
+
+def the_trigger_a_user_set_in_the_desktop_wins_and_is_reported(session, args):
+    driver = session.driver(args.driver)
+    check(driver.ask(f"register 1 0 {VK_F8}", "register 1").startswith("register 1 registered"), "F8")
+    driver.stop()
+    # As the desktop's shortcut settings do: F12 instead of F8.
+    session.set_desktop_shortcut("pulsator_hot_keys", "hot-key-1", QT_KEY_F12)
+    driver = session.driver(args.driver)
+    answer = driver.ask(f"register 1 0 {VK_F8}", "register 1")
+    check(answer == "register 1 registered F12", f"after the user chose F12: {answer}")
+    keyboard = session.keyboard()
+    keyboard.tap(EVDEV_F8)
+    keyboard.tap(EVDEV_F12)
+    wait_for(lambda: presses(driver, 1) >= 1, 5, "F12")
+    time.sleep(0.3)
+    check(presses(driver, 1) == 1, f"F8 still fires next to the user's F12: {driver.output()}")
+
+
+def one_id_cannot_take_anothers_trigger(session, args):
+    driver = session.driver(args.driver)
+    check(driver.ask(f"register 1 0 {VK_F8}", "register 1").startswith("register 1 registered"), "F8")
+    answer = driver.ask(f"register 2 0 {VK_F8}", "register 2")
+    check(answer.startswith("register 2 taken"), f"the second F8: {answer}")
+
+
+CASES = {f.__name__: f for f in (
+    clicks_reach_a_native_wayland_window_at_the_set_rate,
+    clicks_reach_an_xwayland_window,
+    both_buttons_at_once_keep_each_buttons_order,
+    hold_mode_keeps_the_button_down_until_closed,
+    repress_ticks_keep_a_held_button_down,
+    termination_signals_release_a_held_button,
+    a_hot_key_press_arrives_once_with_a_wayland_window_in_front,
+    a_held_hot_key_counts_once,
+    hot_keys_with_modifiers_fire_their_own_id,
+    letter_and_punctuation_hot_keys_fire,
+    a_trigger_the_desktop_holds_is_taken,
+    an_unregistered_hot_key_no_longer_fires,
+    the_trigger_a_user_set_in_the_desktop_wins_and_is_reported,
+    one_id_cannot_take_anothers_trigger,
+)}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--driver", required=True)
+    parser.add_argument("--probe", required=True)
+    parser.add_argument("--x11-probe", required=True)
+    parser.add_argument("case", choices=sorted(CASES))
+    args = parser.parse_args()
+    session = KwinSession()
+    try:
+        try:
+            session.start()
+        except CannotStart as why:
+            print(f"skip {args.case}: KWin cannot start here: {why}")
+            return 77
+        CASES[args.case](session, args)
+    except TestFailure as failure:
+        print(f"FAIL {args.case}: {failure}")
+        print(session.diagnostics())
+        return 1
+    finally:
+        session.close()
+    print(f"ok {args.case}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,204 @@
+"""The click service on a private headless mutter (GNOME 43) with GNOME's
+portal back end: the session's dialog answered through the accessibility
+bus, clicks into a native Wayland window, a cancelled dialog, and what the
+desktop offers (RemoteDesktop, no GlobalShortcuts before GNOME 48).
+
+  mutter_cases.py --driver PORTAL_DRIVER --probe WAYLAND_PROBE CASE
+
+Exit status: 0 passed, 1 failed, 77 when mutter cannot start on this machine.
+"""
+import argparse
+import os
+import re
+import select
+import subprocess
+import sys
+import tempfile
+import time
+
+from kwin_session import CannotStart, Process, TestFailure, end_bus, remove_tree, wait_for
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+MUTTER = "/usr/bin/mutter"
+PORTAL = "/usr/libexec/xdg-desktop-portal"
+GNOME_BACK_END = "/usr/libexec/xdg-desktop-portal-gnome"
+
+
+def check(condition, message):
+    if not condition:
+        raise TestFailure(message)
+
+
+class MutterSession:
+    def __init__(self):
+        self.dir = tempfile.mkdtemp(prefix="pulsator-mutter-")
+        self.processes = []
+        self._bus = None
+
+    def start(self):
+        for need in (MUTTER, PORTAL, GNOME_BACK_END):
+            if not os.path.exists(need):
+                raise TestFailure(f"{need} is missing (scripts/install_deps.sh installs it)")
+        home, runtime = os.path.join(self.dir, "home"), os.path.join(self.dir, "runtime")
+        os.makedirs(home)
+        os.makedirs(runtime, mode=0o700)
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "QT_QPA_PLATFORM",
+                            "XDG_CURRENT_DESKTOP", "XDG_SESSION_TYPE")}
+        env.update(HOME=home, XDG_RUNTIME_DIR=runtime, XDG_CURRENT_DESKTOP="GNOME",
+                   XDG_CONFIG_HOME=os.path.join(home, ".config"))
+        self._bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1",
+                                      f"--address=unix:path={self.dir}/bus"], env=env, stdout=subprocess.PIPE,
+                                     stderr=subprocess.DEVNULL, text=True, start_new_session=True)
+        ready, _, _ = select.select([self._bus.stdout], [], [], 10)
+        if not ready:
+            raise TestFailure("the session bus did not start")
+        env["DBUS_SESSION_BUS_ADDRESS"] = self._bus.stdout.readline().strip()
+        env_file = os.path.join(self.dir, "session.env")
+        script = os.path.join(self.dir, "session.sh")
+        with open(script, "w") as f:
+            f.write(f"#!/bin/sh\nenv > '{env_file}.part' && mv '{env_file}.part' '{env_file}'\nexec sleep 1000000\n")
+        os.chmod(script, 0o755)
+        self.mutter = self._spawn("mutter", [MUTTER, "--headless", "--wayland", "--virtual-monitor", "1280x800",
+                                             "--wayland-display", "wayland-pulsator-test", "--", script], env)
+        try:
+            wait_for(lambda: os.path.exists(env_file) or self.mutter.proc.poll() is not None, 20, "mutter")
+        except TestFailure:
+            raise CannotStart("mutter did not start in 20 s:\n" + "\n".join(self.mutter.output()[-20:]))
+        if self.mutter.proc.poll() is not None:
+            raise CannotStart("mutter could not start:\n" + "\n".join(self.mutter.output()[-20:]))
+        child = dict(line.split("=", 1) for line in open(env_file).read().splitlines() if "=" in line)
+        env.update(WAYLAND_DISPLAY="wayland-pulsator-test", DISPLAY=child.get("DISPLAY", ""),
+                   XDG_SESSION_TYPE="wayland")
+        self.env = env
+        self._spawn("portal-gnome", [GNOME_BACK_END], dict(env, GDK_BACKEND="wayland"))
+        self.wait_bus_name("org.freedesktop.impl.portal.desktop.gnome", 20)
+        self._spawn("portal", [PORTAL], env)
+        self.wait_bus_name("org.freedesktop.portal.Desktop", 20)
+        return self
+
+    def _spawn(self, name, argv, env, stdin=False):
+        p = Process(name, argv, env, stdin)
+        self.processes.append(p)
+        return p
+
+    def wait_bus_name(self, name, timeout):
+        def present():
+            out = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                                  "/org/freedesktop/DBus", "org.freedesktop.DBus.ListNames"],
+                                 env=self.env, capture_output=True, text=True, timeout=10).stdout
+            return f'"{name}"' in out
+        wait_for(present, timeout, f"{name} on the session bus")
+
+    def answer_dialog(self, how):
+        result = subprocess.run(["/usr/bin/python3", os.path.join(HERE, "approve_dialog.py"), how],
+                                env=self.env, capture_output=True, text=True, timeout=60)
+        check(result.returncode == 0, f"the dialog could not be answered: {result.stdout}{result.stderr}")
+
+    def diagnostics(self):
+        return "\n".join(f"--- {p.name} (exit {p.proc.poll()}):\n" + "\n".join(p.output()[-20:])
+                         for p in self.processes)
+
+    def close(self):
+        for p in reversed(self.processes):
+            p.stop()
+        end_bus(self._bus)
+        remove_tree(self.dir)
+
+
+def buttons(probe):
+    return [line.split()[:2] for line in probe.output() if re.match(r"(press|release) \d", line)]
+
+
+def approved_driver(session, args):
+    driver = session._spawn("portal driver", [args.driver], session.env, stdin=True)
+    driver.send("start")
+    session.answer_dialog("allow")
+    answer = driver.wait_line("", 30)
+    check(answer == "started", f"the approved session did not start: {answer}")
+    return driver
+
+
+def clicks_reach_a_native_wayland_window_after_the_dialog_is_approved(session, args):
+    probe = session._spawn("wayland probe", [args.probe], dict(session.env, QT_QPA_PLATFORM="wayland"))
+    probe.wait_line("ready", 20)
+    check("platform wayland" in probe.output(), f"the probe is no Wayland window: {probe.output()[:2]}")
+    driver = approved_driver(session, args)
+    # The first clicks after the dialog closes may find no window under the
+    # pointer yet: a right click, again until one arrives, marks the moment.
+    deadline = time.monotonic() + 10
+    while not buttons(probe) and time.monotonic() < deadline:
+        driver.send("click R")
+        time.sleep(0.3)
+    wait_for(lambda: len(buttons(probe)) >= 2, 5, "the first click into the probe")
+    time.sleep(0.3)
+    settled = len(buttons(probe))
+    driver.ask("fire L 50 20", "fired")
+    # Until no more come: a tick the desktop had not taken the last click of
+    # by its deadline is skipped, which a loaded machine may cost a few.
+    seen = -1
+    while len(buttons(probe)) != seen:
+        seen = len(buttons(probe))
+        time.sleep(0.5)
+    events = buttons(probe)[settled:]
+    clicks = len(events) // 2
+    check(16 <= clicks <= 20 and events == [["press", "1"], ["release", "1"]] * clicks,
+          f"20 clicks gave {events}")
+
+
+def a_cancelled_dialog_is_a_refusal_that_clicks_nothing(session, args):
+    probe = session._spawn("wayland probe", [args.probe], dict(session.env, QT_QPA_PLATFORM="wayland"))
+    probe.wait_line("ready", 20)
+    driver = session._spawn("portal driver", [args.driver], session.env, stdin=True)
+    driver.send("start")
+    session.answer_dialog("cancel")
+    answer = driver.wait_line("", 30)
+    check(answer == "refused the desktop refused the request to click (start)", f"cancelled: {answer}")
+    driver.send("click L")
+    time.sleep(0.5)
+    check(buttons(probe) == [], f"a refused session clicked: {buttons(probe)}")
+
+
+def gnome_43_gives_portal_clicks_and_x11_hot_keys_with_a_notice(session, args):
+    driver = session._spawn("portal driver", [args.driver], session.env, stdin=True)
+    check(driver.ask("available", "available") == "available 1 0", f"offered: {driver.output()}")
+    choice = driver.ask("choice", "choice")
+    check(choice == "choice hot-keys=x11 clicks=portal native-window=1", f"chosen: {choice}")
+    notice = driver.wait_line("notice", 5)
+    check("Hot keys reach this tool only while an X11 (XWayland) window has the focus." in notice, notice)
+    check("Clicks" not in notice, f"the notice speaks of clicks that work: {notice}")
+
+
+CASES = {f.__name__: f for f in (
+    clicks_reach_a_native_wayland_window_after_the_dialog_is_approved,
+    a_cancelled_dialog_is_a_refusal_that_clicks_nothing,
+    gnome_43_gives_portal_clicks_and_x11_hot_keys_with_a_notice,
+)}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--driver", required=True)
+    parser.add_argument("--probe", required=True)
+    parser.add_argument("case", choices=sorted(CASES))
+    args = parser.parse_args()
+    session = MutterSession()
+    try:
+        try:
+            session.start()
+        except CannotStart as why:
+            print(f"skip {args.case}: mutter cannot start here: {why}")
+            return 77
+        CASES[args.case](session, args)
+    except TestFailure as failure:
+        print(f"FAIL {args.case}: {failure}")
+        print(session.diagnostics())
+        return 1
+    finally:
+        session.close()
+    print(f"ok {args.case}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

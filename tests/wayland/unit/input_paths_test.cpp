@@ -1,0 +1,76 @@
+#include "platform/linux/portal/input_paths.h"
+
+#include <gtest/gtest.h>
+
+namespace pulsator::portal {
+namespace {
+
+struct ChoiceCase {
+  const char* name;     // the case's name in the test list
+  const char* desktop;
+  DesktopInput input;
+  bool force_x11;
+  InputPath hot_keys;
+  InputPath clicks;
+  bool native_window;
+};
+
+class InputChoiceTest : public ::testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(InputChoiceTest, EachPathGoesThroughThePortalOnlyWhereTheDesktopOffersIt) {
+  const ChoiceCase& c = GetParam();
+  const InputChoice choice = ChooseInput(c.input, c.force_x11);
+  EXPECT_EQ(choice.hot_keys, c.hot_keys) << c.desktop;
+  EXPECT_EQ(choice.clicks, c.clicks) << c.desktop;
+  EXPECT_EQ(choice.native_window, c.native_window) << c.desktop;
+}
+
+constexpr auto X = InputPath::X11;
+constexpr auto P = InputPath::Portal;
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, InputChoiceTest,
+    ::testing::Values(
+        ChoiceCase{"X11Session", "X11 session, portals present", {false, true, true}, false, X, X, false},
+        ChoiceCase{"BothPortals", "KDE Plasma 5.27 / GNOME 48: both portals", {true, true, true}, false, P, P, true},
+        ChoiceCase{"ClicksOnly", "GNOME 43-47: clicks only", {true, true, false}, false, X, P, true},
+        ChoiceCase{"HotKeysOnly", "hot keys only", {true, false, true}, false, P, X, true},
+        ChoiceCase{"NeitherPortal", "wlroots without either portal", {true, false, false}, false, X, X, false},
+        ChoiceCase{"X11Forced", "both portals, X11 forced", {true, true, true}, true, X, X, false}),
+    [](const ::testing::TestParamInfo<ChoiceCase>& info) { return std::string(info.param.name); });
+
+TEST(WaylandSessionTest, AWaylandDisplayOrAWaylandSessionTypeMakesOne) {
+  EXPECT_TRUE(WaylandSession("wayland-0", nullptr));
+  EXPECT_TRUE(WaylandSession(nullptr, "wayland"));
+  EXPECT_FALSE(WaylandSession("", "x11"));
+  EXPECT_FALSE(WaylandSession(nullptr, nullptr));
+}
+
+TEST(X11ForcedTest, TheOptionOrTheVariableForcesX11) {
+  EXPECT_TRUE(X11Forced({"pulsator", "--x11"}, nullptr));
+  EXPECT_TRUE(X11Forced({"pulsator"}, "1"));
+  EXPECT_FALSE(X11Forced({"pulsator"}, "0"));
+  EXPECT_FALSE(X11Forced({"pulsator"}, ""));
+  EXPECT_FALSE(X11Forced({"pulsator", "--x11-not"}, nullptr));
+}
+
+TEST(InputNoticeTest, SaysWhereHotKeysAndClicksDoNotReach) {
+  const DesktopInput gnome43{true, true, false};
+  const std::string notice = InputNotice(gnome43, ChooseInput(gnome43, false));
+  EXPECT_NE(notice.find("Hot keys reach this tool only while an X11"), std::string::npos) << notice;
+  EXPECT_EQ(notice.find("Clicks"), std::string::npos) << notice;
+
+  const DesktopInput bare{true, false, false};
+  const std::string both = InputNotice(bare, ChooseInput(bare, false));
+  EXPECT_NE(both.find("Hot keys"), std::string::npos) << both;
+  EXPECT_NE(both.find("Clicks reach X11 (XWayland) windows only"), std::string::npos) << both;
+}
+
+TEST(InputNoticeTest, SaysNothingWhereEverythingReachesEveryWindow) {
+  EXPECT_EQ(InputNotice({false, false, false}, ChooseInput({false, false, false}, false)), "");
+  const DesktopInput plasma{true, true, true};
+  EXPECT_EQ(InputNotice(plasma, ChooseInput(plasma, false)), "");
+}
+
+}  // namespace
+}  // namespace pulsator::portal
