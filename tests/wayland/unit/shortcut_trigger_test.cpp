@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/platform.h"
+#include "platform/global_hot_keys.h"
 
 namespace pulsator::portal {
 namespace {

@@ -1,6 +1,6 @@
 // Our headers first: Xlib's macros (None, Bool, ...) would clash with them.
 #include "platform/linux/portal/shortcut_trigger.h"
-#include "platform/platform.h"
+#include "platform/global_hot_keys.h"
 #include "platform/linux/x11/x11_keymap.h"
 
 #include <X11/Xlib.h>
