@@ -110,6 +110,22 @@ def buttons(probe):
     return [line.split()[:2] for line in probe.output() if re.match(r"(press|release) \d", line)]
 
 
+def crossings(probe):
+    return [line.split()[0] for line in probe.output() if re.match(r"(enter|leave) \d", line)]
+
+
+def pointer_on_probe(session, driver, probe, timeout=20):
+    deadline = time.monotonic() + timeout
+    step = 1
+    while not crossings(probe)[-1:] == ["enter"]:
+        check(time.monotonic() < deadline,
+              f"the pointer did not come onto the probe in {timeout} s: {crossings(probe)}")
+        answer = driver.ask(f"move {step} 0", "move")
+        check(answer == "moved", f"the pointer could not be moved: {answer}")
+        step = -step
+        time.sleep(0.2)
+
+
 def approved_driver(session, args):
     driver = session._spawn("portal driver", [args.driver], session.env, stdin=True)
     driver.send("start")
@@ -124,12 +140,12 @@ def clicks_reach_a_native_wayland_window_after_the_dialog_is_approved(session, a
     probe.wait_line("ready", 20)
     check("platform wayland" in probe.output(), f"the probe is no Wayland window: {probe.output()[:2]}")
     driver = approved_driver(session, args)
-    # The first clicks after the dialog closes may find no window under the
-    # pointer yet: a right click, again until one arrives, marks the moment.
-    deadline = time.monotonic() + 10
-    while not buttons(probe) and time.monotonic() < deadline:
-        driver.send("click R")
-        time.sleep(0.3)
+    # A click goes to the surface that has the pointer focus. When the dialog
+    # closes, mutter gives the focus back only on the next pointer motion, and
+    # only once the dialog is gone: nudge the pointer until the probe says the
+    # pointer is on it, then click.
+    pointer_on_probe(session, driver, probe)
+    driver.send("click R")
     wait_for(lambda: len(buttons(probe)) >= 2, 5, "the first click into the probe")
     time.sleep(0.3)
     settled = len(buttons(probe))
