@@ -294,20 +294,27 @@ def program_title(session):
     return name.stdout.strip() or None
 
 
-def the_programs_hot_key_starts_and_stops_clicks_into_a_native_wayland_window(session, args):
+def start_program(session, args, **settings):
+    """The program from a folder of its own with these settings; once its
+    window shows, its click session and hot keys are taken."""
     check(args.program, "--program is needed")
     app_dir = os.path.join(session.dir, "app")
     os.makedirs(app_dir)
     program = os.path.join(app_dir, "pulsator")
     shutil.copy2(args.program, program)
+    values = {"DisabledLeft": 1, "DisabledRight": 1, "Beep": 0}
+    values.update(settings)
     with open(os.path.join(app_dir, "pulsator.ini"), "w") as f:
-        f.write(f"[Settings]\nDisabledLeft=0\nDisabledRight=1\nBeep=0\nButtonNr={F8_ROW}\n"
-                "IntervalLeft=50\nLeftButtonHold=0\n")
+        f.write("[Settings]\n" + "".join(f"{k}={v}\n" for k, v in values.items()))
     env = {k: v for k, v in session.env.items() if k != "PULSATOR_FORCE_X11"}
-    session._spawn("pulsator", [program], env)
-    # The window shows once the click session and the hot keys are taken.
+    process = session._spawn("pulsator", [program], env)
     title = wait_for(lambda: program_title(session), 30, "the program's window")
     check(title == "Pulsator 1.04", f"title at start: {title!r}")
+    return process
+
+
+def the_programs_hot_key_starts_and_stops_clicks_into_a_native_wayland_window(session, args):
+    start_program(session, args, DisabledLeft=0, ButtonNr=F8_ROW, IntervalLeft=50, LeftButtonHold=0)
     probe = session.wayland_probe(args.probe)
     keyboard = session.keyboard()
     keyboard.tap(EVDEV_F8)
@@ -323,7 +330,25 @@ def the_programs_hot_key_starts_and_stops_clicks_into_a_native_wayland_window(se
     check(buttons(probe) == events, "clicks after the stop")
 
 
+def the_program_ended_by_a_signal_releases_its_held_button_through_the_portal(session, args):
+    # Fast hold-mode ticks keep the portal busy, so the stop's release waits
+    # in the queue behind a tick's events, where a bare exit would drop it.
+    for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP) * 2:
+        program = start_program(session, args, DisabledLeft=0, ButtonNr=F8_ROW, IntervalLeft=10,
+                                LeftButtonHold=1)
+        probe = session.wayland_probe(args.probe)
+        session.keyboard().tap(EVDEV_F8)
+        wait_events(probe, 3)
+        program.stop(sig)
+        events = settled_events(probe)
+        check_alternating(events, LEFT)
+        check(events[-1][:2] == ("release", LEFT),
+              f"after {signal.Signals(sig).name} the left button stayed down: {events[-3:]}")
+        probe.stop()
+        shutil.rmtree(os.path.join(session.dir, "app"))
+
 CASES = {f.__name__: f for f in (
+    the_program_ended_by_a_signal_releases_its_held_button_through_the_portal,
     the_programs_hot_key_starts_and_stops_clicks_into_a_native_wayland_window,
     clicks_reach_a_native_wayland_window_at_the_set_rate,
     clicks_reach_an_xwayland_window,
