@@ -294,7 +294,7 @@ def program_title(session):
     return name.stdout.strip() or None
 
 
-def start_program(session, args, **settings):
+def start_program(session, args, extra_env=None, **settings):
     """The program from a folder of its own with these settings; once its
     window shows, its click session and hot keys are taken."""
     check(args.program, "--program is needed")
@@ -307,6 +307,7 @@ def start_program(session, args, **settings):
     with open(os.path.join(app_dir, "pulsator.ini"), "w") as f:
         f.write("[Settings]\n" + "".join(f"{k}={v}\n" for k, v in values.items()))
     env = {k: v for k, v in session.env.items() if k != "PULSATOR_FORCE_X11"}
+    env.update(extra_env or {})
     process = session._spawn("pulsator", [program], env)
     title = wait_for(lambda: program_title(session), 30, "the program's window")
     check(title == "Pulsator 1.04", f"title at start: {title!r}")
@@ -330,6 +331,17 @@ def the_programs_hot_key_starts_and_stops_clicks_into_a_native_wayland_window(se
     check(buttons(probe) == events, "clicks after the stop")
 
 
+def forcing_x11_keeps_the_programs_hot_keys_and_clicks_off_the_portals(session, args):
+    # The X11 key grab sees no key pressed into a native Wayland window.
+    start_program(session, args, {"PULSATOR_FORCE_X11": "1"}, DisabledLeft=0, ButtonNr=F8_ROW,
+                  IntervalLeft=50, LeftButtonHold=0)
+    probe = session.wayland_probe(args.probe)
+    session.keyboard().tap(EVDEV_F8)
+    time.sleep(2)
+    check(program_title(session) == "Pulsator 1.04", f"the hot key reached the program: {program_title(session)!r}")
+    check(buttons(probe) == [], f"clicks reached the Wayland window: {buttons(probe)[:4]}")
+
+
 def the_program_ended_by_a_signal_releases_its_held_button_through_the_portal(session, args):
     # Fast hold-mode ticks keep the portal busy, so the stop's release waits
     # in the queue behind a tick's events, where a bare exit would drop it.
@@ -348,6 +360,7 @@ def the_program_ended_by_a_signal_releases_its_held_button_through_the_portal(se
         shutil.rmtree(os.path.join(session.dir, "app"))
 
 CASES = {f.__name__: f for f in (
+    forcing_x11_keeps_the_programs_hot_keys_and_clicks_off_the_portals,
     the_program_ended_by_a_signal_releases_its_held_button_through_the_portal,
     the_programs_hot_key_starts_and_stops_clicks_into_a_native_wayland_window,
     clicks_reach_a_native_wayland_window_at_the_set_rate,
