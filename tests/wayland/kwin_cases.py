@@ -2,13 +2,16 @@
 the RemoteDesktop portal into a native Wayland window (and an XWayland one),
 hot keys through the GlobalShortcuts portal pressed on a keyboard session.
 
-  kwin_cases.py --driver PORTAL_DRIVER --probe WAYLAND_PROBE --x11-probe X11_PROBE CASE
+  kwin_cases.py --driver PORTAL_DRIVER --probe WAYLAND_PROBE --x11-probe X11_PROBE [--program PULSATOR] CASE
 
 Exit status: 0 passed, 1 failed, 77 when KWin cannot start on this machine.
 """
 import argparse
+import os
 import re
+import shutil
 import signal
+import subprocess
 import sys
 import time
 
@@ -20,6 +23,7 @@ QT_KEY_F12 = 0x0100003B
 EVDEV_LEFTCTRL, EVDEV_A, EVDEV_MINUS = 29, 30, 12
 VK_A, VK_OEM_MINUS = 65, 189
 VK_TAB, VK_F8, VK_F9 = 9, 119, 120
+F8_ROW = 89  # the settings file's row of the key table
 MOD_ALT, MOD_CONTROL, MOD_SHIFT = 1, 2, 4
 
 
@@ -277,7 +281,88 @@ def one_id_cannot_take_anothers_trigger(session, args):
     check(answer.startswith("register 2 taken"), f"the second F8: {answer}")
 
 
+# --- the program ------------------------------------------------------------------
+def program_title(session):
+    """The program's window title (its window runs through XWayland)."""
+    result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", r"Pulsator 1\.04"],
+                            env=session.env, capture_output=True, text=True, timeout=10)
+    ids = result.stdout.split()
+    if result.returncode != 0 or not ids:
+        return None
+    name = subprocess.run(["xdotool", "getwindowname", ids[0]], env=session.env, capture_output=True,
+                          text=True, timeout=10)
+    return name.stdout.strip() or None
+
+
+def start_program(session, args, extra_env=None, **settings):
+    """The program from a folder of its own with these settings; once its
+    window shows, its click session and hot keys are taken."""
+    check(args.program, "--program is needed")
+    app_dir = os.path.join(session.dir, "app")
+    os.makedirs(app_dir)
+    program = os.path.join(app_dir, "pulsator")
+    shutil.copy2(args.program, program)
+    values = {"DisabledLeft": 1, "DisabledRight": 1, "Beep": 0}
+    values.update(settings)
+    with open(os.path.join(app_dir, "pulsator.ini"), "w") as f:
+        f.write("[Settings]\n" + "".join(f"{k}={v}\n" for k, v in values.items()))
+    env = {k: v for k, v in session.env.items() if k != "PULSATOR_FORCE_X11"}
+    env.update(extra_env or {})
+    process = session._spawn("pulsator", [program], env)
+    title = wait_for(lambda: program_title(session), 30, "the program's window")
+    check(title == "Pulsator 1.04", f"title at start: {title!r}")
+    return process
+
+
+def the_programs_hot_key_starts_and_stops_clicks_into_a_native_wayland_window(session, args):
+    start_program(session, args, DisabledLeft=0, ButtonNr=F8_ROW, IntervalLeft=50, LeftButtonHold=0)
+    probe = session.wayland_probe(args.probe)
+    keyboard = session.keyboard()
+    keyboard.tap(EVDEV_F8)
+    wait_for(lambda: len(of_button(buttons(probe), LEFT)) >= 24, 10, "a dozen left clicks in the probe")
+    check(program_title(session) == "[F8] AutoFire: ON! Pulsator 1.04", f"running: {program_title(session)!r}")
+    keyboard.tap(EVDEV_F8)
+    events = settled_events(probe)
+    check(program_title(session) == "Pulsator 1.04 (Stopped)", f"stopped: {program_title(session)!r}")
+    check(not of_button(events, RIGHT), f"the right button clicked: {of_button(events, RIGHT)[:4]}")
+    check_alternating(events, LEFT)
+    check(events[-1][:2] == ("release", LEFT), f"the left button was left down: {events[-3:]}")
+    time.sleep(0.5)
+    check(buttons(probe) == events, "clicks after the stop")
+
+
+def forcing_x11_keeps_the_programs_hot_keys_and_clicks_off_the_portals(session, args):
+    # The X11 key grab sees no key pressed into a native Wayland window.
+    start_program(session, args, {"PULSATOR_FORCE_X11": "1"}, DisabledLeft=0, ButtonNr=F8_ROW,
+                  IntervalLeft=50, LeftButtonHold=0)
+    probe = session.wayland_probe(args.probe)
+    session.keyboard().tap(EVDEV_F8)
+    time.sleep(2)
+    check(program_title(session) == "Pulsator 1.04", f"the hot key reached the program: {program_title(session)!r}")
+    check(buttons(probe) == [], f"clicks reached the Wayland window: {buttons(probe)[:4]}")
+
+
+def the_program_ended_by_a_signal_releases_its_held_button_through_the_portal(session, args):
+    # Fast hold-mode ticks keep the portal busy, so the stop's release waits
+    # in the queue behind a tick's events, where a bare exit would drop it.
+    for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP) * 2:
+        program = start_program(session, args, DisabledLeft=0, ButtonNr=F8_ROW, IntervalLeft=10,
+                                LeftButtonHold=1)
+        probe = session.wayland_probe(args.probe)
+        session.keyboard().tap(EVDEV_F8)
+        wait_events(probe, 3)
+        program.stop(sig)
+        events = settled_events(probe)
+        check_alternating(events, LEFT)
+        check(events[-1][:2] == ("release", LEFT),
+              f"after {signal.Signals(sig).name} the left button stayed down: {events[-3:]}")
+        probe.stop()
+        shutil.rmtree(os.path.join(session.dir, "app"))
+
 CASES = {f.__name__: f for f in (
+    forcing_x11_keeps_the_programs_hot_keys_and_clicks_off_the_portals,
+    the_program_ended_by_a_signal_releases_its_held_button_through_the_portal,
+    the_programs_hot_key_starts_and_stops_clicks_into_a_native_wayland_window,
     clicks_reach_a_native_wayland_window_at_the_set_rate,
     clicks_reach_an_xwayland_window,
     both_buttons_at_once_keep_each_buttons_order,
@@ -300,6 +385,7 @@ def main():
     parser.add_argument("--driver", required=True)
     parser.add_argument("--probe", required=True)
     parser.add_argument("--x11-probe", required=True)
+    parser.add_argument("--program")
     parser.add_argument("case", choices=sorted(CASES))
     args = parser.parse_args()
     session = KwinSession()

@@ -3,7 +3,7 @@ portal back end: the session's dialog answered through the accessibility
 bus, clicks into a native Wayland window, a cancelled dialog, and what the
 desktop offers (RemoteDesktop, no GlobalShortcuts before GNOME 48).
 
-  mutter_cases.py --driver PORTAL_DRIVER --probe WAYLAND_PROBE CASE
+  mutter_cases.py --driver PORTAL_DRIVER --probe WAYLAND_PROBE [--program PULSATOR] CASE
 
 Exit status: 0 passed, 1 failed, 77 when mutter cannot start on this machine.
 """
@@ -11,6 +11,7 @@ import argparse
 import os
 import re
 import select
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -70,6 +71,9 @@ class MutterSession:
         child = dict(line.split("=", 1) for line in open(env_file).read().splitlines() if "=" in line)
         env.update(WAYLAND_DISPLAY="wayland-pulsator-test", DISPLAY=child.get("DISPLAY", ""),
                    XDG_SESSION_TYPE="wayland")
+        # Mutter's XWayland lets in only the clients its session's cookie names.
+        if child.get("XAUTHORITY"):
+            env["XAUTHORITY"] = child["XAUTHORITY"]
         self.env = env
         self._spawn("portal-gnome", [GNOME_BACK_END], dict(env, GDK_BACKEND="wayland"))
         self.wait_bus_name("org.freedesktop.impl.portal.desktop.gnome", 20)
@@ -110,6 +114,22 @@ def buttons(probe):
     return [line.split()[:2] for line in probe.output() if re.match(r"(press|release) \d", line)]
 
 
+def crossings(probe):
+    return [line.split()[0] for line in probe.output() if re.match(r"(enter|leave) \d", line)]
+
+
+def pointer_on_probe(session, driver, probe, timeout=20):
+    deadline = time.monotonic() + timeout
+    step = 1
+    while not crossings(probe)[-1:] == ["enter"]:
+        check(time.monotonic() < deadline,
+              f"the pointer did not come onto the probe in {timeout} s: {crossings(probe)}")
+        answer = driver.ask(f"move {step} 0", "move")
+        check(answer == "moved", f"the pointer could not be moved: {answer}")
+        step = -step
+        time.sleep(0.2)
+
+
 def approved_driver(session, args):
     driver = session._spawn("portal driver", [args.driver], session.env, stdin=True)
     driver.send("start")
@@ -124,12 +144,12 @@ def clicks_reach_a_native_wayland_window_after_the_dialog_is_approved(session, a
     probe.wait_line("ready", 20)
     check("platform wayland" in probe.output(), f"the probe is no Wayland window: {probe.output()[:2]}")
     driver = approved_driver(session, args)
-    # The first clicks after the dialog closes may find no window under the
-    # pointer yet: a right click, again until one arrives, marks the moment.
-    deadline = time.monotonic() + 10
-    while not buttons(probe) and time.monotonic() < deadline:
-        driver.send("click R")
-        time.sleep(0.3)
+    # A click goes to the surface that has the pointer focus. When the dialog
+    # closes, mutter gives the focus back only on the next pointer motion, and
+    # only once the dialog is gone: nudge the pointer until the probe says the
+    # pointer is on it, then click.
+    pointer_on_probe(session, driver, probe)
+    driver.send("click R")
     wait_for(lambda: len(buttons(probe)) >= 2, 5, "the first click into the probe")
     time.sleep(0.3)
     settled = len(buttons(probe))
@@ -169,7 +189,37 @@ def gnome_43_gives_portal_clicks_and_x11_hot_keys_with_a_notice(session, args):
     check("Clicks" not in notice, f"the notice speaks of clicks that work: {notice}")
 
 
+def program_windows(session):
+    """The program's top-level windows by their title (they run through XWayland)."""
+    result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", r"^Pulsator 1\.04$"],
+                            env=session.env, capture_output=True, text=True, timeout=10)
+    return result.stdout.split() if result.returncode == 0 else []
+
+
+def the_program_asks_for_clicks_at_start_up_and_tells_once_where_hot_keys_work(session, args):
+    check(args.program, "--program is needed")
+    app_dir = os.path.join(session.dir, "app")
+    os.makedirs(app_dir)
+    program = os.path.join(app_dir, "pulsator")
+    shutil.copy2(args.program, program)
+    with open(os.path.join(app_dir, "pulsator.ini"), "w") as f:
+        f.write("[Settings]\nDisabledLeft=1\nDisabledRight=1\nBeep=0\n")
+    session._spawn("pulsator", [program], {k: v for k, v in session.env.items() if k != "PULSATOR_FORCE_X11"})
+    # The dialog comes before any hot key, as the program starts.
+    session.answer_dialog("allow")
+    # The window, and over it the notice (GNOME 43: no GlobalShortcuts).
+    windows = wait_for(lambda: len(program_windows(session)) >= 2 and program_windows(session), 20,
+                       "the program's window and its notice")
+    time.sleep(1)
+    check(len(program_windows(session)) == 2, f"windows: {program_windows(session)}")
+    transient = [w for w in windows if "WM_TRANSIENT_FOR(WINDOW)" in subprocess.run(
+        ["xprop", "-id", w, "WM_TRANSIENT_FOR"], env=session.env, capture_output=True, text=True,
+        timeout=10).stdout]
+    check(len(transient) == 1, f"no message over the window: {windows}")
+
+
 CASES = {f.__name__: f for f in (
+    the_program_asks_for_clicks_at_start_up_and_tells_once_where_hot_keys_work,
     clicks_reach_a_native_wayland_window_after_the_dialog_is_approved,
     a_cancelled_dialog_is_a_refusal_that_clicks_nothing,
     gnome_43_gives_portal_clicks_and_x11_hot_keys_with_a_notice,
@@ -180,6 +230,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--driver", required=True)
     parser.add_argument("--probe", required=True)
+    parser.add_argument("--program")
     parser.add_argument("case", choices=sorted(CASES))
     args = parser.parse_args()
     session = MutterSession()

@@ -10,6 +10,7 @@
 //   fire-bare L|R PERIOD_MS COUNT
 //                            the same as the simplest portal client does it: each
 //                            event a call waited for (the bench's reference)
+//   move DX DY               a relative pointer motion -> "moved" | "move failed <why>"
 //   held                     -> "held <left 0|1> <right 0|1>"
 //   register ID MODS VK      -> "register ID registered|taken|not-available <active trigger>"
 //   unregister ID            -> "unregistered ID"
@@ -155,6 +156,15 @@ int main(int argc, char** argv) {
             bus.call(call, QDBus::Block, 5000);
           }
         });
+      } else if (command == "move") {
+        double dx = 0, dy = 0;
+        line >> dx >> dy;
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.portal.Desktop"), QStringLiteral("/org/freedesktop/portal/desktop"),
+            QStringLiteral("org.freedesktop.portal.RemoteDesktop"), QStringLiteral("NotifyPointerMotion"));
+        call.setArguments({QVariant::fromValue(QDBusObjectPath(pointer.SessionPath())), QVariantMap{}, dx, dy});
+        const QDBusMessage reply = bus.call(call, QDBus::Block, 5000);
+        Say(reply.type() == QDBusMessage::ReplyMessage ? "moved" : "move failed " + reply.errorMessage().toStdString());
       } else if (command == "held") {
         Say(std::string("held ") + (pointer.ButtonHeld(MouseButton::Left) ? "1" : "0") + " " +
             (pointer.ButtonHeld(MouseButton::Right) ? "1" : "0"));

@@ -2,9 +2,11 @@
 // and logs what it gets, one line each, on CLOCK_MONOTONIC:
 //   platform <Qt platform name>       first
 //   ready                             once shown and exposed
+//   enter|leave <ns>                  the pointer came onto / left the window
 //   press|release <button 1 left, 3 right> <ns>
 //   key <native scan code> <ns>
 #include <QApplication>
+#include <QEnterEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
@@ -38,6 +40,10 @@ class Probe : public QWidget {
       std::fflush(stdout);
     }
   }
+  // Which surface a click goes to is the compositor's pointer focus, which
+  // these lines show: a click sent while the pointer is elsewhere is lost.
+  void enterEvent(QEnterEvent*) override { Log("enter"); }
+  void leaveEvent(QEvent*) override { Log("leave"); }
   void mousePressEvent(QMouseEvent* e) override { Log("press", ButtonNumber(e->button())); }
   void mouseReleaseEvent(QMouseEvent* e) override { Log("release", ButtonNumber(e->button())); }
   void mouseDoubleClickEvent(QMouseEvent* e) override { Log("press", ButtonNumber(e->button())); }
@@ -47,6 +53,10 @@ class Probe : public QWidget {
   }
 
  private:
+  static void Log(const char* what) {
+    std::printf("%s %lld\n", what, MonotonicNs());
+    std::fflush(stdout);
+  }
   static void Log(const char* what, int button) {
     std::printf("%s %d %lld\n", what, button, MonotonicNs());
     std::fflush(stdout);

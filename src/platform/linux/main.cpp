@@ -1,14 +1,20 @@
 // The tool on a Linux desktop.
 #include <QApplication>
+#include <QDBusConnection>
+#include <QTimer>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/product.h"
 #include "platform/platform_services.h"
 #include "platform/portable/portable_profile_strings.h"
 #include "platform/system_files.h"
 #include "platform/system_signatures.h"
+#include "platform/linux/portal/input_paths.h"
+#include "platform/linux/portal/portal_shortcuts.h"
+#include "platform/linux/portal/remote_desktop_pointer.h"
 #include "platform/linux/posix/command_line.h"
 #include "platform/linux/posix/posix_file_steps.h"
 #include "platform/linux/qt/qt_look.h"
@@ -36,13 +42,47 @@ int main(int argc, char** argv) {
   // builds' identity names one of its own.
   pulsator::qt::QtPlatform platform(launch_id, pulsator::ThisRelease().ca_file);
   pulsator::qt::ApplyLook(app, platform.RequestedContrast());
-  // The roles are composed here: the hot keys and the clicks are objects of
-  // their own over the tool's X connection, so that another implementation
-  // (a desktop portal's) can take either place without touching the other.
+  // The roles are composed here, each on its own: on a Wayland session the
+  // desktop's portals where it offers them (they reach native Wayland
+  // windows), else the X11 ones over the tool's X connection (XWayland).
+  namespace portal = pulsator::portal;
+  portal::DesktopInput desktop;
+  desktop.wayland_session = portal::WaylandSession(std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_SESSION_TYPE"));
+  const bool force_x11 = portal::X11Forced(std::vector<std::string>(argv + 1, argv + argc),
+                                           std::getenv(portal::kForceX11Variable));
+  std::optional<portal::RemoteDesktopPointer> portal_pointer;
+  std::optional<portal::PortalShortcuts> portal_hot_keys;
+  if (desktop.wayland_session && !force_x11) {
+    portal_pointer.emplace(QDBusConnection::sessionBus());
+    portal_hot_keys.emplace(QDBusConnection::sessionBus());
+    // The click session is asked for now, where a desktop's dialog is
+    // expected, never at a hot key; a refused one leaves the X11 clicks.
+    desktop.remote_desktop = portal_pointer->Available() && portal_pointer->Start();
+    desktop.global_shortcuts = portal_hot_keys->Available();
+  }
+  const portal::InputChoice choice = portal::ChooseInput(desktop, force_x11);
+
   pulsator::x11::Session& x11 = platform.X11();
-  pulsator::x11::X11GlobalHotKeys hot_keys(x11, [&platform] { platform.ReadXEventsSoon(); });
-  platform.SetXEventReader([&hot_keys] { hot_keys.ReadEvents(); });
-  pulsator::x11::XTestPointerInput pointer(x11);
+  pulsator::x11::X11GlobalHotKeys x11_hot_keys(x11, [&platform] { platform.ReadXEventsSoon(); });
+  pulsator::x11::XTestPointerInput x11_pointer(x11);
+  pulsator::GlobalHotKeys& hot_keys = choice.hot_keys == portal::InputPath::Portal
+                                          ? static_cast<pulsator::GlobalHotKeys&>(*portal_hot_keys)
+                                          : x11_hot_keys;
+  pulsator::PointerInput& pointer = choice.clicks == portal::InputPath::Portal
+                                        ? static_cast<pulsator::PointerInput&>(*portal_pointer)
+                                        : x11_pointer;
+  if (choice.hot_keys == portal::InputPath::X11) platform.SetXEventReader([&x11_hot_keys] { x11_hot_keys.ReadEvents(); });
+  if (choice.clicks == portal::InputPath::Portal) {
+    // The session ends a button's press only when told: every way out
+    // releases what it holds and closes it.
+    platform.SetLastStep([&portal_pointer] { portal_pointer->Close(); });
+    portal_pointer->SetClosedHandler([&platform](const QString& why) {
+      platform.ShowMessage("The desktop ended the click session: " + why.toStdString(), pulsator::kWindowTitle,
+                           pulsator::MessageIcon::Error);
+    });
+  } else if (portal_pointer) {
+    portal_pointer->Close();
+  }
   pulsator::posix::PosixFileSteps file_steps;
   pulsator::portable::PortableProfileStrings profile(file_steps);
   pulsator::system::SystemFiles files;
@@ -51,5 +91,12 @@ int main(int argc, char** argv) {
                                       files,    platform, platform, platform, signatures};
   pulsator::MainWindow program(services);
   program.Start();
+  // Where hot keys or clicks do not reach every window, the user is told
+  // once, over the window, as it opens.
+  const std::string notice = portal::InputNotice(desktop, choice);
+  if (!notice.empty())
+    QTimer::singleShot(0, &app, [&platform, notice] {
+      platform.ShowMessage(notice, pulsator::kWindowTitle, pulsator::MessageIcon::Information);
+    });
   return app.exec();
 }

@@ -10,6 +10,13 @@ TEST(CommandLine, NoArgumentsStartTheProgram) {
   EXPECT_FALSE(AnswerCommandLine({}, "pulsator", "Pulsator 1.04").has_value());
 }
 
+TEST(CommandLine, TheX11OptionAloneStartsTheProgramAndTheHelpNamesIt) {
+  EXPECT_FALSE(AnswerCommandLine({"--x11"}, "pulsator", "Pulsator 1.04").has_value());
+  auto help = AnswerCommandLine({"--help"}, "pulsator", "Pulsator 1.04");
+  ASSERT_TRUE(help);
+  EXPECT_NE(help->out.find("--x11"), std::string::npos) << help->out;
+}
+
 TEST(CommandLine, HelpAndVersionGoToStandardOutputAndSucceed) {
   for (const char* arg : {"--help", "-h"}) {
     auto answer = AnswerCommandLine({arg}, "pulsator", "Pulsator 1.04");
@@ -39,6 +46,7 @@ TEST(CommandLine, AnythingElseIsAUsageErrorOnStandardError) {
       {{"--helpme"}, "pulsator: unknown option '--helpme'\n"},
       {{"file.txt"}, "pulsator: unexpected argument 'file.txt'\n"},
       {{"-display", ":1"}, "pulsator: unknown option '-display'\n"},
+      {{"--x11", "file.txt"}, "pulsator: unexpected argument 'file.txt'\n"},
   };
   for (const Case& c : cases) {
     auto answer = AnswerCommandLine(c.args, "pulsator", "Pulsator 1.04");

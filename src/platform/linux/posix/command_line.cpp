@@ -16,6 +16,8 @@ std::string Help(const std::string& program) {
          "\n"
          "  -h, --help     show this help and exit\n"
          "  -V, --version  show the version and exit\n"
+         "      --x11      on a Wayland desktop, keep hot keys and clicks on X11\n"
+         "                 (XWayland) rather than the desktop's portals\n"
          "\n"
          "Settings are kept in " + program + ".ini beside the program; the installed\n"
          "program keeps them in $XDG_CONFIG_HOME/pulsator/ (~/.config/pulsator/).\n";
@@ -28,6 +30,8 @@ std::optional<CommandLineAnswer> AnswerCommandLine(const std::vector<std::string
                                                    const std::string& version) {
   if (args.empty()) return std::nullopt;
   const std::string& first = args.front();
+  // The start-up reads it (input_paths.h); the rest is answered as usual.
+  if (first == "--x11") return AnswerCommandLine({args.begin() + 1, args.end()}, program, version);
   if (first == "--help" || first == "-h") return CommandLineAnswer{0, Help(program), ""};
   if (first == "--version" || first == "-V")
     return CommandLineAnswer{0, version + "\n", ""};

@@ -10,7 +10,9 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <thread>
+#include <utility>
 
 #include "platform/linux/posix/posix_process.h"
 #include "platform/linux/qt/qt_convert.h"
@@ -176,6 +178,7 @@ std::string QtPlatform::SettingsDirectory() { return posix::SettingsDirectory();
 void QtPlatform::EndProcess() {
   // A download under way leaves no part of its file behind.
   downloads_.AbandonForExit();
+  if (auto last_step = std::exchange(last_step_, nullptr)) last_step();
   // Whatever the program sent must reach the server before we go.
   x11_.Sync();
   std::fflush(nullptr);

@@ -131,6 +131,9 @@ class QtPlatform : public EventLoop,
                                    const AcceptProgram& accept) override;
   [[noreturn]] void EndProcess() override;
   void SetQuitHandler(std::function<void()> on_quit) override { on_quit_ = std::move(on_quit); }
+  // Runs last on every way out, before the process ends: input that leaves
+  // the process asynchronously (a portal session) is finished there.
+  void SetLastStep(std::function<void()> last_step) { last_step_ = std::move(last_step); }
 
   // The update's services (qt_update_services.cpp).
   std::string ExecutableFileName() override;
@@ -168,6 +171,7 @@ class QtPlatform : public EventLoop,
   bool ending_ = false;
   std::map<Form*, std::unique_ptr<FormView>> views_;
   std::function<void()> x_reader_;
+  std::function<void()> last_step_;
   InstanceGuard instance_;
   std::string startup_id_;
   QtDownloads downloads_;
