@@ -15,7 +15,7 @@ import subprocess
 import sys
 import time
 
-from kwin_session import CannotStart, KwinSession, TestFailure, wait_for
+from kwin_session import KwinSession, check, run_case, wait_for
 
 LEFT, RIGHT = 1, 3
 EVDEV_F8, EVDEV_F9, EVDEV_F12, EVDEV_LEFTSHIFT = 66, 67, 88, 42
@@ -25,11 +25,6 @@ VK_A, VK_OEM_MINUS = 65, 189
 VK_TAB, VK_F8, VK_F9 = 9, 119, 120
 F8_ROW = 89  # the settings file's row of the key table
 MOD_ALT, MOD_CONTROL, MOD_SHIFT = 1, 2, 4
-
-
-def check(condition, message):
-    if not condition:
-        raise TestFailure(message)
 
 
 def buttons(probe):
@@ -388,22 +383,7 @@ def main():
     parser.add_argument("--program")
     parser.add_argument("case", choices=sorted(CASES))
     args = parser.parse_args()
-    session = KwinSession()
-    try:
-        try:
-            session.start()
-        except CannotStart as why:
-            print(f"skip {args.case}: KWin cannot start here: {why}")
-            return 77
-        CASES[args.case](session, args)
-    except TestFailure as failure:
-        print(f"FAIL {args.case}: {failure}")
-        print(session.diagnostics())
-        return 1
-    finally:
-        session.close()
-    print(f"ok {args.case}")
-    return 0
+    return run_case(KwinSession(), "KWin", CASES[args.case], args)
 
 
 if __name__ == "__main__":

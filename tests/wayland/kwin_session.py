@@ -28,6 +28,30 @@ class CannotStart(Exception):
     """The compositor cannot run on this machine at all."""
 
 
+def check(condition, message):
+    if not condition:
+        raise TestFailure(message)
+
+
+def run_case(session, compositor, case, args):
+    """Runs one case in a started session; the exit status of a case script."""
+    try:
+        try:
+            session.start()
+        except CannotStart as why:
+            print(f"skip {case.__name__}: {compositor} cannot start here: {why}")
+            return 77
+        case(session, args)
+    except TestFailure as failure:
+        print(f"FAIL {case.__name__}: {failure}")
+        print(session.diagnostics())
+        return 1
+    finally:
+        session.close()
+    print(f"ok {case.__name__}")
+    return 0
+
+
 def wait_for(predicate, timeout, what):
     deadline = time.monotonic() + timeout
     while True:

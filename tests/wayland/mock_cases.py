@@ -13,14 +13,9 @@ import sys
 import tempfile
 import time
 
-from kwin_session import Process, TestFailure, end_bus, remove_tree, wait_for
+from kwin_session import Process, TestFailure, check, end_bus, remove_tree, wait_for
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-
-
-def check(condition, message):
-    if not condition:
-        raise TestFailure(message)
 
 
 def calls(mock):

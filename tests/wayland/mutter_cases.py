@@ -17,17 +17,12 @@ import sys
 import tempfile
 import time
 
-from kwin_session import CannotStart, Process, TestFailure, end_bus, remove_tree, wait_for
+from kwin_session import CannotStart, Process, TestFailure, check, end_bus, remove_tree, run_case, wait_for
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 MUTTER = "/usr/bin/mutter"
 PORTAL = "/usr/libexec/xdg-desktop-portal"
 GNOME_BACK_END = "/usr/libexec/xdg-desktop-portal-gnome"
-
-
-def check(condition, message):
-    if not condition:
-        raise TestFailure(message)
 
 
 class MutterSession:
@@ -233,22 +228,7 @@ def main():
     parser.add_argument("--program")
     parser.add_argument("case", choices=sorted(CASES))
     args = parser.parse_args()
-    session = MutterSession()
-    try:
-        try:
-            session.start()
-        except CannotStart as why:
-            print(f"skip {args.case}: mutter cannot start here: {why}")
-            return 77
-        CASES[args.case](session, args)
-    except TestFailure as failure:
-        print(f"FAIL {args.case}: {failure}")
-        print(session.diagnostics())
-        return 1
-    finally:
-        session.close()
-    print(f"ok {args.case}")
-    return 0
+    return run_case(MutterSession(), "mutter", CASES[args.case], args)
 
 
 if __name__ == "__main__":
