@@ -22,6 +22,8 @@
 namespace pulsator::win32 {
 namespace {
 
+using testing::Screenshot;
+
 struct Scheme {
   const char* name;
   bool high_contrast;
@@ -70,74 +72,6 @@ class SystemColors {
   }
   std::vector<int> indices_;
   std::vector<COLORREF> old_, new_;
-};
-
-// What the screen shows of a window's client area.
-class Screenshot {
- public:
-  explicit Screenshot(HWND hwnd) {
-    RECT client;
-    GetClientRect(hwnd, &client);
-    origin_ = {0, 0};
-    ClientToScreen(hwnd, &origin_);
-    width_ = client.right;
-    height_ = client.bottom;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width_;
-    info.bmiHeader.biHeight = -height_;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width_, height_, screen, origin_.x, origin_.y, SRCCOPY);
-    GdiFlush();
-    pixels_.assign(static_cast<const std::uint32_t*>(bits),
-                   static_cast<const std::uint32_t*>(bits) + width_ * height_);
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-  }
-  // 0x00RRGGBB at a point of the screen.
-  std::uint32_t At(int screen_x, int screen_y) const {
-    int x = screen_x - origin_.x, y = screen_y - origin_.y;
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0xFF000000;
-    return pixels_[static_cast<size_t>(y * width_ + x)] & 0xFFFFFF;
-  }
-  // Written as a .bmp to look at.
-  void Save(const std::string& path) const {
-    FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out) return;
-    BITMAPFILEHEADER file{};
-    BITMAPINFOHEADER header{};
-    header.biSize = sizeof(header);
-    header.biWidth = width_;
-    header.biHeight = -height_;
-    header.biPlanes = 1;
-    header.biBitCount = 32;
-    header.biCompression = BI_RGB;
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof(file) + sizeof(header);
-    file.bfSize = file.bfOffBits + static_cast<DWORD>(pixels_.size() * 4);
-    std::fwrite(&file, sizeof(file), 1, out);
-    std::fwrite(&header, sizeof(header), 1, out);
-    // Opaque: GDI leaves the fourth byte as it finds it, and viewers read it as alpha.
-    for (std::uint32_t pixel : pixels_) {
-      pixel |= 0xFF000000u;
-      std::fwrite(&pixel, 4, 1, out);
-    }
-    std::fclose(out);
-  }
-
- private:
-  POINT origin_{};
-  int width_ = 0, height_ = 0;
-  std::vector<std::uint32_t> pixels_;
 };
 
 int Difference(std::uint32_t a, std::uint32_t b) {

@@ -7,11 +7,13 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 
 #include "platform/win32/window/palette.h"
 #include "platform/win32/text.h"
 #include "platform/win32/win32_platform.h"
 #include "renderer_under_test.h"
+#include "win32_test_support.h"
 
 namespace pulsator::contract {
 namespace {
@@ -83,7 +85,7 @@ class Win32RendererUnderTest : public RendererUnderTest {
     RedrawWindow(view_->Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     platform_.ProcessPendingEvents();
     GdiFlush();
-    pixels_.clear();
+    shot_.reset();
   }
   Color Desktop(Color system) override { return static_cast<Color>(GetSysColor(static_cast<int>(system & 0xFF))); }
   std::string Caption(const Control& control) override { return TextOf(Of(control)); }
@@ -121,10 +123,9 @@ class Win32RendererUnderTest : public RendererUnderTest {
     return {r.left, r.top, r.right, r.bottom};
   }
   Color PixelAt(int x, int y) override {
-    HWND top = view_->Handle();
-    if (pixels_.empty()) Shoot(top);
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0xFF000000;
-    std::uint32_t rgb = pixels_[static_cast<size_t>(y * width_ + x)];
+    if (!shot_) shot_.emplace(view_->Handle());
+    std::uint32_t rgb = shot_->AtClient(x, y);
+    if (rgb == 0xFF000000) return rgb;  // outside the window
     return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
   }
   std::optional<Accessible> AccessibleOf(const Control& control) override {
@@ -185,41 +186,11 @@ class Win32RendererUnderTest : public RendererUnderTest {
     text.resize(static_cast<size_t>(length));
     return Narrow(text);
   }
-  // What the screen shows of the client area.
-  void Shoot(HWND hwnd) {
-    RECT client;
-    GetClientRect(hwnd, &client);
-    POINT origin{0, 0};
-    ClientToScreen(hwnd, &origin);
-    width_ = client.right;
-    height_ = client.bottom;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width_;
-    info.bmiHeader.biHeight = -height_;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width_, height_, screen, origin.x, origin.y, SRCCOPY);
-    GdiFlush();
-    pixels_.assign(static_cast<const std::uint32_t*>(bits),
-                   static_cast<const std::uint32_t*>(bits) + width_ * height_);
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-  }
 
   win32::Win32Platform platform_;
   Form* form_ = nullptr;
   win32::Win32FormWindow* view_ = nullptr;
-  std::vector<std::uint32_t> pixels_;
-  int width_ = 0, height_ = 0;
+  std::optional<win32::testing::Screenshot> shot_;  // taken at the first pixel asked after a change
 };
 
 }  // namespace
