@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev libx11-dev libxtst-dev libxi-dev libxcb-xkb-dev libcurl4-openssl-dev # Linux desktop back end
   libssl-dev openssl                                       # release signatures (libcrypto; the key at build time)
   libcanberra-dev libcanberra-pulse sound-theme-freedesktop # beeps through the sound server
+  qt6-wayland                                              # the window on a Wayland session (Qt's Wayland plugin)
   fonts-liberation                                         # Arial-metric fonts
 )
 case "${1:-}" in
@@ -23,7 +24,8 @@ case "${1:-}" in
       pulseaudio pulseaudio-utils                          # a private sound server that records the beeps
       dpkg-dev lintian desktop-file-utils appstream        # the Debian package and its checks
       dbus-daemon util-linux                               # a private bus for the real-time broker test; setpriv
-      kwin-wayland xwayland qt6-wayland                    # a headless KWin session for the desktop-portal tests
+      kwin-wayland xwayland                                # a headless KWin session for the desktop-portal tests
+      libwayland-dev wayland-protocols                     # a bare Wayland window that asks for activation tokens
       xdg-desktop-portal xdg-desktop-portal-kde qtwayland5 # its portals (the KDE back end is a Qt 5 program on Wayland)
       mutter xdg-desktop-portal-gnome                      # a headless mutter (GNOME 43) session and its portals
       libglib2.0-bin                                       # gdbus: the desktop's shortcut settings changed as a user would

@@ -15,6 +15,9 @@ deb=$(ls "${PULSATOR_DEB_BUILD:-build-deb}"/pulsator_*.deb)
 # The plain package target of a build for /usr (CPack, as package.sh runs it)
 # makes a package under /usr only; the test build's own (the default prefix)
 # is refused, which CTest checks.
+# The toolkit's Wayland plugin, loaded at run time, is a declared dependency.
+dpkg-deb -f "$deb" Depends | tr ',' '\n' | grep -qx ' *qt6-wayland' ||
+  { echo "the package does not depend on qt6-wayland: $(dpkg-deb -f "$deb" Depends)" >&2; exit 1; }
 python3 tests/scripts/deb_prefix.py cpack "${PULSATOR_DEB_BUILD:-build-deb}/CPackConfig.cmake"
 
 if dpkg-query -W -f='${Status}' pulsator 2>/dev/null | grep -q 'install ok installed'; then

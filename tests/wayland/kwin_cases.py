@@ -2,7 +2,8 @@
 the RemoteDesktop portal into a native Wayland window (and an XWayland one),
 hot keys through the GlobalShortcuts portal pressed on a keyboard session.
 
-  kwin_cases.py --driver PORTAL_DRIVER --probe WAYLAND_PROBE --x11-probe X11_PROBE [--program PULSATOR] CASE
+  kwin_cases.py --driver PORTAL_DRIVER --probe WAYLAND_PROBE --x11-probe X11_PROBE [--program PULSATOR]
+                [--activation-probe ACTIVATION_PROBE] CASE
 
 Exit status: 0 passed, 1 failed, 77 when KWin cannot start on this machine.
 """
@@ -277,21 +278,25 @@ def one_id_cannot_take_anothers_trigger(session, args):
 
 
 # --- the program ------------------------------------------------------------------
+def program_windows(session):
+    return [w for w in session.windows() if "Pulsator 1.04" in w["caption"]]
+
+
 def program_title(session):
-    """The program's window title (its window runs through XWayland)."""
-    result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", r"Pulsator 1\.04"],
-                            env=session.env, capture_output=True, text=True, timeout=10)
-    ids = result.stdout.split()
-    if result.returncode != 0 or not ids:
-        return None
-    name = subprocess.run(["xdotool", "getwindowname", ids[0]], env=session.env, capture_output=True,
-                          text=True, timeout=10)
-    return name.stdout.strip() or None
+    """The title of the program's main window, as KWin shows it."""
+    main = [w for w in program_windows(session) if not w["transient_for"]]
+    return main[0]["caption"] if main else None
 
 
-def start_program(session, args, extra_env=None, **settings):
+def active_caption(session):
+    active = [w["caption"] for w in session.windows() if w["active"]]
+    return active[0] if active else None
+
+
+def start_program(session, args, extra_env=None, native=True, **settings):
     """The program from a folder of its own with these settings; once its
-    window shows, its click session and hot keys are taken."""
+    window shows (a Wayland window of its own unless `native` is false), its
+    click session and hot keys are taken."""
     check(args.program, "--program is needed")
     app_dir = os.path.join(session.dir, "app")
     os.makedirs(app_dir)
@@ -306,6 +311,9 @@ def start_program(session, args, extra_env=None, **settings):
     process = session._spawn("pulsator", [program], env)
     title = wait_for(lambda: program_title(session), 30, "the program's window")
     check(title == "Pulsator 1.04", f"title at start: {title!r}")
+    window = [w for w in program_windows(session) if not w["transient_for"]][0]
+    check(window["native"] == native, f"the window runs {'on' if window['native'] else 'through'} "
+                                      f"{'Wayland' if window['native'] else 'XWayland'}")
     return process
 
 
@@ -328,7 +336,7 @@ def the_programs_hot_key_starts_and_stops_clicks_into_a_native_wayland_window(se
 
 def forcing_x11_keeps_the_programs_hot_keys_and_clicks_off_the_portals(session, args):
     # The X11 key grab sees no key pressed into a native Wayland window.
-    start_program(session, args, {"PULSATOR_FORCE_X11": "1"}, DisabledLeft=0, ButtonNr=F8_ROW,
+    start_program(session, args, {"PULSATOR_FORCE_X11": "1"}, native=False, DisabledLeft=0, ButtonNr=F8_ROW,
                   IntervalLeft=50, LeftButtonHold=0)
     probe = session.wayland_probe(args.probe)
     session.keyboard().tap(EVDEV_F8)
@@ -354,7 +362,33 @@ def the_program_ended_by_a_signal_releases_its_held_button_through_the_portal(se
         probe.stop()
         shutil.rmtree(os.path.join(session.dir, "app"))
 
+def a_second_start_raises_the_first_with_the_launchers_activation_token(session, args):
+    start_program(session, args)
+    program = os.path.join(session.dir, "app", "pulsator")
+    launcher = session.activation_probe(args.activation_probe)
+    wait_for(lambda: active_caption(session) == "activation probe", 10, "the launcher's window in front")
+    token = launcher.wait_line("token ", 10).split(" ", 1)[1]
+
+    def second_start(extra_env):
+        env = {k: v for k, v in session.env.items() if k != "XDG_ACTIVATION_TOKEN"}
+        second = session._spawn("second start", [program], dict(env, **extra_env))
+        wait_for(lambda: second.proc.poll() is not None, 20, "the second start to end")
+        check(second.proc.returncode == 0, f"the second start ended with {second.proc.returncode}")
+        check(len(program_windows(session)) == 1, f"a second window: {program_windows(session)}")
+
+    # Without a launcher's token the compositor keeps the player's window in
+    # front (it marks the tool's instead).
+    second_start({})
+    time.sleep(1)
+    check(active_caption(session) == "activation probe", f"in front without a token: {active_caption(session)!r}")
+    second_start({"XDG_ACTIVATION_TOKEN": token})
+    wait_for(lambda: active_caption(session) == "Pulsator 1.04", 10,
+             f"the running copy in front (in front: {active_caption(session)!r})")
+    check("focus out" in launcher.output(), f"the launcher kept the keyboard: {launcher.output()}")
+
+
 CASES = {f.__name__: f for f in (
+    a_second_start_raises_the_first_with_the_launchers_activation_token,
     forcing_x11_keeps_the_programs_hot_keys_and_clicks_off_the_portals,
     the_program_ended_by_a_signal_releases_its_held_button_through_the_portal,
     the_programs_hot_key_starts_and_stops_clicks_into_a_native_wayland_window,
@@ -381,6 +415,7 @@ def main():
     parser.add_argument("--probe", required=True)
     parser.add_argument("--x11-probe", required=True)
     parser.add_argument("--program")
+    parser.add_argument("--activation-probe")
     parser.add_argument("case", choices=sorted(CASES))
     args = parser.parse_args()
     return run_case(KwinSession(), "KWin", CASES[args.case], args)

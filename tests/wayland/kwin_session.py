@@ -5,6 +5,8 @@ a RemoteDesktop session of its own (how the tests press hot keys); and the
 processes the cases start. Every process is ended by its id on close; every
 wait is bounded.
 """
+import itertools
+import json
 import os
 import select
 import shutil
@@ -266,6 +268,43 @@ class KwinSession:
 
     def keyboard(self):
         return Keyboard(self.env)
+
+    # --- what KWin shows -------------------------------------------------------
+    _queries = itertools.count(1)
+
+    def windows(self):
+        """The windows KWin manages, as KWin's scripting sees them: a dict
+        each with caption, native (a Wayland client, not an XWayland one),
+        active, minimized and transient_for (the caption of its parent)."""
+        mark = f"q{next(self._queries)}"
+        script = os.path.join(self.dir, f"{mark}.js")
+        with open(script, "w") as f:
+            f.write("var all = workspace.clientList(); var active = workspace.activeClient;\n"
+                    "for (var i = 0; i < all.length; ++i) { var w = all[i];\n"
+                    f"  print('{mark} ' + JSON.stringify({{caption: w.caption, native: w.windowId === undefined,\n"
+                    "    active: w === active, minimized: w.minimized,\n"
+                    "    transient_for: w.transientFor ? w.transientFor.caption : null})); }\n"
+                    f"print('{mark} end');\n")
+        mark_at = len(self.kwin.output())
+        for method, args in (("loadScript", [script, mark]), ("start", [])):
+            result = subprocess.run(["gdbus", "call", "--session", "-d", "org.kde.KWin", "-o", "/Scripting",
+                                     "-m", f"org.kde.kwin.Scripting.{method}", *args],
+                                    env=self.env, capture_output=True, text=True, timeout=10)
+            check(result.returncode == 0, f"KWin's scripting refused {method}: {result.stderr}")
+        self.kwin.wait_line(f"js: {mark} end", 10, after=mark_at)
+        subprocess.run(["gdbus", "call", "--session", "-d", "org.kde.KWin", "-o", "/Scripting",
+                        "-m", "org.kde.kwin.Scripting.unloadScript", mark],
+                       env=self.env, capture_output=True, text=True, timeout=10)
+        prefix = f"js: {mark} {{"
+        return [json.loads(line[len(prefix) - 1:]) for line in self.kwin.output()[mark_at:]
+                if line.startswith(prefix)]
+
+    def activation_probe(self, program):
+        """A bare Wayland window that asks for an activation token once it
+        has the keyboard focus, as a launcher does."""
+        probe = self._spawn("activation probe", [program], self.env)
+        probe.wait_line("ready", 20)
+        return probe
 
     # --- end -----------------------------------------------------------------
     def diagnostics(self):

@@ -8,6 +8,7 @@ desktop offers (RemoteDesktop, no GlobalShortcuts before GNOME 48).
 Exit status: 0 passed, 1 failed, 77 when mutter cannot start on this machine.
 """
 import argparse
+import json
 import os
 import re
 import select
@@ -185,10 +186,20 @@ def gnome_43_gives_portal_clicks_and_x11_hot_keys_with_a_notice(session, args):
 
 
 def program_windows(session):
-    """The program's top-level windows by their title (they run through XWayland)."""
-    result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", r"^Pulsator 1\.04$"],
-                            env=session.env, capture_output=True, text=True, timeout=10)
-    return result.stdout.split() if result.returncode == 0 else []
+    """The program's top-level windows, read through the accessibility bus
+    (mutter lists no windows otherwise): role, name, active, label texts."""
+    result = subprocess.run(["/usr/bin/python3", os.path.join(HERE, "accessible_windows.py"), "pulsator"],
+                            env=session.env, capture_output=True, text=True, timeout=30)
+    check(result.returncode == 0, f"the accessibility bus could not be read: {result.stderr[-500:]}")
+    windows = [json.loads(line) for line in result.stdout.splitlines()]
+    # A program may be listed twice while the bus settles: one entry per window.
+    return list({json.dumps(w, sort_keys=True): w for w in windows}.values())
+
+
+def x11_windows_named(session, name):
+    result = subprocess.run(["xdotool", "search", "--name", name], env=session.env, capture_output=True,
+                            text=True, timeout=10)
+    return result.stdout.split()
 
 
 def the_program_asks_for_clicks_at_start_up_and_tells_once_where_hot_keys_work(session, args):
@@ -199,18 +210,23 @@ def the_program_asks_for_clicks_at_start_up_and_tells_once_where_hot_keys_work(s
     shutil.copy2(args.program, program)
     with open(os.path.join(app_dir, "pulsator.ini"), "w") as f:
         f.write("[Settings]\nDisabledLeft=1\nDisabledRight=1\nBeep=0\n")
-    session._spawn("pulsator", [program], {k: v for k, v in session.env.items() if k != "PULSATOR_FORCE_X11"})
+    env = {k: v for k, v in session.env.items() if k != "PULSATOR_FORCE_X11"}
+    session._spawn("pulsator", [program], dict(env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"))
     # The dialog comes before any hot key, as the program starts.
     session.answer_dialog("allow")
     # The window, and over it the notice (GNOME 43: no GlobalShortcuts).
     windows = wait_for(lambda: len(program_windows(session)) >= 2 and program_windows(session), 20,
                        "the program's window and its notice")
     time.sleep(1)
-    check(len(program_windows(session)) == 2, f"windows: {program_windows(session)}")
-    transient = [w for w in windows if "WM_TRANSIENT_FOR(WINDOW)" in subprocess.run(
-        ["xprop", "-id", w, "WM_TRANSIENT_FOR"], env=session.env, capture_output=True, text=True,
-        timeout=10).stdout]
-    check(len(transient) == 1, f"no message over the window: {windows}")
+    windows = program_windows(session)
+    check(sorted((w["role"], w["name"]) for w in windows) == [("alert", "Pulsator 1.04"), ("frame", "Pulsator 1.04")],
+          f"windows: {windows}")
+    notice = [w for w in windows if w["role"] == "alert"][0]
+    check(notice["active"], f"the notice is not in front: {windows}")
+    check(any("Hot keys reach this tool only while an X11 (XWayland) window has the focus." in text
+              for text in notice["texts"]), f"the notice says: {notice['texts']}")
+    # Both are Wayland windows of the program's own, not X11 ones.
+    check(not x11_windows_named(session, "Pulsator"), "the program's windows run through XWayland")
 
 
 CASES = {f.__name__: f for f in (

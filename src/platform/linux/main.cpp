@@ -24,17 +24,36 @@
 #include "release/release_identity.h"
 #include "window/main_window.h"
 
+namespace {
+
+std::string EnvironmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   // --help and --version answer without a display; anything else is refused.
   if (std::optional<int> exit_code = pulsator::posix::HandleCommandLine(argc, argv, pulsator::kWindowTitle))
     return *exit_code;
-  // Global hot keys and synthetic clicks go through the X server; on a
-  // Wayland desktop that is XWayland.
-  if (!std::getenv("QT_QPA_PLATFORM") && std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "xcb", 1);
-  // The toolkit takes the launcher's id from the environment as it starts.
-  const char* startup_id = std::getenv("DESKTOP_STARTUP_ID");
-  std::string launch_id = startup_id ? startup_id : "";
+  namespace portal = pulsator::portal;
+  portal::DesktopInput desktop;
+  desktop.wayland_session = portal::WaylandSession(std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_SESSION_TYPE"));
+  const bool force_x11 = portal::X11Forced(std::vector<std::string>(argv + 1, argv + argc),
+                                           std::getenv(portal::kForceX11Variable));
+  // On a Wayland session the window is a Wayland window of its own; the X11
+  // hot keys and clicks keep their own connection to XWayland.
+  const std::string toolkit_platform = portal::ToolkitPlatform(
+      desktop.wayland_session, force_x11, std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"));
+  if (!toolkit_platform.empty()) setenv("QT_QPA_PLATFORM", toolkit_platform.c_str(), 1);
+  // The launcher's id for this start: an X startup-notification id, or on
+  // Wayland an activation token. The toolkit takes them from the environment
+  // as it starts.
+  const std::string x11_startup_id = EnvironmentValue("DESKTOP_STARTUP_ID");
+  const std::string activation_token = EnvironmentValue("XDG_ACTIVATION_TOKEN");
   QApplication app(argc, argv);
+  const std::string launch_id = pulsator::qt::OnWayland() ? activation_token : x11_startup_id;
   // The window's unload ends the process; Qt must not end it on its own.
   app.setQuitOnLastWindowClosed(false);
 
@@ -45,11 +64,6 @@ int main(int argc, char** argv) {
   // The roles are composed here, each on its own: on a Wayland session the
   // desktop's portals where it offers them (they reach native Wayland
   // windows), else the X11 ones over the tool's X connection (XWayland).
-  namespace portal = pulsator::portal;
-  portal::DesktopInput desktop;
-  desktop.wayland_session = portal::WaylandSession(std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_SESSION_TYPE"));
-  const bool force_x11 = portal::X11Forced(std::vector<std::string>(argv + 1, argv + argc),
-                                           std::getenv(portal::kForceX11Variable));
   std::optional<portal::RemoteDesktopPointer> portal_pointer;
   std::optional<portal::PortalShortcuts> portal_hot_keys;
   if (desktop.wayland_session && !force_x11) {

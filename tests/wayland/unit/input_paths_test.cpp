@@ -35,9 +35,28 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"BothPortals", "KDE Plasma 5.27 / GNOME 48: both portals", {true, true, true}, false, P, P, true},
         ChoiceCase{"ClicksOnly", "GNOME 43-47: clicks only", {true, true, false}, false, X, P, true},
         ChoiceCase{"HotKeysOnly", "hot keys only", {true, false, true}, false, P, X, true},
-        ChoiceCase{"NeitherPortal", "wlroots without either portal", {true, false, false}, false, X, X, false},
+        ChoiceCase{"NeitherPortal", "wlroots without either portal", {true, false, false}, false, X, X, true},
         ChoiceCase{"X11Forced", "both portals, X11 forced", {true, true, true}, true, X, X, false}),
     [](const ::testing::TestParamInfo<ChoiceCase>& info) { return std::string(info.param.name); });
+
+TEST(ToolkitPlatformTest, TheWindowIsNativeOnAWaylandSessionUnlessX11IsForcedOrTheUserChose) {
+  struct Case {
+    bool wayland_session, force_x11;
+    const char* user_choice;
+    const char* display;
+    const char* platform;
+  };
+  for (const Case& c : {Case{true, false, nullptr, ":1", "wayland;xcb"},
+                        Case{true, false, nullptr, nullptr, "wayland;xcb"},
+                        Case{true, true, nullptr, ":1", "xcb"},
+                        Case{false, false, nullptr, ":0", "xcb"},
+                        Case{false, false, "", ":0", "xcb"},
+                        Case{true, false, "xcb", ":1", ""},
+                        Case{false, false, "offscreen", ":0", ""},
+                        Case{false, false, nullptr, "", ""}})
+    EXPECT_EQ(ToolkitPlatform(c.wayland_session, c.force_x11, c.user_choice, c.display), c.platform)
+        << c.wayland_session << c.force_x11 << (c.user_choice ? c.user_choice : "-") << (c.display ? c.display : "-");
+}
 
 TEST(WaylandSessionTest, AWaylandDisplayOrAWaylandSessionTypeMakesOne) {
   EXPECT_TRUE(WaylandSession("wayland-0", nullptr));

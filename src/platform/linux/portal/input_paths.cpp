@@ -20,8 +20,16 @@ InputChoice ChooseInput(const DesktopInput& desktop, bool force_x11) {
   if (!desktop.wayland_session || force_x11) return choice;
   if (desktop.global_shortcuts) choice.hot_keys = InputPath::Portal;
   if (desktop.remote_desktop) choice.clicks = InputPath::Portal;
-  choice.native_window = choice.hot_keys == InputPath::Portal || choice.clicks == InputPath::Portal;
+  choice.native_window = true;
   return choice;
+}
+
+std::string ToolkitPlatform(bool wayland_session, bool force_x11, const char* user_choice,
+                            const char* x11_display) {
+  if (user_choice && *user_choice) return {};
+  if (wayland_session && !force_x11) return "wayland;xcb";
+  if (x11_display && *x11_display) return "xcb";
+  return {};
 }
 
 std::string InputNotice(const DesktopInput& desktop, const InputChoice& choice) {

@@ -22,8 +22,8 @@ struct DesktopInput {
 struct InputChoice {
   InputPath hot_keys = InputPath::X11;
   InputPath clicks = InputPath::X11;
-  // The window runs on Wayland itself (else through XWayland on a Wayland
-  // session): only where a portal carries hot keys or clicks.
+  // The window runs on Wayland itself on any Wayland session the X11 path is
+  // not forced on; X11 hot keys and clicks still go through XWayland.
   bool native_window = false;
 };
 
@@ -40,6 +40,14 @@ bool WaylandSession(const char* wayland_display, const char* session_type);
 bool X11Forced(const std::vector<std::string>& arguments, const char* variable_value);
 
 InputChoice ChooseInput(const DesktopInput& desktop, bool force_x11);
+
+// The toolkit's platform list for the window, chosen before the toolkit
+// starts (it reads QT_QPA_PLATFORM): "wayland;xcb" on a Wayland session (XWayland
+// where the Wayland plugin or the compositor is missing), "xcb" on X11 or
+// where X11 is forced; empty where the user chose one already or there is no
+// display to name.
+std::string ToolkitPlatform(bool wayland_session, bool force_x11, const char* user_choice,
+                            const char* x11_display);
 
 // What the user must know about where hot keys and clicks work, said once at
 // start-up; empty where both reach every window.

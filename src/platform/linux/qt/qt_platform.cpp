@@ -46,6 +46,8 @@ std::thread::id g_ui_thread;
 
 }  // namespace
 
+bool OnWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
 QtPlatform::QtPlatform(std::string startup_id, std::string ca_file)
     : startup_id_(std::move(startup_id)), downloads_(std::move(ca_file)) {
   if (x11_.Open()) {
@@ -200,6 +202,12 @@ bool QtPlatform::AnotherInstanceRunning(const std::string& app_name) {
 
 void QtPlatform::ActivateOtherInstance(const std::string& app_name) {
   // The launch is the user's action; without a launcher's time stamp, now is.
+  if (OnWayland()) {
+    // The launcher's token lets the running copy come to the front; the
+    // compositor ends the launch feedback once it is used.
+    instance_.ActivateOther(app_name, ActivationRequest{0, startup_id_});
+    return;
+  }
   ActivationRequest request{LaunchTimeOf(startup_id_), startup_id_};
   if (!request.time) request.time = x11_.ServerTime();
   instance_.ActivateOther(app_name, request);
@@ -211,6 +219,17 @@ void QtPlatform::ActivateOtherInstance(const std::string& app_name) {
 void QtPlatform::Activate(const ActivationRequest& request) {
   FormView* view = ShownView();
   if (!view) return;
+  if (OnWayland()) {
+    // The toolkit hands the compositor the token it finds here as it
+    // activates; a window raises only with a launcher's token, and a stale
+    // one must not stand in for a missing one.
+    if (request.startup_id.empty())
+      qunsetenv("XDG_ACTIVATION_TOKEN");
+    else
+      qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(request.startup_id));
+    view->Restore();
+    return;
+  }
   if (!x11_.WindowManagerActivates()) {
     view->Restore();
     return;

@@ -15,8 +15,13 @@
 //      release/press pairs dropped)
 //  [X] Taken when another client holds a combination (BadAccess);
 //      NotAvailable when the keyboard map has no key for it
-//  [ ] hot keys on Wayland: through XWayland, so only while an X11 program
-//      has the focus
+//  [X] hot keys on Wayland: the desktop's GlobalShortcuts portal where it
+//      offers one (portal_shortcuts.h), else through XWayland, so only while
+//      an X11 program has the focus
+//  [X] the window on a Wayland session: a Wayland window of its own (X11 where
+//      forced, or where the toolkit's Wayland plugin is missing); a second
+//      start raises it with the launcher's activation token (xdg-activation),
+//      without one the compositor decides (KWin marks it instead)
 //  [X] clicks by XTest at the pointer's position; they reach every client,
 //      so the foreground is always reachable
 //  [X] beep: the desktop's "bell" event sound through the user's sound server
@@ -85,6 +90,9 @@ namespace pulsator::qt {
 
 class FormView;
 
+// The toolkit runs on a Wayland compositor (else on an X server).
+bool OnWayland();
+
 class QtPlatform : public EventLoop,
                    public TimerService,
                    public Desktop,
@@ -93,8 +101,9 @@ class QtPlatform : public EventLoop,
                    public SingleInstance {
  public:
   // Needs the QApplication to exist. `startup_id`: the launcher's
-  // startup-notification id this process was started with (read before the
-  // toolkit takes it from the environment), empty when none.
+  // startup-notification id (X11) or activation token (Wayland) this process
+  // was started with (read before the toolkit takes it from the
+  // environment), empty when none.
   // `ca_file`: the only authority trusted by the downloads (the test builds'
   // own); empty: the system's.
   explicit QtPlatform(std::string startup_id = {}, std::string ca_file = {});
