@@ -20,6 +20,7 @@ import time
 
 from kwin_session import CannotStart, Process, TestFailure, check, end_bus, remove_tree, run_case, wait_for
 
+F8_ROW = 89  # the settings file's row of the key table
 HERE = os.path.dirname(os.path.abspath(__file__))
 MUTTER = "/usr/bin/mutter"
 PORTAL = "/usr/libexec/xdg-desktop-portal"
@@ -229,7 +230,60 @@ def the_program_asks_for_clicks_at_start_up_and_tells_once_where_hot_keys_work(s
     check(not x11_windows_named(session, "Pulsator"), "the program's windows run through XWayland")
 
 
+def program_title(session):
+    frames = [w["name"] for w in program_windows(session) if w["role"] == "frame"]
+    return frames[0] if len(frames) == 1 else None
+
+
+def the_programs_x11_hot_key_starts_and_stops_portal_clicks_into_an_xwayland_window(session, args):
+    """GNOME 43 end to end: the window on Wayland, the hot key grabbed on
+    XWayland (it fires while an X11 window has the focus), the clicks through
+    the RemoteDesktop portal."""
+    check(args.program and args.x11_probe, "--program and --x11-probe are needed")
+    app_dir = os.path.join(session.dir, "app")
+    os.makedirs(app_dir)
+    program = os.path.join(app_dir, "pulsator")
+    shutil.copy2(args.program, program)
+    with open(os.path.join(app_dir, "pulsator.ini"), "w") as f:
+        f.write(f"[Settings]\nDisabledLeft=0\nDisabledRight=1\nBeep=0\nButtonNr={F8_ROW}\n"
+                "IntervalLeft=50\nLeftButtonHold=0\n")
+    env = {k: v for k, v in session.env.items() if k != "PULSATOR_FORCE_X11"}
+    session._spawn("pulsator", [program], dict(env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"))
+    session.answer_dialog("allow")
+    wait_for(lambda: program_title(session) == "Pulsator 1.04", 20, "the program's window")
+    check(not x11_windows_named(session, "Pulsator"), "the program's window runs through XWayland")
+    # A game in an X11 window, in front and with the keyboard focus.
+    probe = session._spawn("xwayland probe", [args.x11_probe, "window", "0", "0", "1280", "800"], session.env)
+    probe.wait_line("ready", 20)
+    # The pointer onto the probe, below its title bar: a session of the
+    # test's own moves it down and right and clicks the right button until a
+    # click arrives there.
+    driver = approved_driver(session, args)
+    deadline = time.monotonic() + 20
+    while not buttons(probe):
+        check(time.monotonic() < deadline, "no click of the test's own reached the X11 window")
+        driver.ask("move 8 8", "move")
+        driver.send("click R")
+        time.sleep(0.3)
+    time.sleep(0.5)
+    settled = len(buttons(probe))
+    tap = ["xdotool", "key", "F8"]
+    subprocess.run(tap, env=session.env, check=True, timeout=10)
+    wait_for(lambda: buttons(probe)[settled:].count(["press", "1"]) >= 10, 10, "ten left clicks in the X11 window")
+    check(program_title(session) == "[F8] AutoFire: ON! Pulsator 1.04", f"running: {program_title(session)!r}")
+    subprocess.run(tap, env=session.env, check=True, timeout=10)
+    wait_for(lambda: program_title(session) == "Pulsator 1.04 (Stopped)", 10, "the stop")
+    seen = -1
+    while len(buttons(probe)) != seen:
+        seen = len(buttons(probe))
+        time.sleep(0.5)
+    events = buttons(probe)[settled:]
+    check(events == [["press", "1"], ["release", "1"]] * (len(events) // 2),
+          f"the left clicks are not whole, or another button clicked: {events[-6:]}")
+
+
 CASES = {f.__name__: f for f in (
+    the_programs_x11_hot_key_starts_and_stops_portal_clicks_into_an_xwayland_window,
     the_program_asks_for_clicks_at_start_up_and_tells_once_where_hot_keys_work,
     clicks_reach_a_native_wayland_window_after_the_dialog_is_approved,
     a_cancelled_dialog_is_a_refusal_that_clicks_nothing,
@@ -242,6 +296,7 @@ def main():
     parser.add_argument("--driver", required=True)
     parser.add_argument("--probe", required=True)
     parser.add_argument("--program")
+    parser.add_argument("--x11-probe")
     parser.add_argument("case", choices=sorted(CASES))
     args = parser.parse_args()
     return run_case(MutterSession(), "mutter", CASES[args.case], args)
