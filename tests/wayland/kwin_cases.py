@@ -362,6 +362,18 @@ def the_program_ended_by_a_signal_releases_its_held_button_through_the_portal(se
         probe.stop()
         shutil.rmtree(os.path.join(session.dir, "app"))
 
+def the_program_ends_when_the_compositor_goes_away(session, args):
+    # A desktop session's end, or its compositor's crash, while a held
+    # button clicks: the program must end on its own, not linger or crash.
+    program = start_program(session, args, DisabledLeft=0, ButtonNr=F8_ROW, IntervalLeft=10, LeftButtonHold=1)
+    probe = session.wayland_probe(args.probe)
+    session.keyboard().tap(EVDEV_F8)
+    wait_events(probe, 3)
+    session.kwin.stop(signal.SIGKILL)
+    wait_for(lambda: program.proc.poll() is not None, 10, "the program to end after the compositor")
+    check(program.proc.returncode >= 0, f"the program died of signal {-program.proc.returncode}")
+
+
 def a_second_start_raises_the_first_with_the_launchers_activation_token(session, args):
     start_program(session, args)
     program = os.path.join(session.dir, "app", "pulsator")
@@ -388,6 +400,7 @@ def a_second_start_raises_the_first_with_the_launchers_activation_token(session,
 
 
 CASES = {f.__name__: f for f in (
+    the_program_ends_when_the_compositor_goes_away,
     a_second_start_raises_the_first_with_the_launchers_activation_token,
     forcing_x11_keeps_the_programs_hot_keys_and_clicks_off_the_portals,
     the_program_ended_by_a_signal_releases_its_held_button_through_the_portal,
