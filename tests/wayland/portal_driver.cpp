@@ -10,6 +10,13 @@
 //   fire-bare L|R PERIOD_MS COUNT
 //                            the same as the simplest portal client does it: each
 //                            event a call waited for (the bench's reference)
+//   fire-x11 L|R PERIOD_MS COUNT
+//                            the same through the X11 click service (XTest, an X
+//                            connection of its own), for comparison
+//                            -> "fired COUNT" | "no X display"
+//   x11-register VK          the X11 hot-key service (a key grab on XWayland) takes the
+//                            key as hot key 9; with autoclick on, its press clicks
+//                            through XTest -> "x11-register registered|taken|not-available"
 //   move DX DY               a relative pointer motion -> "moved" | "move failed <why>"
 //   held                     -> "held <left 0|1> <right 0|1>"
 //   register ID MODS VK      -> "register ID registered|taken|not-available <active trigger>"
@@ -34,6 +41,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -42,6 +50,9 @@
 #include "platform/linux/portal/portal_shortcuts.h"
 #include "platform/linux/portal/remote_desktop_pointer.h"
 #include "platform/linux/posix/termination_signals.h"
+#include "platform/linux/x11/x11_global_hot_keys.h"
+#include "platform/linux/x11/x11_session.h"
+#include "platform/linux/x11/xtest_pointer_input.h"
 
 namespace {
 
@@ -69,7 +80,7 @@ const char* ResultName(HotKeyResult r) {
 
 // Clicks on deadlines counted from the first one, never from the last tick's
 // end, so a late tick does not push the rest back.
-void Fire(RemoteDesktopPointer& pointer, const std::string& buttons, int period_ms, int count,
+void Fire(pulsator::PointerInput& pointer, const std::string& buttons, int period_ms, int count,
           const std::function<void()>& bare_click = nullptr) {
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
@@ -111,6 +122,27 @@ int main(int argc, char** argv) {
     app.exit(0);
   });
 
+  // The X11 services over a connection of their own, opened at their first use.
+  std::optional<pulsator::x11::Session> x11_session;
+  std::optional<pulsator::x11::XTestPointerInput> x11_pointer;
+  std::optional<pulsator::x11::X11GlobalHotKeys> x11_hot_keys;
+  std::optional<QSocketNotifier> x11_events;
+  auto open_x11 = [&]() -> bool {
+    if (x11_session) return true;
+    if (!x11_session.emplace().Open()) {
+      x11_session.reset();
+      return false;
+    }
+    x11_pointer.emplace(*x11_session);
+    x11_hot_keys.emplace(*x11_session, [&] { QTimer::singleShot(0, [&] { x11_hot_keys->ReadEvents(); }); });
+    x11_hot_keys->SetPressHandler([&](int id) {
+      if (autoclick) x11_pointer->SendClick(MouseButton::Left, false);
+      Say("pressed " + std::to_string(id));
+    });
+    x11_events.emplace(x11_session->Fd(), QSocketNotifier::Read);
+    QObject::connect(&*x11_events, &QSocketNotifier::activated, [&] { x11_hot_keys->ReadEvents(); });
+    return true;
+  };
   std::string pending;
   QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
   QObject::connect(&input, &QSocketNotifier::activated, [&] {
@@ -156,6 +188,23 @@ int main(int argc, char** argv) {
             bus.call(call, QDBus::Block, 5000);
           }
         });
+      } else if (command == "fire-x11") {
+        int period = 0, count = 0;
+        line >> arg >> period >> count;
+        if (!open_x11()) {
+          Say("no X display");
+          continue;
+        }
+        Fire(*x11_pointer, arg, period, count);
+      } else if (command == "x11-register") {
+        unsigned key = 0;
+        line >> key;
+        if (!open_x11()) {
+          Say("no X display");
+          continue;
+        }
+        const HotKeyResult r = x11_hot_keys->Register(9, 0, VirtualKey{static_cast<std::uint8_t>(key)});
+        Say(std::string("x11-register ") + ResultName(r));
       } else if (command == "move") {
         double dx = 0, dy = 0;
         line >> dx >> dy;
