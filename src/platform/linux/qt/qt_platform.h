@@ -21,7 +21,7 @@
 //  [X] the window on a Wayland session: a Wayland window of its own (X11 where
 //      forced, or where the toolkit's Wayland plugin is missing); a second
 //      start raises it with the launcher's activation token (xdg-activation),
-//      without one the compositor decides (KWin marks it instead)
+//      without one the compositor decides
 //  [X] clicks by XTest at the pointer's position; they reach every client,
 //      so the foreground is always reachable
 //  [X] beep: the desktop's "bell" event sound through the user's sound server
