@@ -46,7 +46,19 @@ void Channel::ShowHotKeyDescription() {
   if (auto description = HotKeyDescription()) {
     hotkey_label.SetCaption(*description);
     run.key_caption = *description;
+    shown_changed_trigger_.clear();
   }
+}
+
+void Channel::ShowChangedTrigger(const std::string& trigger) {
+  if (trigger == shown_changed_trigger_) return;
+  if (trigger.empty()) {
+    ShowHotKeyDescription();
+    return;
+  }
+  shown_changed_trigger_ = trigger;
+  hotkey_label.SetCaption(trigger);
+  run.key_caption = trigger;
 }
 
 void Channel::FlipIndicator(MouseButton pressed) {

@@ -91,11 +91,18 @@ class Channel {
   // Puts the description into the hot-key label (and the run state's key
   // caption); with no row selected both keep their text.
   void ShowHotKeyDescription();
+  // Where the desktop fires the hot key with another combination than the
+  // one asked for, the label and the title name that one; empty: the asked
+  // one again.
+  void ShowChangedTrigger(const std::string& trigger);
   // A mouse press on the indicator: while the channel is on, a press of its
   // own button swaps the image.
   void FlipIndicator(MouseButton pressed);
   // The blink step of the start feedback.
   void BlinkIndicator() { FlipIndicator(traits.button); }
+
+ private:
+  std::string shown_changed_trigger_;  // what the label shows instead of the asked key
 };
 
 }  // namespace pulsator

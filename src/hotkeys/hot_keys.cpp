@@ -38,7 +38,7 @@ void HotKeys::Register() {
   registered_ = true;
 }
 
-void HotKeys::RegisterOne(const Channel& channel) {
+void HotKeys::RegisterOne(Channel& channel) {
   const HotKeySetting& key = channel.hot_key;
   if (!key.wanted) return;
   // A switched-on channel whose row is no key (or no row at all) gets no hot
@@ -55,6 +55,7 @@ void HotKeys::RegisterOne(const Channel& channel) {
       system_keys_.Register(channel.traits.hot_key_id, key.modifiers, *key.key_code);
   switch (result) {
     case HotKeyResult::Registered:
+      channel.ShowChangedTrigger(system_keys_.ChangedTrigger(channel.traits.hot_key_id));
       break;
     case HotKeyResult::Taken:
       desktop_.ShowMessage(kRegisterError, kAppTitle, MessageIcon::None);
@@ -63,6 +64,12 @@ void HotKeys::RegisterOne(const Channel& channel) {
       desktop_.ShowMessage(kKeyNotAvailable, kAppTitle, MessageIcon::None);
       break;
   }
+}
+
+void HotKeys::ShowChangedTriggers() {
+  if (!registered_) return;
+  for (Channel* channel : {&left_, &right_})
+    if (channel->hot_key.wanted) channel->ShowChangedTrigger(system_keys_.ChangedTrigger(channel->traits.hot_key_id));
 }
 
 void HotKeys::Unregister() {

@@ -31,9 +31,12 @@ class HotKeys {
   // Releases both keys; never reports anything.
   void Unregister();
   bool Registered() const { return registered_; }
+  // Names each registered key by the combination the desktop fires it with
+  // where that is not the asked one (the labels showed the asked ones).
+  void ShowChangedTriggers();
 
  private:
-  void RegisterOne(const Channel& channel);
+  void RegisterOne(Channel& channel);
   void Pressed(int id);
 
   GlobalHotKeys& system_keys_;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "platform/virtual_key.h"
 
@@ -33,6 +34,11 @@ class GlobalHotKeys {
   // a time.
   virtual HotKeyResult Register(int id, std::uint8_t modifiers, VirtualKey key) = 0;
   virtual void Unregister(int id) = 0;
+  // The combination that fires a registered id where the desktop fires it
+  // with another one than was asked for (the user's own choice in the
+  // desktop's shortcut settings), as the desktop names it; empty where the
+  // asked combination fires, as with every system that lets none be chosen.
+  virtual std::string ChangedTrigger(int /*id*/) const { return {}; }
 
  protected:
   ~GlobalHotKeys() = default;

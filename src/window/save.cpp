@@ -16,7 +16,11 @@ void MainWindow::Save() {
   // the check compares the hot keys as they will be registered.
   left.ShowHotKeyDescription();
   right.ShowHotKeyDescription();
-  if (right.hotkey_label.Caption() == left.hotkey_label.Caption()) {
+  const bool clash = right.hotkey_label.Caption() == left.hotkey_label.Caption();
+  // Where the desktop fires a key with another combination, the labels name
+  // that one again.
+  hot_keys.ShowChangedTriggers();
+  if (clash) {
     services_.desktop.ShowMessage("You used the same Hotkey twice!", "Wrong Keybindings!",
                                   MessageIcon::Error);
     return;

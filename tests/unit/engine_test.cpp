@@ -17,6 +17,28 @@ using namespace fixture;
 
 class EngineTest : public ChannelsTest {};
 
+TEST_F(EngineTest, AHotKeyTheDesktopFiresWithAnotherKeyIsNamedByThatKeyInTheLabelAndTitle) {
+  // The user gave the left hot key F12 in the desktop's shortcut settings.
+  platform.changed_triggers[kLeftChannel.hot_key_id] = "F12";
+  StartWith();
+  EXPECT_EQ(win().left.hotkey_label.Caption(), "F12");
+  EXPECT_EQ(win().right.hotkey_label.Caption(), "F9");
+  ASSERT_TRUE(platform.PressHotKey(0, kF8));
+  EXPECT_EQ(Title(), "[F12] AutoFire: ON! Pulsator 1.04");
+  ASSERT_TRUE(platform.PressHotKey(0, kF8));
+
+  // A Save registers anew: still F12, and the file keeps the asked F8.
+  win().save_button.RaiseClick();
+  EXPECT_EQ(win().left.hotkey_label.Caption(), "F12");
+  EXPECT_NE(IniText().find("ButtonNr=89"), std::string::npos) << IniText();
+  // The user sets it back in the desktop: the next registration shows F8.
+  platform.changed_triggers.clear();
+  win().save_button.RaiseClick();
+  EXPECT_EQ(win().left.hotkey_label.Caption(), "F8");
+  ASSERT_TRUE(platform.PressHotKey(0, kF8));
+  EXPECT_EQ(Title(), "[F8] AutoFire: ON! Pulsator 1.04");
+}
+
 TEST_F(EngineTest, HotKeyStartsAtOnceClicksEachIntervalAndStopReleasesOnceAndBeeps) {
   StartWith();
   ASSERT_TRUE(platform.PressHotKey(0, kF8));

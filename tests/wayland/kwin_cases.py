@@ -256,12 +256,14 @@ def an_unregistered_hot_key_no_longer_fires(session, args):
 def the_trigger_a_user_set_in_the_desktop_wins_and_is_reported(session, args):
     driver = session.driver(args.driver)
     check(driver.ask(f"register 1 0 {VK_F8}", "register 1").startswith("register 1 registered"), "F8")
+    check(driver.ask("changed 1", "changed 1") == "changed 1 ", f"a change before any: {driver.output()[-1]}")
     driver.stop()
     # As the desktop's shortcut settings do: F12 instead of F8.
     session.set_desktop_shortcut("pulsator_hot_keys", "hot-key-1", QT_KEY_F12)
     driver = session.driver(args.driver)
     answer = driver.ask(f"register 1 0 {VK_F8}", "register 1")
     check(answer == "register 1 registered F12", f"after the user chose F12: {answer}")
+    check(driver.ask("changed 1", "changed 1") == "changed 1 F12", f"not a change: {driver.output()[-1]}")
     keyboard = session.keyboard()
     keyboard.tap(EVDEV_F8)
     keyboard.tap(EVDEV_F12)
@@ -362,6 +364,25 @@ def the_program_ended_by_a_signal_releases_its_held_button_through_the_portal(se
         probe.stop()
         shutil.rmtree(os.path.join(session.dir, "app"))
 
+def the_program_names_its_hot_key_by_the_trigger_the_user_chose_in_the_desktop(session, args):
+    # A first start binds F8 for the left channel (hot key 0); the user then
+    # gives it F12 in the desktop's shortcut settings.
+    first = start_program(session, args, DisabledLeft=0, ButtonNr=F8_ROW, IntervalLeft=50, LeftButtonHold=0)
+    first.stop()
+    wait_for(lambda: not program_windows(session), 10, "the first start's window to go")
+    shutil.rmtree(os.path.join(session.dir, "app"))
+    session.set_desktop_shortcut("pulsator_hot_keys", "hot-key-0", QT_KEY_F12)
+    start_program(session, args, DisabledLeft=0, ButtonNr=F8_ROW, IntervalLeft=50, LeftButtonHold=0)
+    probe = session.wayland_probe(args.probe)
+    keyboard = session.keyboard()
+    keyboard.tap(EVDEV_F12)
+    wait_for(lambda: program_title(session) == "[F12] AutoFire: ON! Pulsator 1.04", 10,
+             f"the title to name F12 (it reads {program_title(session)!r})")
+    wait_events(probe, 4)
+    keyboard.tap(EVDEV_F12)
+    wait_for(lambda: program_title(session) == "Pulsator 1.04 (Stopped)", 10, "the stop by F12")
+
+
 def the_program_ends_when_the_compositor_goes_away(session, args):
     # A desktop session's end, or its compositor's crash, while a held
     # button clicks: the program must end on its own, not linger or crash.
@@ -400,6 +421,7 @@ def a_second_start_raises_the_first_with_the_launchers_activation_token(session,
 
 
 CASES = {f.__name__: f for f in (
+    the_program_names_its_hot_key_by_the_trigger_the_user_chose_in_the_desktop,
     the_program_ends_when_the_compositor_goes_away,
     a_second_start_raises_the_first_with_the_launchers_activation_token,
     forcing_x11_keeps_the_programs_hot_keys_and_clicks_off_the_portals,

@@ -20,6 +20,7 @@
 //   move DX DY               a relative pointer motion -> "moved" | "move failed <why>"
 //   held                     -> "held <left 0|1> <right 0|1>"
 //   register ID MODS VK      -> "register ID registered|taken|not-available <active trigger>"
+//   changed ID               -> "changed ID <the trigger the user chose instead>" (empty: none)
 //   unregister ID            -> "unregistered ID"
 //   available                -> "available <clicks 0|1> <hot keys 0|1>"
 //   choice                   -> "choice hot-keys=x11|portal clicks=x11|portal native-window=0|1",
@@ -225,6 +226,10 @@ int main(int argc, char** argv) {
                                                  VirtualKey{static_cast<std::uint8_t>(key)});
         Say("register " + std::to_string(id) + " " + ResultName(r) + " " +
             hot_keys.ActiveTrigger(id).toStdString());
+      } else if (command == "changed") {
+        int id = 0;
+        line >> id;
+        Say("changed " + std::to_string(id) + " " + hot_keys.ChangedTrigger(id));
       } else if (command == "unregister") {
         int id = 0;
         line >> id;

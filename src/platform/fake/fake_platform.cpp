@@ -105,6 +105,11 @@ void FakePlatform::Unregister(int id) {
   std::erase_if(registrations_, [id](const auto& entry) { return entry.second == id; });
 }
 
+std::string FakePlatform::ChangedTrigger(int id) const {
+  auto it = changed_triggers.find(id);
+  return it == changed_triggers.end() ? std::string() : it->second;
+}
+
 void FakePlatform::TakeHotKey(std::uint8_t modifiers, VirtualKey key_code) {
   taken_.insert({modifiers, key_code});
 }

@@ -71,6 +71,11 @@ class FakePlatform : public PointerInput,
   // The keyboard has no such key; registering it fails as not available.
   void RemoveKey(VirtualKey key_code) { missing_keys_.insert(key_code); }
   bool IsRegistered(std::uint8_t modifiers, VirtualKey key_code) const;
+  // The user gave the hot key of this id another combination in the
+  // desktop's settings, named so (empty: none); presses still come by the
+  // asked combination.
+  std::map<int, std::string> changed_triggers;
+  std::string ChangedTrigger(int id) const override;
   int RegisteredCount() const { return static_cast<int>(registrations_.size()); }
 
   // --- The system's end ----------------------------------------------------------

@@ -40,5 +40,20 @@ INSTANTIATE_TEST_SUITE_P(
                       TriggerCase{"NoSuchKey", 0, 255, nullptr}),
     [](const ::testing::TestParamInfo<TriggerCase>& info) { return std::string(info.param.name); });
 
+TEST(ChangedTriggerTest, OnlyADescriptionOfAnotherCombinationIsAChange) {
+  struct Case {
+    const char* asked;
+    const char* description;  // as KDE describes what fires
+    bool another;
+  };
+  for (const Case& c : {Case{"F8", "F8", false}, Case{"CTRL+SHIFT+a", "Ctrl+Shift+A", false},
+                        Case{"ALT+SHIFT+a", "Shift+Alt+A", false}, Case{"F8", "F12", true},
+                        Case{"F8", "Ctrl+F8", true}, Case{"CTRL+SHIFT+a", "Ctrl+A", true},
+                        // Not read as a change: nothing fires (taken), or a
+                        // name that is not a key sequence on either side.
+                        Case{"F8", "", false}, Case{"minus", "-", false}, Case{"F8", "F8, F9", false}})
+    EXPECT_EQ(NamesAnotherCombination(c.asked, c.description), c.another) << c.asked << " / " << c.description;
+}
+
 }  // namespace
 }  // namespace pulsator::portal

@@ -136,6 +136,13 @@ QString PortalShortcuts::ActiveTrigger(int id) const {
   return it == wanted_.end() ? QString() : it->second.active;
 }
 
+std::string PortalShortcuts::ChangedTrigger(int id) const {
+  auto it = wanted_.find(id);
+  if (it == wanted_.end()) return {};
+  const std::string active = it->second.active.toStdString();
+  return NamesAnotherCombination(it->second.trigger, active) ? active : std::string();
+}
+
 void PortalShortcuts::CloseSession() {
   if (session_.isEmpty()) return;
   QDBusMessage close = QDBusMessage::createMethodCall(QString::fromLatin1(kPortalService), session_,

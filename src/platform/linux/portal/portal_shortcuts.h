@@ -48,6 +48,8 @@ class PortalShortcuts : public GlobalHotKeys {
   // The trigger that fires the id, as the desktop describes it (the user's
   // own where they changed it); empty when none.
   QString ActiveTrigger(int id) const;
+  // The active trigger where it is another combination than the asked one.
+  std::string ChangedTrigger(int id) const override;
   QString LastError() const { return error_; }
 
  private:
