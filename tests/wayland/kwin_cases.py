@@ -23,7 +23,8 @@ EVDEV_F8, EVDEV_F9, EVDEV_F12, EVDEV_LEFTSHIFT = 66, 67, 88, 42
 QT_KEY_F12 = 0x0100003B
 EVDEV_LEFTCTRL, EVDEV_A, EVDEV_MINUS = 29, 30, 12
 VK_A, VK_OEM_MINUS = 65, 189
-VK_TAB, VK_F8, VK_F9 = 9, 119, 120
+VK_TAB, VK_F8, VK_F9, VK_NUMPAD0 = 9, 119, 120, 96
+EVDEV_NUMLOCK, EVDEV_KP0 = 69, 82
 F8_ROW = 89  # the settings file's row of the key table
 MOD_ALT, MOD_CONTROL, MOD_SHIFT = 1, 2, 4
 
@@ -228,6 +229,19 @@ def letter_and_punctuation_hot_keys_fire(session, args):
     for id_, _, _, trigger, keys in rows:
         keyboard.tap(*keys)
         wait_for(lambda: presses(driver, id_) == 1, 5, trigger)
+
+
+def a_keypad_hot_key_fires_with_num_lock_on(session, args):
+    # As on X11, a keypad digit is the key only while NumLock is on (off, the
+    # key is Insert). KDE stores the trigger as the main-row digit, which
+    # therefore fires it too (its own "Num+0" never fires on KWin 5.27).
+    driver = session.driver(args.driver)
+    answer = driver.ask(f"register 1 0 {VK_NUMPAD0}", "register 1")
+    check(answer.startswith("register 1 registered"), f"NUMPAD 0: {answer}")
+    keyboard = session.keyboard()
+    keyboard.tap(EVDEV_NUMLOCK)
+    keyboard.tap(EVDEV_KP0)
+    wait_for(lambda: presses(driver, 1) == 1, 5, "the keypad's 0")
 
 
 def a_trigger_the_desktop_holds_is_taken(session, args):
@@ -437,6 +451,7 @@ CASES = {f.__name__: f for f in (
     a_held_hot_key_counts_once,
     hot_keys_with_modifiers_fire_their_own_id,
     letter_and_punctuation_hot_keys_fire,
+    a_keypad_hot_key_fires_with_num_lock_on,
     a_trigger_the_desktop_holds_is_taken,
     an_unregistered_hot_key_no_longer_fires,
     the_trigger_a_user_set_in_the_desktop_wins_and_is_reported,
