@@ -18,12 +18,13 @@ import time
 
 from kwin_session import KwinSession, check, run_case, wait_for
 
+HERE = os.path.dirname(os.path.abspath(__file__))
 LEFT, RIGHT = 1, 3
-EVDEV_F8, EVDEV_F9, EVDEV_F12, EVDEV_LEFTSHIFT = 66, 67, 88, 42
+EVDEV_F7, EVDEV_F8, EVDEV_F9, EVDEV_F12, EVDEV_LEFTSHIFT = 65, 66, 67, 88, 42
 QT_KEY_F12 = 0x0100003B
 EVDEV_LEFTCTRL, EVDEV_A, EVDEV_MINUS = 29, 30, 12
 VK_A, VK_OEM_MINUS = 65, 189
-VK_TAB, VK_F8, VK_F9, VK_NUMPAD0 = 9, 119, 120, 96
+VK_TAB, VK_F7, VK_F8, VK_F9, VK_NUMPAD0 = 9, 118, 119, 120, 96
 EVDEV_NUMLOCK, EVDEV_KP0 = 69, 82
 F8_ROW = 89  # the settings file's row of the key table
 MOD_ALT, MOD_CONTROL, MOD_SHIFT = 1, 2, 4
@@ -273,7 +274,7 @@ def the_trigger_a_user_set_in_the_desktop_wins_and_is_reported(session, args):
     check(driver.ask("changed 1", "changed 1") == "changed 1 ", f"a change before any: {driver.output()[-1]}")
     driver.stop()
     # As the desktop's shortcut settings do: F12 instead of F8.
-    session.set_desktop_shortcut("pulsator_hot_keys", "hot-key-1", QT_KEY_F12)
+    session.set_desktop_shortcut("pulsator_hot_keys", "hot-key-F8", QT_KEY_F12)
     driver = session.driver(args.driver)
     answer = driver.ask(f"register 1 0 {VK_F8}", "register 1")
     check(answer == "register 1 registered F12", f"after the user chose F12: {answer}")
@@ -284,6 +285,24 @@ def the_trigger_a_user_set_in_the_desktop_wins_and_is_reported(session, args):
     wait_for(lambda: presses(driver, 1) >= 1, 5, "F12")
     time.sleep(0.3)
     check(presses(driver, 1) == 1, f"F8 still fires next to the user's F12: {driver.output()}")
+
+
+def a_key_changed_in_the_tool_fires_and_its_old_key_can_go_to_the_other_id(session, args):
+    # The desktop keeps a stored binding for good: a changed key and a swap
+    # of keys between the channels must still register and fire.
+    driver = session.driver(args.driver)
+    check(driver.ask(f"register 1 0 {VK_F8}", "register 1") == "register 1 registered F8", "F8")
+    answer = driver.ask(f"register 1 0 {VK_F7}", "register 1")
+    check(answer == "register 1 registered F7", f"F8 changed to F7: {answer}")
+    answer = driver.ask(f"register 2 0 {VK_F8}", "register 2")
+    check(answer == "register 2 registered F8", f"the old F8 for the other id: {answer}")
+    keyboard = session.keyboard()
+    keyboard.tap(EVDEV_F7)
+    wait_for(lambda: presses(driver, 1) == 1, 5, "F7 for id 1")
+    keyboard.tap(EVDEV_F8)
+    wait_for(lambda: presses(driver, 2) == 1, 5, "F8 for id 2")
+    time.sleep(0.3)
+    check(presses(driver, 1) == 1, f"F8 still fires id 1: {driver.output()}")
 
 
 def one_id_cannot_take_anothers_trigger(session, args):
@@ -379,13 +398,13 @@ def the_program_ended_by_a_signal_releases_its_held_button_through_the_portal(se
         shutil.rmtree(os.path.join(session.dir, "app"))
 
 def the_program_names_its_hot_key_by_the_trigger_the_user_chose_in_the_desktop(session, args):
-    # A first start binds F8 for the left channel (hot key 0); the user then
+    # A first start binds F8 for the left channel (shortcut "hot-key-F8"); the user then
     # gives it F12 in the desktop's shortcut settings.
     first = start_program(session, args, DisabledLeft=0, ButtonNr=F8_ROW, IntervalLeft=50, LeftButtonHold=0)
     first.stop()
     wait_for(lambda: not program_windows(session), 10, "the first start's window to go")
     shutil.rmtree(os.path.join(session.dir, "app"))
-    session.set_desktop_shortcut("pulsator_hot_keys", "hot-key-0", QT_KEY_F12)
+    session.set_desktop_shortcut("pulsator_hot_keys", "hot-key-F8", QT_KEY_F12)
     start_program(session, args, DisabledLeft=0, ButtonNr=F8_ROW, IntervalLeft=50, LeftButtonHold=0)
     probe = session.wayland_probe(args.probe)
     keyboard = session.keyboard()
@@ -395,6 +414,36 @@ def the_program_names_its_hot_key_by_the_trigger_the_user_chose_in_the_desktop(s
     wait_events(probe, 4)
     keyboard.tap(EVDEV_F12)
     wait_for(lambda: program_title(session) == "Pulsator 1.04 (Stopped)", 10, "the stop by F12")
+
+
+def press_button(session, name):
+    """Presses one of the program's buttons through the accessibility bus."""
+    result = subprocess.run(["/usr/bin/python3", os.path.join(HERE, "accessible.py"), "press", "pulsator", name],
+                            env=session.env, capture_output=True, text=True, timeout=30)
+    check(result.returncode == 0, f"the button '{name}' could not be pressed: {result.stdout}{result.stderr[-300:]}")
+
+
+def a_hot_key_chosen_in_the_window_on_wayland_is_saved_and_fires(session, args):
+    # The key typed into the capture box reaches the program through the
+    # compositor (a Wayland window's key event, read through the keyboard map).
+    start_program(session, args, {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}, DisabledLeft=0,
+                  ButtonNr=F8_ROW, IntervalLeft=50, LeftButtonHold=0)
+    wait_for(lambda: active_caption(session) == "Pulsator 1.04", 10, "the program's window in front")
+    press_button(session, "Change the left hot key")
+    time.sleep(0.5)
+    keyboard = session.keyboard()
+    keyboard.tap(EVDEV_F7)
+    time.sleep(0.5)
+    press_button(session, "Save")
+    ini = os.path.join(session.dir, "app", "pulsator.ini")
+    wait_for(lambda: f"ButtonNr={F8_ROW - 1}\n" in open(ini).read(), 10, "F7 in the settings file")
+    probe = session.wayland_probe(args.probe)
+    keyboard.tap(EVDEV_F7)
+    wait_for(lambda: program_title(session) == "[F7] AutoFire: ON! Pulsator 1.04", 10,
+             f"the title to name F7 (it reads {program_title(session)!r})")
+    wait_events(probe, 4)
+    keyboard.tap(EVDEV_F7)
+    wait_for(lambda: program_title(session) == "Pulsator 1.04 (Stopped)", 10, "the stop by F7")
 
 
 def the_program_ends_when_the_compositor_goes_away(session, args):
@@ -435,6 +484,7 @@ def a_second_start_raises_the_first_with_the_launchers_activation_token(session,
 
 
 CASES = {f.__name__: f for f in (
+    a_hot_key_chosen_in_the_window_on_wayland_is_saved_and_fires,
     the_program_names_its_hot_key_by_the_trigger_the_user_chose_in_the_desktop,
     the_program_ends_when_the_compositor_goes_away,
     a_second_start_raises_the_first_with_the_launchers_activation_token,
@@ -456,6 +506,7 @@ CASES = {f.__name__: f for f in (
     an_unregistered_hot_key_no_longer_fires,
     the_trigger_a_user_set_in_the_desktop_wins_and_is_reported,
     one_id_cannot_take_anothers_trigger,
+    a_key_changed_in_the_tool_fires_and_its_old_key_can_go_to_the_other_id,
 )}
 
 

@@ -189,7 +189,7 @@ def gnome_43_gives_portal_clicks_and_x11_hot_keys_with_a_notice(session, args):
 def program_windows(session):
     """The program's top-level windows, read through the accessibility bus
     (mutter lists no windows otherwise): role, name, active, label texts."""
-    result = subprocess.run(["/usr/bin/python3", os.path.join(HERE, "accessible_windows.py"), "pulsator"],
+    result = subprocess.run(["/usr/bin/python3", os.path.join(HERE, "accessible.py"), "windows", "pulsator"],
                             env=session.env, capture_output=True, text=True, timeout=30)
     check(result.returncode == 0, f"the accessibility bus could not be read: {result.stderr[-500:]}")
     windows = [json.loads(line) for line in result.stdout.splitlines()]

@@ -45,13 +45,14 @@ constexpr const char* kSessionInterface = "org.freedesktop.portal.Session";
 constexpr const char* kSessionToken = "pulsator_hot_keys";
 constexpr int kCallTimeoutMs = 5000;
 
-QString ShortcutId(int id) { return QStringLiteral("hot-key-%1").arg(id); }
-
-bool IdOf(const QString& shortcut_id, int* id) {
-  if (!shortcut_id.startsWith(QStringLiteral("hot-key-"))) return false;
-  bool ok = false;
-  *id = shortcut_id.mid(8).toInt(&ok);
-  return ok;
+// A shortcut is named by its asked trigger, not by the tool's id: the desktop
+// keeps what it stored for a shortcut and takes no other trigger for it
+// later, and keeps holding a stored trigger for the tool after it is no
+// longer asked for. So each key gets one shortcut of its own, whichever
+// channel asks for it, and a user's own choice in the desktop's settings
+// stays with the key it replaced.
+QString ShortcutId(const std::string& trigger) {
+  return QStringLiteral("hot-key-%1").arg(QString::fromStdString(trigger));
 }
 
 void RegisterTypes() {
@@ -182,8 +183,9 @@ bool PortalShortcuts::Rebind() {
   }
   QList<PortalShortcut> shortcuts;
   for (const auto& [id, wanted] : wanted_) {
-    shortcuts.append({ShortcutId(id),
-                      {{QStringLiteral("description"), QStringLiteral("Start or stop auto-fire (hot key %1)").arg(id)},
+    shortcuts.append({ShortcutId(wanted.trigger),
+                      {{QStringLiteral("description"),
+                        QStringLiteral("Start or stop auto-fire (%1)").arg(QString::fromStdString(wanted.trigger))},
                        {QStringLiteral("preferred_trigger"), QString::fromStdString(wanted.trigger)}}});
   }
   // The first session stores the bindings; only a session opened on stored
@@ -199,10 +201,8 @@ bool PortalShortcuts::Rebind() {
   for (auto& [id, wanted] : wanted_) wanted.active.clear();
   for (const PortalShortcut& shortcut : ShortcutsIn(listed.results)) {
     int id = 0;
-    if (!IdOf(shortcut.id, &id)) continue;
-    auto it = wanted_.find(id);
-    if (it != wanted_.end())
-      it->second.active = shortcut.properties.value(QStringLiteral("trigger_description")).toString();
+    if (IdOf(shortcut.id, &id))
+      wanted_[id].active = shortcut.properties.value(QStringLiteral("trigger_description")).toString();
   }
   return true;
 }
@@ -212,10 +212,19 @@ void PortalShortcuts::OnActivated(const QDBusMessage& message) {
   if (args.size() < 2 || session_.isEmpty()) return;
   if (args.at(0).value<QDBusObjectPath>().path() != session_) return;
   int id = 0;
-  if (!IdOf(args.at(1).toString(), &id) || !wanted_.count(id)) return;
+  if (!IdOf(args.at(1).toString(), &id)) return;
   // A held key repeats Activated; only its first counts, until Deactivated.
   if (!down_.insert(id).second) return;
   if (on_press_) on_press_(id);
+}
+
+bool PortalShortcuts::IdOf(const QString& shortcut_id, int* id) const {
+  for (const auto& [wanted_id, wanted] : wanted_)
+    if (ShortcutId(wanted.trigger) == shortcut_id) {
+      *id = wanted_id;
+      return true;
+    }
+  return false;
 }
 
 void PortalShortcuts::OnDeactivated(const QDBusMessage& message) {

@@ -61,6 +61,8 @@ class PortalShortcuts : public GlobalHotKeys {
   bool Rebind();
   bool OpenSession(const QList<PortalShortcut>& shortcuts);
   void CloseSession();
+  // The id of one of the wanted shortcuts; false for any other.
+  bool IdOf(const QString& shortcut_id, int* id) const;
   void OnActivated(const QDBusMessage& message);
   void OnDeactivated(const QDBusMessage& message);
 
