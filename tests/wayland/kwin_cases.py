@@ -18,6 +18,9 @@ import time
 
 from kwin_session import KwinSession, check, run_case, wait_for
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from sound_server import SoundServer  # noqa: E402
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 LEFT, RIGHT = 1, 3
 EVDEV_F7, EVDEV_F8, EVDEV_F9, EVDEV_F12, EVDEV_LEFTSHIFT = 65, 66, 67, 88, 42
@@ -446,6 +449,29 @@ def a_hot_key_chosen_in_the_window_on_wayland_is_saved_and_fires(session, args):
     wait_for(lambda: program_title(session) == "Pulsator 1.04 (Stopped)", 10, "the stop by F7")
 
 
+def the_hot_key_start_and_stop_are_heard_with_a_wayland_window_in_front(session, args):
+    # A player in a Wayland game hears the start's four beeps and the stop's
+    # one through the sound server.
+    server = SoundServer(session.dir, session.env, lambda argv, env: session._spawn(argv[0], argv, env), wait_for)
+    start_program(session, args, {"PULSE_SERVER": server.env["PULSE_SERVER"]}, DisabledLeft=0,
+                  ButtonNr=F8_ROW, IntervalLeft=500, LeftButtonHold=0, Beep=1)
+    session.wayland_probe(args.probe)
+    time.sleep(0.5)  # the sound thread connects at start-up
+    start = server.position()
+    keyboard = session.keyboard()
+    keyboard.tap(EVDEV_F8)
+    wait_for(lambda: len(server.bursts(start)) >= 4, 10, "four beeps")
+    time.sleep(1.0)  # a fifth would have come by now
+    onsets = server.bursts(start)
+    gaps = [round((b - a) * 1000) for a, b in zip(onsets, onsets[1:])]
+    check(len(onsets) == 4, f"{len(onsets)} beeps after the start")
+    check(all(150 <= g <= 400 for g in gaps), f"beeps spaced {gaps} ms, not about 250 ms")
+    keyboard.tap(EVDEV_F8)
+    wait_for(lambda: len(server.bursts(start)) >= 5, 10, "the stop's beep")
+    time.sleep(0.5)
+    check(len(server.bursts(start)) == 5, "more than one beep at the stop")
+
+
 def the_program_ends_when_the_compositor_goes_away(session, args):
     # A desktop session's end, or its compositor's crash, while a held
     # button clicks: the program must end on its own, not linger or crash.
@@ -484,6 +510,7 @@ def a_second_start_raises_the_first_with_the_launchers_activation_token(session,
 
 
 CASES = {f.__name__: f for f in (
+    the_hot_key_start_and_stop_are_heard_with_a_wayland_window_in_front,
     a_hot_key_chosen_in_the_window_on_wayland_is_saved_and_fires,
     the_program_names_its_hot_key_by_the_trigger_the_user_chose_in_the_desktop,
     the_program_ends_when_the_compositor_goes_away,
