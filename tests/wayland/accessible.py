@@ -27,7 +27,7 @@ def label_texts(node, depth=0):
 
 
 def find(node, role, name, depth=0):
-    if node is None or depth > 10:
+    if node is None or depth > 14:
         return None
     if node.get_role_name() == role and node.get_name() == name:
         return node

@@ -9,17 +9,7 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
 
-
-def find(node, role, name, depth=0):
-    if node is None or depth > 14:
-        return None
-    if node.get_role_name() == role and node.get_name() == name:
-        return node
-    for i in range(node.get_child_count()):
-        hit = find(node.get_child_at_index(i), role, name, depth + 1)
-        if hit:
-            return hit
-    return None
+from accessible import find  # noqa: E402
 
 
 def dialog():

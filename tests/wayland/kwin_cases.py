@@ -400,6 +400,18 @@ def the_program_ended_by_a_signal_releases_its_held_button_through_the_portal(se
         probe.stop()
         shutil.rmtree(os.path.join(session.dir, "app"))
 
+def toggle_left_channel_into_a_wayland_probe(session, args, keyboard, evdev_key, name):
+    """With a Wayland probe in front, the key starts the left channel (the
+    title names it, clicks arrive) and stops it again."""
+    probe = session.wayland_probe(args.probe)
+    keyboard.tap(evdev_key)
+    wait_for(lambda: program_title(session) == f"[{name}] AutoFire: ON! Pulsator 1.04", 10,
+             f"the title to name {name} (it reads {program_title(session)!r})")
+    wait_events(probe, 4)
+    keyboard.tap(evdev_key)
+    wait_for(lambda: program_title(session) == "Pulsator 1.04 (Stopped)", 10, f"the stop by {name}")
+
+
 def the_program_names_its_hot_key_by_the_trigger_the_user_chose_in_the_desktop(session, args):
     # A first start binds F8 for the left channel (shortcut "hot-key-F8"); the user then
     # gives it F12 in the desktop's shortcut settings.
@@ -409,14 +421,7 @@ def the_program_names_its_hot_key_by_the_trigger_the_user_chose_in_the_desktop(s
     shutil.rmtree(os.path.join(session.dir, "app"))
     session.set_desktop_shortcut("pulsator_hot_keys", "hot-key-F8", QT_KEY_F12)
     start_program(session, args, DisabledLeft=0, ButtonNr=F8_ROW, IntervalLeft=50, LeftButtonHold=0)
-    probe = session.wayland_probe(args.probe)
-    keyboard = session.keyboard()
-    keyboard.tap(EVDEV_F12)
-    wait_for(lambda: program_title(session) == "[F12] AutoFire: ON! Pulsator 1.04", 10,
-             f"the title to name F12 (it reads {program_title(session)!r})")
-    wait_events(probe, 4)
-    keyboard.tap(EVDEV_F12)
-    wait_for(lambda: program_title(session) == "Pulsator 1.04 (Stopped)", 10, "the stop by F12")
+    toggle_left_channel_into_a_wayland_probe(session, args, session.keyboard(), EVDEV_F12, "F12")
 
 
 def press_button(session, name):
@@ -440,13 +445,7 @@ def a_hot_key_chosen_in_the_window_on_wayland_is_saved_and_fires(session, args):
     press_button(session, "Save")
     ini = os.path.join(session.dir, "app", "pulsator.ini")
     wait_for(lambda: f"ButtonNr={F8_ROW - 1}\n" in open(ini).read(), 10, "F7 in the settings file")
-    probe = session.wayland_probe(args.probe)
-    keyboard.tap(EVDEV_F7)
-    wait_for(lambda: program_title(session) == "[F7] AutoFire: ON! Pulsator 1.04", 10,
-             f"the title to name F7 (it reads {program_title(session)!r})")
-    wait_events(probe, 4)
-    keyboard.tap(EVDEV_F7)
-    wait_for(lambda: program_title(session) == "Pulsator 1.04 (Stopped)", 10, "the stop by F7")
+    toggle_left_channel_into_a_wayland_probe(session, args, keyboard, EVDEV_F7, "F7")
 
 
 def the_hot_key_start_and_stop_are_heard_with_a_wayland_window_in_front(session, args):
