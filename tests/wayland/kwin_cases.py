@@ -372,6 +372,30 @@ def the_programs_hot_key_starts_and_stops_clicks_into_a_native_wayland_window(se
     check(buttons(probe) == events, "clicks after the stop")
 
 
+def each_channel_of_the_program_starts_and_stops_by_its_own_hot_key(session, args):
+    start_program(session, args, DisabledLeft=0, ButtonNr=F8_ROW, IntervalLeft=50, LeftButtonHold=0,
+                  DisabledRight=0, RightButtonNr=F8_ROW + 1, IntervalRight=70, RightButtonHold=0)
+    probe = session.wayland_probe(args.probe)
+    keyboard = session.keyboard()
+    keyboard.tap(EVDEV_F8)
+    keyboard.tap(EVDEV_F9)
+    wait_for(lambda: len(of_button(buttons(probe), LEFT)) >= 10 and len(of_button(buttons(probe), RIGHT)) >= 10,
+             10, "clicks of both buttons")
+    check(program_title(session) == "[F8] / [F9] AutoFire: ON! Pulsator 1.04", f"both: {program_title(session)!r}")
+    keyboard.tap(EVDEV_F8)
+    wait_for(lambda: program_title(session) == "[F9] AutoFire: ON! Pulsator 1.04", 10, "the left channel's stop")
+    time.sleep(0.3)
+    lefts = len(of_button(buttons(probe), LEFT))
+    wait_for(lambda: len(of_button(buttons(probe), RIGHT)) >= 20, 10, "right clicks going on alone")
+    check(len(of_button(buttons(probe), LEFT)) == lefts, "the left button clicked after its stop")
+    keyboard.tap(EVDEV_F9)
+    wait_for(lambda: program_title(session) == "Pulsator 1.04 (Stopped)", 10, "the right channel's stop")
+    events = settled_events(probe)
+    for button in (LEFT, RIGHT):
+        check_alternating(events, button)
+        check(of_button(events, button)[-1][0] == "release", f"button {button} was left down")
+
+
 def forcing_x11_keeps_the_programs_hot_keys_and_clicks_off_the_portals(session, args):
     # The X11 key grab sees no key pressed into a native Wayland window.
     start_program(session, args, {"PULSATOR_FORCE_X11": "1"}, native=False, DisabledLeft=0, ButtonNr=F8_ROW,
@@ -509,6 +533,7 @@ def a_second_start_raises_the_first_with_the_launchers_activation_token(session,
 
 
 CASES = {f.__name__: f for f in (
+    each_channel_of_the_program_starts_and_stops_by_its_own_hot_key,
     the_hot_key_start_and_stop_are_heard_with_a_wayland_window_in_front,
     a_hot_key_chosen_in_the_window_on_wayland_is_saved_and_fires,
     the_program_names_its_hot_key_by_the_trigger_the_user_chose_in_the_desktop,
