@@ -10,9 +10,9 @@
 # three builds run one after another at the lowest priority (nice 19), taking
 # only the time the tests leave idle (the end-to-end cases mostly wait on
 # timers, X servers and Wine), so that no test waits for a compiler; the
-# native tests, then the checked build's and the package's run at normal
-# priority as their builds are ready, and the Windows tests run beside them
-# as soon as the Windows build is ready (their output is shown when they end).
+# native tests, then the checked build's and the package's run as their
+# builds are ready, and the Windows tests run beside them as soon as the
+# Windows build is ready (their output is shown when they end).
 # The builds' output goes to a log, shown when a build fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -93,7 +93,9 @@ set +m
 
 (cd build && ctest --output-on-failure -j2)
 ready checked
-scripts/test_checked.sh  # the suite under ASan/UBSan, and the fuzz targets
+# The suite under ASan/UBSan, and the fuzz targets: nothing in them is timed,
+# so they give way to the Windows end-to-end cases beside them.
+nice -n 10 scripts/test_checked.sh
 ready package
 # The Debian package: built, validated, installed, run, removed.
 scripts/test_package.sh build
