@@ -18,11 +18,13 @@ generator=()
 # The package's files are stripped (CPACK_STRIP_FILES), so the build makes no
 # debug information (-g0 after Debian's -g): the compiler makes the same code
 # with or without it.
-# Only what the package holds is built: no benchmarks.
+# Only what the package holds is built: no benchmarks. A unity build, as the
+# test command's program is built (a target's files compiled a few at a time).
 CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS) -g0" \
 LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
   cmake "${generator[@]}" -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-        -DPULSATOR_TESTS=OFF -DPULSATOR_X11=ON -DPULSATOR_BENCH=OFF >/dev/null
+        -DPULSATOR_TESTS=OFF -DPULSATOR_X11=ON -DPULSATOR_BENCH=OFF \
+        -DCMAKE_UNITY_BUILD=ON >/dev/null
 cmake --build "$build" -j2
 [ "${1:-}" != --build-only ] || exit 0
 rm -f "$build"/pulsator_*.deb
