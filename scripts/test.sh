@@ -43,6 +43,11 @@ stop_lanes() {
   for lane in $builds $windows; do
     kill -- "-$lane" 2>/dev/null || true
   done
+  # A run that ends early still shows what the Windows tests had done.
+  if [ -n "$windows" ] && [ -s "$lanes/windows-tests.log" ]; then
+    echo "The Windows tests, stopped:" >&2
+    cat "$lanes/windows-tests.log" >&2
+  fi
   rm -rf "$lanes"
 }
 trap stop_lanes EXIT
