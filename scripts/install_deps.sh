@@ -17,6 +17,7 @@ case "${1:-}" in
   ""|--bench)
     packages+=(
       libgtest-dev googletest                              # unit tests (googletest: sources for the cross build)
+      ninja-build                                          # the test command's builds
       libbenchmark-dev                                     # bench/scheduler_bench.cpp
       clang libclang-rt-14-dev                             # the sanitizer build and the fuzz targets
       python3                                              # end-to-end tests, their X harness and https server, signed test files

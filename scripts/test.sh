@@ -1,21 +1,113 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test with CTest: first both builds (native,
-# and Windows cross-compiled with MinGW-w64), then the native tests (unit and
+# Builds everything and runs every test with CTest: the native build (unit and
 # behaviour suite, the Linux back end's tests, the Linux end-to-end tests under
-# Xvfb), the checked build (the suite under ASan/UBSan and the fuzz targets,
-# scripts/test_checked.sh), the Debian package and the Windows tests under
-# Wine (scripts/test_windows.sh).
+# Xvfb), the Windows cross build with MinGW-w64 (its tests under Wine,
+# scripts/test_windows.sh), the checked build (the suite under ASan/UBSan and
+# the fuzz targets, scripts/test_checked.sh) and the Debian package
+# (scripts/test_package.sh).
+#
+# The native build comes first. Then the two cores are shared: the other
+# three builds run one after another at the lowest priority (nice 19), taking
+# only the time the tests leave idle (the end-to-end cases mostly wait on
+# timers, X servers and Wine), so that no test waits for a compiler; the
+# native tests, then the checked build's and the package's run as their
+# builds are ready, and the Windows tests run beside them as soon as the
+# Windows build is ready (their output is shown when they end).
+# The builds' output goes to a log, shown when a build fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install_deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPULSATOR_TESTS=ON -DPULSATOR_X11=ON \
+
+# A new folder gets Ninja (no stalls between targets); one configured before
+# keeps its generator, which CMake cannot change.
+generator() { [ -f "$1/CMakeCache.txt" ] || echo "-GNinja"; }
+# Line tables only (-g1): backtraces keep their files and lines, and the tests
+# compile in about two thirds of the time that full debug information takes.
+# A unity build: a target's files compiled a few at a time, each header once
+# for them (a target whose files cannot share one says so in its CMakeLists).
+fresh_build=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+             -DCMAKE_UNITY_BUILD=ON)
+
+# shellcheck disable=SC2046
+cmake $(generator build) -S . -B build "${fresh_build[@]}" -DPULSATOR_TESTS=ON -DPULSATOR_X11=ON \
   -DPULSATOR_BENCH=ON
+# shellcheck disable=SC2046
+cmake $(generator build-win) -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  "${fresh_build[@]}"
 cmake --build build -j2
-cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build-win -j2
+
+lanes=$(mktemp -d "${TMPDIR:-/tmp}/pulsator-test.XXXXXX")
+builds=
+windows=
+stop_lanes() {
+  for lane in $builds $windows; do
+    kill -- "-$lane" 2>/dev/null || true
+  done
+  # A run that ends early still shows what the Windows tests had done.
+  if [ -n "$windows" ] && [ -s "$lanes/windows-tests.log" ]; then
+    echo "The Windows tests, stopped:" >&2
+    cat "$lanes/windows-tests.log" >&2
+  fi
+  rm -rf "$lanes"
+}
+trap stop_lanes EXIT
+
+# The build lane: each build marks itself done (ok or failed) in $lanes.
+build_step() {
+  local name=$1
+  shift
+  if nice -n 19 "$@" >"$lanes/$name.log" 2>&1; then
+    touch "$lanes/$name.ok"
+  else
+    touch "$lanes/$name.failed"
+    return 1
+  fi
+}
+# Waits for a build of the lane; a failed one shows its log and fails the run.
+ready() {
+  until [ -e "$lanes/$1.ok" ] || [ -e "$lanes/$1.failed" ]; do
+    if ! kill -0 "$builds" 2>/dev/null && [ ! -e "$lanes/$1.ok" ] && [ ! -e "$lanes/$1.failed" ]; then
+      echo "The build lane ended before the $1 build" >&2
+      exit 1
+    fi
+    sleep 1
+  done
+  if [ -e "$lanes/$1.failed" ]; then
+    cat "$lanes/$1.log" >&2
+    echo "The $1 build failed (output above)" >&2
+    exit 1
+  fi
+  echo "The $1 build is ready"
+}
+
+# Each lane in a process group of its own, which stop_lanes ends.
+set -m
+(
+  # One failed build does not hold back the others' tests.
+  build_step windows cmake --build build-win -j2 || true
+  build_step checked scripts/test_checked.sh --build-only || true
+  build_step package env PULSATOR_SKIP_DEPS=1 scripts/package.sh --build-only || true
+) &
+builds=$!
+(
+  ready windows >/dev/null
+  scripts/test_windows.sh
+) >"$lanes/windows-tests.log" 2>&1 &
+windows=$!
+set +m
+
 (cd build && ctest --output-on-failure -j2)
-scripts/test_checked.sh  # the suite under ASan/UBSan, and the fuzz targets
+ready checked
+# The suite under ASan/UBSan, and the fuzz targets: nothing in them is timed,
+# so they give way to the Windows end-to-end cases beside them.
+nice -n 10 scripts/test_checked.sh
+ready package
 # The Debian package: built, validated, installed, run, removed.
 scripts/test_package.sh build
-scripts/test_windows.sh
+
+echo "Waiting for the Windows tests (scripts/test_windows.sh)..."
+windows_result=0
+wait "$windows" || windows_result=$?
+windows=
+cat "$lanes/windows-tests.log"
+exit "$windows_result"

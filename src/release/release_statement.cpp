@@ -7,7 +7,7 @@
 namespace pulsator {
 namespace {
 
-constexpr std::string_view kHeading = "pulsator-release-statement 1";
+constexpr std::string_view kStatementHeading = "pulsator-release-statement 1";
 
 // The lines of the text, each of which must end in a line feed.
 std::optional<std::vector<std::string_view>> Lines(std::string_view text) {
@@ -58,7 +58,7 @@ std::optional<ReleaseStatement> ParseReleaseStatement(std::string_view text) {
   if (text.size() > kMaxStatementSize || text.find('\r') != std::string_view::npos)
     return std::nullopt;
   std::optional<std::vector<std::string_view>> lines = Lines(text);
-  if (!lines || lines->size() != 5 || (*lines)[0] != kHeading) return std::nullopt;
+  if (!lines || lines->size() != 5 || (*lines)[0] != kStatementHeading) return std::nullopt;
   auto file = Field((*lines)[1], "file");
   auto version = Field((*lines)[2], "version");
   auto sha256 = Field((*lines)[3], "sha256");

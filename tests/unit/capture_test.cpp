@@ -7,12 +7,12 @@
 #include <string>
 
 #include "app_fixture.h"
+#include "test_keys.h"
 
 namespace pulsator {
 namespace {
 
 constexpr int kShift = 1, kCtrl = 2, kAlt = 4;
-constexpr VirtualKey kF8{119}, kPause{19}, kEnd{35}, kRightWin{92};
 
 class CaptureTest : public fixture::AppTest {
  protected:

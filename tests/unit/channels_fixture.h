@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "app_fixture.h"
+#include "test_keys.h"
 
 namespace pulsator::fixture {
 
-inline constexpr VirtualKey kF8{0x77}, kF9{0x78};
+inline constexpr VirtualKey kF9{0x78};
 inline constexpr Color kGreen = 0x00008000, kRed = 0x000000FF;
 
 using Events = std::vector<std::pair<FakePlatform::Millis, ButtonEvent>>;

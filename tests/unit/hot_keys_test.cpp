@@ -13,6 +13,7 @@
 
 #include "core/product.h"
 #include "platform/fake/fake_platform.h"
+#include "test_keys.h"
 #include "window/main_window_design.h"
 
 namespace pulsator {
@@ -22,7 +23,6 @@ const std::string kRegisterError =
     "Error registering Hotkey!\rHave you started the program twice?";
 const std::string kNotAvailableError =
     "Error registering Hotkey!\rThis key is not available on this keyboard.";
-constexpr VirtualKey kPause{19}, kEnd{35}, kF8{119};
 
 // Keeps the press handler the hot keys install, so that a test can deliver
 // ids the platform would never send for a registration.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app_fixture.h"
+#include "test_keys.h"
 
 namespace pulsator {
 namespace {
@@ -13,7 +14,6 @@ namespace {
 using fixture::kLeftDown;
 using fixture::kLeftUp;
 
-constexpr VirtualKey kF8{0x77};
 
 // Clicks of an implementation of its own.
 class RecordingPointer : public PointerInput {

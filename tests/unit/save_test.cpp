@@ -12,11 +12,11 @@
 #include "app_fixture.h"
 #include "core/product.h"
 #include "failing_file_steps.h"
+#include "test_keys.h"
 
 namespace pulsator {
 namespace {
 
-constexpr VirtualKey kPause{19}, kEnd{35}, kF8{119};
 constexpr int kShift = 1;
 
 class SaveTest : public fixture::AppTest {

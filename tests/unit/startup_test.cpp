@@ -18,11 +18,11 @@
 
 #include "app_fixture.h"
 #include "core/product.h"
+#include "test_keys.h"
 
 namespace pulsator {
 namespace {
 
-constexpr VirtualKey kPause{19}, kEnd{35}, kF8{119};
 const std::string kNoSuchKey =
     "Error registering Hotkey!\rThis key is not available on this keyboard.";
 

@@ -9,12 +9,12 @@ namespace {
 
 // Paths are split by hand: they are UTF-8, which a path of the standard
 // library would take for the system's narrow code page on Windows.
-struct Split {
+struct PathParts {
   std::string folder;  // with its separator, or "" for the current folder
   std::string name;
 };
 
-Split SplitPath(const std::string& path) {
+PathParts SplitPath(const std::string& path) {
   std::size_t slash = path.find_last_of("/\\");
   if (slash == std::string::npos) return {"", path};
   return {path.substr(0, slash + 1), path.substr(slash + 1)};
@@ -32,7 +32,7 @@ std::string FolderOf(const std::string& path) {
 std::string TemporaryNameBeside(const std::string& target) {
   static std::atomic<unsigned> counter{0};
   auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-  Split split = SplitPath(target);
+  PathParts split = SplitPath(target);
   return split.folder + "." + split.name + ".tmp" + std::to_string(stamp) + "-" +
          std::to_string(counter++);
 }

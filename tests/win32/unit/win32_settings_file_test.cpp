@@ -15,13 +15,12 @@
 #include "platform/win32/files/win32_file_steps.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/windows_api.h"
+#include "utf8_path.h"
 
 namespace pulsator::win32 {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Utf8(const fs::path& path) { return Narrow(path.wstring()); }
 
 // Text in the ANSI code page, as the profile functions store it.
 std::string Ansi(const std::wstring& text) {

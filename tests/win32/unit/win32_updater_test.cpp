@@ -15,13 +15,12 @@
 #include "platform/win32/instance/instance_mark.h"
 #include "platform/win32/text.h"
 #include "platform/win32/updater/win32_updater_system.h"
+#include "utf8_path.h"
 
 namespace pulsator::win32 {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Utf8(const fs::path& path) { return Narrow(path.wstring()); }
 
 class UpdaterSystemTest : public ::testing::Test {
  protected:

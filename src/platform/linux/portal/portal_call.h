@@ -17,6 +17,9 @@ namespace pulsator::portal {
 
 inline constexpr const char* kPortalService = "org.freedesktop.portal.Desktop";
 inline constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
+inline constexpr const char* kSessionInterface = "org.freedesktop.portal.Session";
+// How long a blocking call to the portal waits for its answer.
+inline constexpr int kCallTimeoutMs = 5000;
 
 // The Response signal's codes.
 enum class ResponseCode : unsigned { Success = 0, Cancelled = 1, Ended = 2 };

@@ -39,11 +39,9 @@ const QDBusArgument& operator>>(const QDBusArgument& in, PortalShortcut& shortcu
 namespace {
 
 constexpr const char* kGlobalShortcuts = "org.freedesktop.portal.GlobalShortcuts";
-constexpr const char* kSessionInterface = "org.freedesktop.portal.Session";
 // The desktop files the bindings under the session token: it must stay the
 // same from run to run, or each start would add a new entry to its settings.
 constexpr const char* kSessionToken = "pulsator_hot_keys";
-constexpr int kCallTimeoutMs = 5000;
 
 // A shortcut is named by its asked trigger, not by the tool's id: the desktop
 // keeps what it stored for a shortcut and takes no other trigger for it

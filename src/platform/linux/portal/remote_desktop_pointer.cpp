@@ -16,7 +16,6 @@ namespace pulsator::portal {
 namespace {
 
 constexpr const char* kRemoteDesktop = "org.freedesktop.portal.RemoteDesktop";
-constexpr const char* kSessionInterface = "org.freedesktop.portal.Session";
 constexpr unsigned kPointerDevice = 2;
 // Linux input event codes (linux/input-event-codes.h).
 constexpr int kButtonLeft = 0x110;
@@ -31,7 +30,6 @@ int EvdevButton(MouseButton button) {
   }
   return kButtonLeft;
 }
-constexpr int kCallTimeoutMs = 5000;
 // A button's click still waiting behind the event in flight: its next tick
 // is skipped.
 constexpr std::ptrdiff_t kMaxWaitingEvents = 2;

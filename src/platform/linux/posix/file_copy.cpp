@@ -8,12 +8,9 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/linux/posix/last_error.h"
+
 namespace pulsator::posix {
-namespace {
-
-std::error_code LastError() { return {errno, std::generic_category()}; }
-
-}  // namespace
 
 std::error_code CopyAll(int from, int to) {
   char buffer[65536];

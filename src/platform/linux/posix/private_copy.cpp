@@ -10,15 +10,11 @@
 #include <utility>
 
 #include "platform/linux/posix/file_copy.h"
+#include "platform/linux/posix/last_error.h"
 #include "platform/linux/posix/posix_process.h"
 #include "platform/linux/posix/unique_fd.h"
 
 namespace pulsator::posix {
-namespace {
-
-std::error_code LastError() { return {errno, std::generic_category()}; }
-
-}  // namespace
 
 std::unique_ptr<PrivateCopy> PrivateCopy::Make(const std::string& path, std::error_code& error) {
   error.clear();

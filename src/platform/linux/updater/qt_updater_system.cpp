@@ -16,6 +16,7 @@
 
 #include "platform/system_signatures.h"
 #include "platform/linux/posix/file_copy.h"
+#include "platform/linux/posix/last_error.h"
 #include "platform/linux/posix/posix_process.h"
 #include "platform/linux/posix/private_copy.h"
 #include "platform/linux/instance/qt_instance.h"
@@ -26,7 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::error_code LastError() { return {errno, std::generic_category()}; }
+using posix::LastError;
 
 // Makes the file's data and its name in the folder last through a crash.
 void Flush(const std::string& path) {
