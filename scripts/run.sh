@@ -2,8 +2,8 @@
 # Installs what is missing, builds the tool and starts it on this desktop.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if [ -z "${DISPLAY:-}" ]; then
-  echo "No X display (DISPLAY is not set): start this from a desktop session." >&2
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No desktop (neither DISPLAY nor WAYLAND_DISPLAY is set): start this from a desktop session." >&2
   exit 1
 fi
 scripts/install_deps.sh --desktop
