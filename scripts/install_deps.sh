@@ -48,5 +48,8 @@ if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"
   # Both wait while another apt or dpkg holds the package manager's lock.
   "$(dirname "$0")"/apt_get.sh update -qq
-  "$(dirname "$0")"/apt_get.sh install -y -qq "${missing[@]}"
+  # Only what each package needs: the recommended ones (a whole Plasma and
+  # GNOME desktop behind KWin, mutter and their portals) would triple the
+  # download (about 1.2 GB instead of 0.36 GB on a fresh machine).
+  "$(dirname "$0")"/apt_get.sh install -y -qq --no-install-recommends "${missing[@]}"
 fi

@@ -3,15 +3,15 @@
 # behaviour suite, the Linux back end's tests, the Linux end-to-end tests under
 # Xvfb), the Windows cross build with MinGW-w64 (its tests under Wine,
 # scripts/test_windows.sh), the checked build (the suite under ASan/UBSan and
-# the fuzz targets, scripts/test_checked.sh) and the Debian package
-# (scripts/test_package.sh).
+# the fuzz targets, scripts/test_checked.sh) and the Debian package of the
+# native build (scripts/test_package.sh).
 #
 # The native build comes first. Then the two cores are shared: the other
-# three builds run one after another at the lowest priority (nice 19), taking
+# two builds run one after another at the lowest priority (nice 19), taking
 # only the time the tests leave idle (the end-to-end cases mostly wait on
 # timers, X servers and Wine), so that no test waits for a compiler; the
-# native tests, then the checked build's and the package's run as their
-# builds are ready, and the Windows tests run beside them as soon as the
+# native tests, the checked build's (once its build is ready) and the
+# package's run one after another, and the Windows tests run beside them as soon as the
 # Windows build is ready (their output is shown when they end).
 # The builds' output goes to a log, shown when a build fails.
 set -euo pipefail
@@ -28,9 +28,14 @@ generator() { [ -f "$1/CMakeCache.txt" ] || echo "-GNinja"; }
 fresh_build=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
              -DCMAKE_UNITY_BUILD=ON)
 
+# The native build is the package's too (scripts/test_package.sh packages
+# it): made for /usr with Debian's hardening flags, the package holds the
+# program these tests ran, and no second build is made for it.
+# shellcheck source=scripts/hardening_flags.sh
+. scripts/hardening_flags.sh
 # shellcheck disable=SC2046
-cmake $(generator build) -S . -B build "${fresh_build[@]}" -DPULSATOR_TESTS=ON -DPULSATOR_X11=ON \
-  -DPULSATOR_BENCH=ON
+cmake $(generator build) -S . -B build "${fresh_build[@]}" "${hardening_flags[@]}" \
+  -DCMAKE_INSTALL_PREFIX=/usr -DPULSATOR_TESTS=ON -DPULSATOR_X11=ON -DPULSATOR_BENCH=ON
 # shellcheck disable=SC2046
 cmake $(generator build-win) -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   "${fresh_build[@]}"
@@ -86,7 +91,6 @@ set -m
   # One failed build does not hold back the others' tests.
   build_step windows cmake --build build-win -j2 || true
   build_step checked scripts/test_checked.sh --build-only || true
-  build_step package env PULSATOR_SKIP_DEPS=1 scripts/package.sh --build-only || true
 ) &
 builds=$!
 (
@@ -101,8 +105,8 @@ ready checked
 # The suite under ASan/UBSan, and the fuzz targets: nothing in them is timed,
 # so they give way to the Windows end-to-end cases beside them.
 nice -n 10 scripts/test_checked.sh
-ready package
-# The Debian package: built, validated, installed, run, removed.
+# The Debian package of the native build: made, validated, installed, run,
+# removed.
 scripts/test_package.sh build
 
 echo "Waiting for the Windows tests (scripts/test_windows.sh)..."

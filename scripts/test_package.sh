@@ -1,24 +1,26 @@
 #!/usr/bin/env bash
-# The Debian package end to end: builds and checks it (scripts/package.sh),
-# installs it, checks what it put where, starts the installed program under a
-# private Xvfb with a scratch home (settings in the user's configuration
-# folder, Save, a second start), and removes the package again.
-#   scripts/test_package.sh [BUILD]   (BUILD: the test build with x11_probe, default build)
+# The Debian package end to end: makes it from the test build and checks it
+# (scripts/package.sh --from), installs it, checks what it put where, starts
+# the installed program under a private Xvfb with a scratch home (settings in
+# the user's configuration folder, Save, a second start), and removes the
+# package again.
+#   scripts/test_package.sh [BUILD]   (BUILD: the test build, configured by
+#                                      scripts/test.sh for /usr; default build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 probe=$build/tests/support/x11/x11_probe
 [ -x "$probe" ] || { echo "no $probe: build the tests first" >&2; exit 1; }
 
-PULSATOR_SKIP_DEPS=1 scripts/package.sh
-deb=$(ls "${PULSATOR_DEB_BUILD:-build-deb}"/pulsator_*.deb)
+PULSATOR_SKIP_DEPS=1 scripts/package.sh --from "$build"
+deb=$(ls "$build"/pulsator_*.deb)
 # The plain package target of a build for /usr (CPack, as package.sh runs it)
-# makes a package under /usr only; the test build's own (the default prefix)
-# is refused, which CTest checks.
+# makes a package under /usr only; one for the default prefix is refused,
+# which CTest checks.
 # The toolkit's Wayland plugin, loaded at run time, is a declared dependency.
 dpkg-deb -f "$deb" Depends | tr ',' '\n' | grep -qx ' *qt6-wayland' ||
   { echo "the package does not depend on qt6-wayland: $(dpkg-deb -f "$deb" Depends)" >&2; exit 1; }
-python3 tests/scripts/deb_prefix.py cpack "${PULSATOR_DEB_BUILD:-build-deb}/CPackConfig.cmake"
+python3 tests/scripts/deb_prefix.py cpack "$build/CPackConfig.cmake"
 
 if dpkg-query -W -f='${Status}' pulsator 2>/dev/null | grep -q 'install ok installed'; then
   echo "pulsator is installed on this machine already; not replacing it for the test" >&2

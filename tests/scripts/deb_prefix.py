@@ -5,9 +5,12 @@ only, never /usr/local, or it is refused with a message that says how to
 make one.
 
     deb_prefix.py CPACK CPACK_CONFIG
+    deb_prefix.py --default-prefix CMAKE CPACK SOURCE
 
-CPACK_CONFIG is a build's CPackConfig.cmake: the test build's, configured
-with the default install prefix (/usr/local), or one configured for /usr.
+CPACK_CONFIG is a build's CPackConfig.cmake: one configured for /usr (the
+test command's build) or for another prefix. --default-prefix configures a
+scratch build of SOURCE as a plain `cmake -S SOURCE -B DIR` would (the
+default prefix, /usr/local; nothing is built) and requires the refusal.
 """
 import glob
 import os
@@ -18,7 +21,17 @@ import tempfile
 
 
 def main():
-    cpack, config = sys.argv[1], os.path.abspath(sys.argv[2])
+    if sys.argv[1] == "--default-prefix":
+        cmake, cpack, source = sys.argv[2:5]
+        with tempfile.TemporaryDirectory(prefix="pulsator-default-build-") as build:
+            subprocess.run([cmake, "-S", source, "-B", build, "-DPULSATOR_TESTS=OFF",
+                            "-DPULSATOR_BENCH=OFF"], stdout=subprocess.DEVNULL, check=True,
+                           timeout=600)
+            return check(cpack, os.path.join(build, "CPackConfig.cmake"), must_refuse=True)
+    return check(sys.argv[1], os.path.abspath(sys.argv[2]), must_refuse=False)
+
+
+def check(cpack, config, must_refuse):
     with open(os.path.join(os.path.dirname(config), "CMakeCache.txt")) as f:
         prefix = re.search(r"^CMAKE_INSTALL_PREFIX:PATH=(.*)$", f.read(), re.MULTILINE)
     print(f"the build is configured for {prefix.group(1) if prefix else 'an unknown prefix'}")
@@ -38,6 +51,8 @@ def main():
                     failures.append(f"the refusal does not say {needed!r}: {message[-1500:]}")
             if not failures:
                 print(f"ok refused: {message[message.find('No Debian'):][:300]}")
+        elif must_refuse:
+            failures.append(f"a build for the default prefix was packaged: {debs}")
         elif len(debs) != 1:
             failures.append(f"cpack made {len(debs)} packages: {run.stdout[-1500:]}")
         else:
