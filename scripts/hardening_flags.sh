@@ -4,6 +4,7 @@
 # scripts/test.sh's native build, which the package test packages.
 # shellcheck shell=bash
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+# shellcheck disable=SC2034  # used by the scripts that source this file
 hardening_flags=(
   -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
   -DCMAKE_C_FLAGS="$(dpkg-buildflags --get CFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
