@@ -16,7 +16,12 @@
 # The builds' output goes to a log, shown when a build fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Each step's end, in seconds since the start ($SECONDS counts on in the
+# lanes' subshells), for the summary at the end: what took how long.
+timeline=()
+step_done() { timeline+=("$(printf '%5d s  %s' "$SECONDS" "$1")"); echo "[$SECONDS s] $1"; }
 scripts/install_deps.sh
+step_done "packages installed"
 
 # A new folder gets Ninja (no stalls between targets); one configured before
 # keeps its generator, which CMake cannot change.
@@ -40,6 +45,7 @@ cmake $(generator build) -S . -B build "${fresh_build[@]}" "${hardening_flags[@]
 cmake $(generator build-win) -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   "${fresh_build[@]}"
 cmake --build build -j2
+step_done "native build"
 
 lanes=$(mktemp -d "${TMPDIR:-/tmp}/pulsator-test.XXXXXX")
 builds=
@@ -62,7 +68,7 @@ build_step() {
   local name=$1
   shift
   if nice -n 19 "$@" >"$lanes/$name.log" 2>&1; then
-    touch "$lanes/$name.ok"
+    echo "$SECONDS" >"$lanes/$name.ok"
   else
     touch "$lanes/$name.failed"
     return 1
@@ -82,7 +88,7 @@ ready() {
     echo "The $1 build failed (output above)" >&2
     exit 1
   fi
-  echo "The $1 build is ready"
+  echo "The $1 build is ready (at $(cat "$lanes/$1.ok") s)"
 }
 
 # Each lane in a process group of its own, which stop_lanes ends.
@@ -95,23 +101,35 @@ set -m
 builds=$!
 (
   ready windows >/dev/null
-  scripts/test_windows.sh
+  status=0
+  scripts/test_windows.sh || status=$?
+  echo "$SECONDS" >"$lanes/windows-tests.end"
+  exit "$status"
 ) >"$lanes/windows-tests.log" 2>&1 &
 windows=$!
 set +m
 
 (cd build && ctest --output-on-failure -j2)
+step_done "native tests"
 ready checked
 # The suite under ASan/UBSan, and the fuzz targets: nothing in them is timed,
 # so they give way to the Windows end-to-end cases beside them.
 nice -n 10 scripts/test_checked.sh
+step_done "checked build's tests"
 # The Debian package of the native build: made, validated, installed, run,
 # removed.
 scripts/test_package.sh build
+step_done "package test"
 
 echo "Waiting for the Windows tests (scripts/test_windows.sh)..."
 windows_result=0
 wait "$windows" || windows_result=$?
 windows=
 cat "$lanes/windows-tests.log"
+for lane_step in windows.ok:"Windows build" checked.ok:"checked build" windows-tests.end:"Windows tests"; do
+  [ -s "$lanes/${lane_step%%:*}" ] &&
+    timeline+=("$(printf '%5d s  %s' "$(cat "$lanes/${lane_step%%:*}")" "${lane_step#*:}")")
+done
+echo "Each step's end, in seconds since the start:"
+printf '%s\n' "${timeline[@]}" | sort -n
 exit "$windows_result"

@@ -8,7 +8,8 @@ other neither reconfigures nor rebuilds it.
 scripts/run.sh and scripts/test.sh run in a scratch copy of the repository's
 scripts where CMake and CTest are stand-ins that record what they are asked
 (a build makes a stand-in program for run.sh to start), and the scripts they
-call are stand-ins too.
+call are stand-ins too (those they read in, such as the hardening flags,
+are the real ones).
 """
 import os
 import shutil
@@ -18,6 +19,8 @@ import sys
 import tempfile
 
 UNDER_TEST = ("run.sh", "test.sh")
+# Read into the scripts under test (sourced), so the real ones.
+SOURCED = ("hardening_flags.sh",)
 
 RECORDER = """#!/usr/bin/env python3
 import os, sys
@@ -58,7 +61,7 @@ def run_script(repo, work, script):
     os.makedirs(os.path.join(copy, "scripts"))
     for name in os.listdir(os.path.join(repo, "scripts")):
         target = os.path.join(copy, "scripts", name)
-        if name in UNDER_TEST:
+        if name in UNDER_TEST + SOURCED:
             shutil.copy2(os.path.join(repo, "scripts", name), target)
         else:
             executable(target, "#!/bin/sh\nexit 0\n")
