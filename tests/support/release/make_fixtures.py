@@ -9,7 +9,41 @@ takes), written as a C++ header of byte strings.
 """
 import argparse
 import os
+import shutil
 import subprocess
+import tempfile
+
+# Stands in for openssl while the script signs: a signing call is repeated
+# until the DER signature holds an integer shorter than 32 bytes (r or s
+# below 2^248); every other call goes to the real openssl.
+SHORT_SIGNATURE_OPENSSL = """#!/usr/bin/env python3
+import os, subprocess, sys
+REAL = "@REAL@"
+args = sys.argv[1:]
+if "-sign" not in args:
+    os.execv(REAL, [REAL] + args)
+out = args[args.index("-out") + 1]
+
+
+def integer_lengths(der):
+    # SEQUENCE { INTEGER r, INTEGER s }, each length in one byte (P-256).
+    at = 2 if der[1] < 0x80 else 3
+    lengths = []
+    for _ in range(2):
+        length = der[at + 1]
+        value = der[at + 2:at + 2 + length]
+        lengths.append(len(value.lstrip(b"\\0")))
+        at += 2 + length
+    return lengths
+
+
+for attempt in range(5000):
+    subprocess.run([REAL] + args, check=True)
+    with open(out, "rb") as f:
+        if min(integer_lengths(f.read())) < 32:
+            sys.exit(0)
+sys.exit("no signature with a short integer in 5000 tries")
+"""
 
 
 def c_string(data):
@@ -28,13 +62,13 @@ def main():
     newer = args.version + ".1"
     fixtures = {}
 
-    def signed(name, content, key, version, published):
+    def signed(name, content, key, version, published, env=None):
         path = os.path.join(args.work, name)
         with open(path, "wb") as f:
             f.write(content)
         # A throwaway key's signatures are the tests' own.
         subprocess.run(["bash", args.sign, "--for-tests", key, version, path, published], check=True,
-                       stdout=subprocess.DEVNULL)
+                       stdout=subprocess.DEVNULL, env=env)
         with open(path + ".sig", "rb") as f:
             return f.read()
 
@@ -45,15 +79,21 @@ def main():
     fixtures["kProgramSigOtherKey"] = signed("program_other_key", program, other_key, newer, args.program_name)
     fixtures["kProgramSigOlder"] = signed("program_older", program, args.key, "1.03", args.program_name)
     # One in 128 signatures has an r or s below 2^248: the script writes it
-    # with a leading zero byte, and the system's check must take it.
-    for attempt in range(2000):
-        sig = signed("program_short_integer", program, args.key, newer, args.program_name)
-        numbers = sig.split(b"signature ")[1].strip()
-        if numbers[:2] == b"00" or numbers[64:66] == b"00":
-            fixtures["kProgramSigShortInteger"] = sig
-            break
-    else:
-        raise SystemExit("no signature with a leading zero byte in 2000 tries")
+    # with a leading zero byte, and the system's check must take it. The
+    # script runs once, its signing step (openssl dgst -sign) repeated until
+    # it gives such a signature: the rest of the script need not run a
+    # hundred times.
+    with tempfile.TemporaryDirectory(prefix="pulsator-short-sig-") as shim:
+        openssl = os.path.join(shim, "openssl")
+        with open(openssl, "w") as f:
+            f.write(SHORT_SIGNATURE_OPENSSL.replace("@REAL@", shutil.which("openssl")))
+        os.chmod(openssl, 0o755)
+        sig = signed("program_short_integer", program, args.key, newer, args.program_name,
+                     env=dict(os.environ, PATH=shim + os.pathsep + os.environ["PATH"]))
+    numbers = sig.split(b"signature ")[1].strip()
+    if numbers[:2] != b"00" and numbers[64:66] != b"00":
+        raise SystemExit(f"the signature has no leading zero byte: {numbers.decode()}")
+    fixtures["kProgramSigShortInteger"] = sig
     fixtures["kUpdater"] = updater
     fixtures["kUpdaterSig"] = signed("updater", updater, args.key, args.version, args.updater_name)
     fixtures["kUpdaterSigOlder"] = signed("updater_older", updater, args.key, "1.03", args.updater_name)
