@@ -10,8 +10,8 @@
 # two builds run one after another at the lowest priority (nice 19), taking
 # only the time the tests leave idle (the end-to-end cases mostly wait on
 # timers, X servers and Wine), so that no test waits for a compiler; the
-# native tests, the checked build's (once its build is ready) and the
-# package's run one after another, and the Windows tests run beside them as soon as the
+# native tests, the package's and the checked build's (once its build is
+# ready) run one after another, and the Windows tests run beside them as soon as the
 # Windows build is ready (their output is shown when they end).
 # The builds' output goes to a log, shown when a build fails.
 set -euo pipefail
@@ -111,15 +111,15 @@ set +m
 
 (cd build && ctest --output-on-failure -j2)
 step_done "native tests"
+# The Debian package of the native build: made, validated, installed, run,
+# removed. It needs no other build, so it runs while the checked one is made.
+scripts/test_package.sh build
+step_done "package test"
 ready checked
 # The suite under ASan/UBSan, and the fuzz targets: nothing in them is timed,
 # so they give way to the Windows end-to-end cases beside them.
 nice -n 10 scripts/test_checked.sh
 step_done "checked build's tests"
-# The Debian package of the native build: made, validated, installed, run,
-# removed.
-scripts/test_package.sh build
-step_done "package test"
 
 echo "Waiting for the Windows tests (scripts/test_windows.sh)..."
 windows_result=0
