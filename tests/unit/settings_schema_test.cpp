@@ -90,9 +90,10 @@ TEST_F(SettingsFirstStartTest, ReadingEveryKeyWithoutAFileLeavesTheCompleteFirst
 }
 
 TEST_F(SettingsFirstStartTest, ReadingEveryKeyOfACompleteFileChangesNoByte) {
-  const std::string complete = std::string(kFirstStartFile) +
-                               "LeftButtonSpecialKeyDesc=Shift + \r\n"
-                               "RightButtonSpecialKeyDesc=\n";
+  // Appended, not added: GCC 12 warns falsely on the copy of a temporary's sum.
+  std::string complete = kFirstStartFile;
+  complete += "LeftButtonSpecialKeyDesc=Shift + \r\n"
+              "RightButtonSpecialKeyDesc=\n";
   fixture::WriteFile(file, complete);
   SettingValues values = SettingsFile(platform, platform, file).ReadAll();
   EXPECT_EQ(fixture::ReadFile(file), complete);

@@ -176,7 +176,9 @@ TEST_F(RendererContract, EveryControlLiesWhereTheDesignPutsItAtEachDpi) {
       EXPECT_EQ(got.top, want.top) << c->Name() << " at " << dpi << " dpi";
       EXPECT_EQ(got.Width(), want.Width()) << c->Name() << " at " << dpi << " dpi";
       // A combo box's height is its text field's, which the toolkit may set.
-      if (c != &f.combo) EXPECT_EQ(got.Height(), want.Height()) << c->Name() << " at " << dpi << " dpi";
+      if (c != &f.combo) {
+        EXPECT_EQ(got.Height(), want.Height()) << c->Name() << " at " << dpi << " dpi";
+      }
     }
   }
 }

@@ -181,7 +181,9 @@ TEST(InstanceSocketTest, ARequestLongerThanTheCapIsDroppedAndItsConnectionClosed
       client.waitForDisconnected(1);
     }
     EXPECT_EQ(heard.size(), c.heard ? 1u : 0u) << c.what;
-    if (!c.heard) EXPECT_NE(client.state(), QLocalSocket::ConnectedState) << c.what << ": still connected";
+    if (!c.heard) {
+      EXPECT_NE(client.state(), QLocalSocket::ConnectedState) << c.what << ": still connected";
+    }
     client.abort();
   }
 
