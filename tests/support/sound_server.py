@@ -74,3 +74,12 @@ class SoundServer:
 
     def save(self, path):
         shutil.copyfile(self.recording, path)
+
+
+def off_schedule(onsets, spacing_s):
+    """How far each sound began from its place in an evenly spaced sequence
+    that starts at the first one, in ms. The program plays a sequence on
+    fixed deadlines, so one late sound on a busy machine is followed by one
+    on time (gaps of 345 and 145 ms for 250): each sound is held to its own
+    deadline, not to the gap before it."""
+    return [round((t - onsets[0] - i * spacing_s) * 1000) for i, t in enumerate(onsets)]

@@ -19,7 +19,7 @@ import time
 from kwin_session import KwinSession, check, run_case, wait_for
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from sound_server import SoundServer  # noqa: E402
+from sound_server import SoundServer, off_schedule  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 LEFT, RIGHT = 1, 3
@@ -488,7 +488,10 @@ def the_hot_key_start_and_stop_are_heard_with_a_wayland_window_in_front(session,
     onsets = server.bursts(start)
     gaps = [round((b - a) * 1000) for a, b in zip(onsets, onsets[1:])]
     check(len(onsets) == 4, f"{len(onsets)} beeps after the start")
-    check(all(150 <= g <= 400 for g in gaps), f"beeps spaced {gaps} ms, not about 250 ms")
+    # The timer's 250 ms, with room for a busy machine's jitter.
+    late = off_schedule(onsets, 0.25)
+    check(all(abs(d) <= 150 for d in late),
+          f"beeps spaced {gaps} ms, off a 250 ms schedule by {late} ms")
     keyboard.tap(EVDEV_F8)
     wait_for(lambda: len(server.bursts(start)) >= 5, 10, "the stop's beep")
     time.sleep(0.5)

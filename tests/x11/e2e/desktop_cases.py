@@ -14,7 +14,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support", "x11"))
 from harness import BellProbe, ClickProbe, Session, check, run_case, wait_for  # noqa: E402
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from sound_server import RATE, SoundServer  # noqa: E402
+from sound_server import RATE, SoundServer, off_schedule  # noqa: E402
 
 F8 = 89  # row of the key table
 ENABLE_LEFT = (170, 66)  # points in the main window's client area
@@ -86,7 +86,9 @@ def case_beeps_heard(s):
               f"spaced {gaps} ms")
         check(len(onsets) == 4 * beep, f"Beep={beep}: {len(onsets)} beeps after the start")
         # The timer's 250 ms, with room for a busy machine's jitter.
-        check(all(150 <= g <= 400 for g in gaps), f"beeps spaced {gaps} ms, not about 250 ms")
+        late = off_schedule(onsets, 0.25)
+        check(all(abs(d) <= 150 for d in late),
+              f"beeps spaced {gaps} ms, off a 250 ms schedule by {late} ms")
         s.key("F8")
         wait_for(lambda: len(server.bursts(start)) >= 4 * beep + 1, 10, "the stop's beep")
         time.sleep(0.5)
