@@ -2,7 +2,11 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QTimer>
+#include <QWindow>
+#include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +33,29 @@ namespace {
 std::string EnvironmentValue(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "";
+}
+
+// Runs `show` once, as soon as one of the program's windows has the focus, or
+// after `patience` where none gets it. A compositor gives a new dialog the
+// focus when its parent has it; one mapped before its parent is left behind.
+void OnceAWindowHasTheFocus(QApplication& app, std::chrono::milliseconds patience, std::function<void()> show) {
+  auto done = std::make_shared<bool>(false);
+  auto run = [done, show = std::move(show)] {
+    if (*done) return;
+    *done = true;
+    show();
+  };
+  if (QGuiApplication::focusWindow()) {
+    QTimer::singleShot(0, &app, run);
+    return;
+  }
+  auto focused = std::make_shared<QMetaObject::Connection>();
+  *focused = QObject::connect(&app, &QGuiApplication::focusWindowChanged, &app, [&app, run, focused](QWindow* window) {
+    if (!window) return;
+    QObject::disconnect(*focused);
+    QTimer::singleShot(0, &app, run);
+  });
+  QTimer::singleShot(patience, &app, run);
 }
 
 }  // namespace
@@ -109,7 +136,7 @@ int main(int argc, char** argv) {
   // once, over the window, as it opens.
   const std::string notice = portal::InputNotice(desktop, choice);
   if (!notice.empty())
-    QTimer::singleShot(0, &app, [&platform, notice] {
+    OnceAWindowHasTheFocus(app, std::chrono::seconds(2), [&platform, notice] {
       platform.ShowMessage(notice, pulsator::kWindowTitle, pulsator::MessageIcon::Information);
     });
   return app.exec();
