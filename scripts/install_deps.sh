@@ -3,30 +3,40 @@
 #   (none)     everything scripts/test.sh builds and runs
 #   --desktop  only what building and running the Linux tool needs
 #   --bench    also what bench/cadence.py needs beyond the build (its plot)
+#   --native-build  only what the test command's native build needs (it
+#              installs the rest while that build compiles)
 set -euo pipefail
-packages=(
+desktop_build=(
   cmake g++ make pkg-config                                # build (pkg-config: CMake's curl and font look-ups)
   qt6-base-dev libx11-dev libxtst-dev libxi-dev libxcb-xkb-dev libcurl4-openssl-dev # Linux desktop back end
   libssl-dev openssl                                       # release signatures (libcrypto; the key at build time)
-  libcanberra-dev libcanberra-pulse sound-theme-freedesktop # beeps through the sound server
+  libcanberra-dev                                          # beeps through the sound server
+)
+desktop_run=(
+  libcanberra-pulse sound-theme-freedesktop                # the beeps' sound server module and sound
   qt6-wayland                                              # the window on a Wayland session (Qt's Wayland plugin)
   fonts-liberation                                         # Arial-metric fonts
 )
+tests_build=(
+  libgtest-dev                                             # unit tests
+  ninja-build                                              # the test command's builds
+  libbenchmark-dev                                         # bench/scheduler_bench.cpp
+  python3                                                  # signed test files; end-to-end tests, their X harness and https server
+  libwayland-dev wayland-protocols                         # a bare Wayland window that asks for activation tokens
+)
 case "${1:-}" in
-  --desktop) ;;
+  --desktop) packages=("${desktop_build[@]}" "${desktop_run[@]}") ;;
+  --native-build) packages=("${desktop_build[@]}" "${tests_build[@]}") ;;
   ""|--bench)
+    packages=("${desktop_build[@]}" "${desktop_run[@]}" "${tests_build[@]}")
     packages+=(
-      libgtest-dev googletest                              # unit tests (googletest: sources for the cross build)
-      ninja-build                                          # the test command's builds
-      libbenchmark-dev                                     # bench/scheduler_bench.cpp
+      googletest                                           # GoogleTest's sources for the cross build
       clang libclang-rt-14-dev                             # the sanitizer build and the fuzz targets
-      python3                                              # end-to-end tests, their X harness and https server, signed test files
       xvfb xdotool x11-utils x11-xkb-utils openbox         # private X servers (xdpyinfo, xprop, xkbcomp), key and pointer input, a window manager
       pulseaudio pulseaudio-utils                          # a private sound server that records the beeps
       dpkg-dev lintian desktop-file-utils appstream        # the Debian package and its checks
       dbus-daemon util-linux                               # a private bus for the real-time broker test; setpriv
       kwin-wayland xwayland                                # a headless KWin session for the desktop-portal tests
-      libwayland-dev wayland-protocols                     # a bare Wayland window that asks for activation tokens
       xdg-desktop-portal xdg-desktop-portal-kde qtwayland5 # its portals (the KDE back end is a Qt 5 program on Wayland)
       mutter xdg-desktop-portal-gnome                      # a headless mutter (GNOME 43) session and its portals
       libglib2.0-bin                                       # gdbus: the desktop's shortcut settings changed as a user would
@@ -38,7 +48,7 @@ case "${1:-}" in
       packages+=(gnuplot-nox)                              # the cadence plot
     fi
     ;;
-  *) echo "usage: $0 [--desktop|--bench]" >&2; exit 2 ;;
+  *) echo "usage: $0 [--desktop|--bench|--native-build]" >&2; exit 2 ;;
 esac
 missing=()
 for p in "${packages[@]}"; do

@@ -20,8 +20,33 @@ cd "$(dirname "$0")/.."
 # lanes' subshells), for the summary at the end: what took how long.
 timeline=()
 step_done() { timeline+=("$(printf '%5d s  %s' "$SECONDS" "$1")"); echo "[$SECONDS s] $1"; }
-scripts/install_deps.sh
-step_done "packages installed"
+# What the native build needs first; the rest (the test sessions, Wine, the
+# cross compiler: most of the unpacking) installs while it compiles, and is
+# waited for before any other build or test. Its output is shown when it ends.
+scripts/install_deps.sh --native-build
+step_done "packages for the native build installed"
+lanes=$(mktemp -d "${TMPDIR:-/tmp}/pulsator-test.XXXXXX")
+scripts/install_deps.sh >"$lanes/packages.log" 2>&1 &
+packages=$!
+builds=
+windows=
+stop_lanes() {
+  # An install is never stopped half-way (dpkg would leave packages to repair).
+  if [ -n "$packages" ]; then
+    wait "$packages" || true
+    cat "$lanes/packages.log"
+  fi
+  for lane in $builds $windows; do
+    kill -- "-$lane" 2>/dev/null || true
+  done
+  # A run that ends early still shows what the Windows tests had done.
+  if [ -n "$windows" ] && [ -s "$lanes/windows-tests.log" ]; then
+    echo "The Windows tests, stopped:" >&2
+    cat "$lanes/windows-tests.log" >&2
+  fi
+  rm -rf "$lanes"
+}
+trap stop_lanes EXIT
 
 # A new folder gets Ninja (no stalls between targets); one configured before
 # keeps its generator, which CMake cannot change.
@@ -41,27 +66,15 @@ fresh_build=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO=
 # shellcheck disable=SC2046
 cmake $(generator build) -S . -B build "${fresh_build[@]}" "${hardening_flags[@]}" \
   -DCMAKE_INSTALL_PREFIX=/usr -DPULSATOR_TESTS=ON -DPULSATOR_X11=ON -DPULSATOR_BENCH=ON
-# shellcheck disable=SC2046
-cmake $(generator build-win) -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  "${fresh_build[@]}"
+
 cmake --build build -j2
 step_done "native build"
-
-lanes=$(mktemp -d "${TMPDIR:-/tmp}/pulsator-test.XXXXXX")
-builds=
-windows=
-stop_lanes() {
-  for lane in $builds $windows; do
-    kill -- "-$lane" 2>/dev/null || true
-  done
-  # A run that ends early still shows what the Windows tests had done.
-  if [ -n "$windows" ] && [ -s "$lanes/windows-tests.log" ]; then
-    echo "The Windows tests, stopped:" >&2
-    cat "$lanes/windows-tests.log" >&2
-  fi
-  rm -rf "$lanes"
-}
-trap stop_lanes EXIT
+packages_result=0
+wait "$packages" || packages_result=$?
+packages=
+cat "$lanes/packages.log"
+((packages_result == 0)) || { echo "Installing the packages failed (output above)" >&2; exit 1; }
+step_done "packages installed"
 
 # The build lane: each build marks itself done (ok or failed) in $lanes.
 build_step() {
@@ -95,7 +108,9 @@ ready() {
 set -m
 (
   # One failed build does not hold back the others' tests.
-  build_step windows cmake --build build-win -j2 || true
+  # shellcheck disable=SC2046
+  build_step windows sh -c 'cmake "$@" && cmake --build build-win -j2' configure $(generator build-win) \
+    -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake "${fresh_build[@]}" || true
   build_step checked scripts/test_checked.sh --build-only || true
 ) &
 builds=$!
