@@ -12,7 +12,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support", "x11"))
-from harness import BellProbe, ClickProbe, Session, check, run_case, wait_for  # noqa: E402
+from harness import BellProbe, ClickProbe, Session, TestFailure, check, run_case, wait_for  # noqa: E402
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
 from sound_server import RATE, SoundServer, off_schedule  # noqa: E402
 
@@ -75,8 +75,13 @@ def case_beeps_heard(s):
         start = server.position()
         s.key("F8")
         if beep:
-            onsets = wait_for(lambda: len(server.bursts(start)) >= 4 and server.bursts(start), 10,
-                              "four beeps")
+            try:
+                wait_for(lambda: len(server.bursts(start)) >= 4, 10, "four beeps")
+            except TestFailure as missing:
+                # Tells a start that was not heard from one that did not happen.
+                heard = [round(o - start / RATE, 3) for o in server.bursts(start)]
+                raise TestFailure(f"{missing}: heard {len(heard)} at {heard} s; the left channel clicked "
+                                  f"{len(probe.presses(1))} times since the key") from None
             time.sleep(1.0)  # a fifth would have come by now
         else:
             time.sleep(2.5)  # the feedback sequence lasts 1.75 s
