@@ -39,6 +39,9 @@ extern const ChannelTraits kRightChannel;
 // A channel's hot key as the settings give it.
 struct HotKeySetting {
   std::uint8_t modifiers = 0;  // ModifierFlags
+  // The settings file's modifier text when it is no byte ("abc", "260"): no
+  // combination at all, so no hot key, and Save writes it back as it was.
+  std::optional<std::string> unreadable_modifiers;
   std::string prefix;          // put before the key's name: "", "CTRL + ", ...
   // The selected key row's key, when its code fits a hot key (1 byte).
   std::optional<VirtualKey> key_code;

@@ -72,6 +72,7 @@ void HotKeyCapture::CaptureKey(Channel& channel, VirtualKey& key, int shift) {
   list.SetListIndex(found);
   HotKeySetting& setting = channel.hot_key;
   setting.modifiers = 0;
+  setting.unreadable_modifiers.reset();
   if (key != VirtualKey::Control && key != VirtualKey::Menu)
     setting.modifiers = ModifierFromShift(shift, setting.prefix);
   if (shift == 0) SetEditing(channel, false);

@@ -13,9 +13,13 @@ const std::string kRegisterError =
 // A key the keyboard cannot produce: no other program is to blame.
 const std::string kKeyNotAvailable =
     std::string("Error registering Hotkey!") + "\r" + "This key is not available on this keyboard.";
-// A hand-edited modifier byte with a bit no modifier key has. Registering the
-// rest would widen the combination, down to taking the bare key from every
-// other program.
+// A hand-edited key row that is no key (no such row, or the hot-key message's
+// row): the file is to blame, not the keyboard.
+const std::string kNoUsableKey = std::string("Error registering Hotkey!") + "\r" +
+                                 "The settings file names no usable key for it.";
+// A hand-edited modifier byte with a bit no modifier key has, or a text that
+// is no byte at all. Registering the rest would widen the combination, down
+// to taking the bare key from every other program.
 const std::string kUnknownModifier = std::string("Error registering Hotkey!") + "\r" +
                                      "The settings file gives it modifier keys that do not exist.";
 
@@ -44,10 +48,10 @@ void HotKeys::RegisterOne(Channel& channel) {
   // A switched-on channel whose row is no key (or no row at all) gets no hot
   // key; a player must hear of it rather than press a key that does nothing.
   if (!key.key_code) {
-    desktop_.ShowMessage(kKeyNotAvailable, kAppTitle, MessageIcon::None);
+    desktop_.ShowMessage(kNoUsableKey, kAppTitle, MessageIcon::None);
     return;
   }
-  if (key.modifiers & ~kKnownModifiers) {
+  if (key.unreadable_modifiers || (key.modifiers & ~kKnownModifiers)) {
     desktop_.ShowMessage(kUnknownModifier, kAppTitle, MessageIcon::None);
     return;
   }

@@ -24,9 +24,9 @@ class HotKeys {
 
   // Registers the key of each channel whose setting wants one; each key that
   // fails is reported (taken by another program, not on this keyboard, a
-  // row that names no key, or a modifier byte with bits beyond Alt, Ctrl,
-  // Shift and the Windows key) and stays inactive. Registering while registered warns
-  // first and then registers as usual.
+  // row that names no key, or a modifier byte that is no byte or has bits
+  // beyond Alt, Ctrl, Shift and the Windows key) and stays inactive.
+  // Registering while registered warns first and then registers as usual.
   void Register();
   // Releases both keys; never reports anything.
   void Unregister();

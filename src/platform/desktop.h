@@ -25,6 +25,9 @@ class Desktop {
   // and types numbers ("," in a German setting; "." where none is set). Asked
   // each time, so a change of the user's settings shows at the next number.
   virtual std::string DecimalSeparator() = 0;
+  // The group (thousands) separator of the same format ("." in a German
+  // setting, "," in an English one; empty where the format has none).
+  virtual std::string GroupSeparator() = 0;
 
  protected:
   ~Desktop() = default;

@@ -1,6 +1,8 @@
 #include "settings/setting_numbers.h"
 
+#include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 
 namespace pulsator {
@@ -12,11 +14,19 @@ std::optional<long> ToNumber(const std::string& text, long lo, long hi) {
   size_t e = text.find_last_not_of(' ');
   const char* first = text.data() + b;
   const char* last = text.data() + e + 1;
-  if (*first == '+') ++first;
-  long value = 0;
-  auto [end, ec] = std::from_chars(first, last, value);
-  if (ec != std::errc() || end != last || value < lo || value > hi) return std::nullopt;
-  return value;
+  if (*first == '+' && last - first > 1 && first[1] != '-') ++first;
+  // Digits, a sign, a point and an exponent only: from_chars alone would
+  // also take "inf" and "nan".
+  for (const char* c = first; c != last; ++c)
+    if (!std::isdigit(static_cast<unsigned char>(*c)) && *c != '.' && *c != '-' && *c != 'e' &&
+        *c != 'E')
+      return std::nullopt;
+  double value = 0;
+  auto [end, ec] = std::from_chars(first, last, value, std::chars_format::general);
+  if (ec != std::errc() || end != last || !std::isfinite(value)) return std::nullopt;
+  double rounded = std::nearbyint(value);  // the default rounding mode: ties to even
+  if (rounded < static_cast<double>(lo) || rounded > static_cast<double>(hi)) return std::nullopt;
+  return static_cast<long>(rounded);
 }
 
 }  // namespace

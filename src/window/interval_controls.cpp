@@ -45,7 +45,9 @@ void IntervalControls::SliderChanged(Channel& channel) {
 
 void IntervalControls::ApplyText(Channel& channel) {
   HScrollBar& slider = channel.interval_slider;
-  int value = ParseInt16(channel.interval_text.Text(), desktop_.DecimalSeparator()).value_or(0);
+  int value = ParseInt16(channel.interval_text.Text(), desktop_.DecimalSeparator(),
+                         desktop_.GroupSeparator())
+                  .value_or(0);
   if (value > slider.Max()) value = slider.Max();
   if (value < slider.Min()) value = slider.Min();
   slider.SetValue(value);

@@ -29,8 +29,20 @@ void ApplyHold(Channel& c, Text v) {
 void ApplyInterval(Channel& c, Text v) {
   if (auto ms = SettingToInt16(v)) c.interval_slider.SetValue(*ms);
 }
+// A text that is no byte names no combination: registering the key with
+// the modifiers it had before would take a wider one than the file asks for.
 void ApplyModifiers(Channel& c, Text v) {
-  if (auto flags = SettingToByte(v)) c.hot_key.modifiers = *flags;
+  HotKeySetting& key = c.hot_key;
+  if (auto flags = SettingToByte(v)) {
+    key.modifiers = *flags;
+    key.unreadable_modifiers.reset();
+  } else {
+    key.unreadable_modifiers = v;
+  }
+}
+Saved TakeModifiers(const Channel& c) {
+  if (c.hot_key.unreadable_modifiers) return *c.hot_key.unreadable_modifiers;
+  return Number(c.hot_key.modifiers);
 }
 
 // In Setting's order.
@@ -70,11 +82,11 @@ const std::array<SettingBinding, kSettingCount> kBindings = {{
     {Setting::DisabledLeft, [](W& w, Text v) { ApplyDisabled(w.left, v); },
      [](const W& w) { return TakeDisabled(w.left); }},
     {Setting::LeftButtonSpecialKey, [](W& w, Text v) { ApplyModifiers(w.left, v); },
-     [](const W& w) -> Saved { return Number(w.left.hot_key.modifiers); }},
+     [](const W& w) { return TakeModifiers(w.left); }},
     {Setting::LeftButtonSpecialKeyDesc, [](W& w, Text v) { w.left.hot_key.prefix = v; },
      [](const W& w) -> Saved { return w.left.hot_key.prefix; }},
     {Setting::RightButtonSpecialKey, [](W& w, Text v) { ApplyModifiers(w.right, v); },
-     [](const W& w) -> Saved { return Number(w.right.hot_key.modifiers); }},
+     [](const W& w) { return TakeModifiers(w.right); }},
     {Setting::RightButtonSpecialKeyDesc, [](W& w, Text v) { w.right.hot_key.prefix = v; },
      [](const W& w) -> Saved { return w.right.hot_key.prefix; }},
 }};

@@ -14,7 +14,8 @@ class MainWindow;
 struct SettingBinding {
   Setting id;
   // Puts a stored value into the window. A value that does not convert, or
-  // that its control refuses, changes nothing.
+  // that its control refuses, changes nothing; a modifier byte's is kept as
+  // the channel's unreadable combination instead.
   void (*apply)(MainWindow& window, const std::string& value);
   // The value Save stores; nothing for a key Save does not write.
   std::optional<std::string> (*take)(const MainWindow& window);

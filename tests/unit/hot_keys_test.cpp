@@ -95,7 +95,9 @@ TEST_F(HotKeysTest, AChannelWithoutAKeyCodeRegistersNothingAndSaysSo) {
   EXPECT_EQ(platform.RegisteredCount(), 1);
   EXPECT_TRUE(platform.IsRegistered(0, kPause));
   ASSERT_EQ(platform.messages.size(), 1u);
-  EXPECT_EQ(platform.messages[0].text, kNotAvailableError);
+  EXPECT_EQ(platform.messages[0].text,
+            "Error registering Hotkey!\rThe settings file names no usable key for it.")
+      << "the file is to blame, not the keyboard";
   EXPECT_EQ(platform.messages[0].title, kAppTitle);
   // Switched off, it asks for nothing and so hears of nothing.
   hot_keys->Unregister();

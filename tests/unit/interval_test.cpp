@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app_fixture.h"
+#include "typed_number_cases.h"
 #include "window/number_text.h"
 
 namespace pulsator {
@@ -144,12 +145,53 @@ TEST_F(IntervalTest, CaptionsAndTypedTextUseTheUsersDecimalSeparator) {
 
 TEST(NumberTextTest, OtherLocalesUseTheirDecimalSeparator) {
   EXPECT_EQ(FormatDecimal(0.2, ","), "0,2");
-  EXPECT_EQ(ParseInt16("50,5", ","), std::optional<std::int16_t>(50));
-  EXPECT_EQ(ParseInt16("50.5", ","), std::nullopt);
-  EXPECT_EQ(ParseInt16("-32768", "."), std::optional<std::int16_t>(-32768));
-  EXPECT_EQ(ParseInt16("32768", "."), std::nullopt);
-  EXPECT_EQ(ParseInt16("inf", "."), std::nullopt);
-  EXPECT_EQ(ParseInt16("12abc", "."), std::nullopt);
+  // A format without a group separator (the C locale's).
+  EXPECT_EQ(ParseInt16("50,5", ",", ""), std::optional<std::int16_t>(50));
+  EXPECT_EQ(ParseInt16("50.5", ",", ""), std::nullopt);
+  EXPECT_EQ(ParseInt16("1,5", ".", ""), std::nullopt);
+  EXPECT_EQ(ParseInt16("-32768", ".", ""), std::optional<std::int16_t>(-32768));
+  EXPECT_EQ(ParseInt16("32768", ".", ""), std::nullopt);
+  EXPECT_EQ(ParseInt16("inf", ".", ""), std::nullopt);
+  EXPECT_EQ(ParseInt16("12abc", ".", ""), std::nullopt);
+}
+
+// Group separators as the system's own conversion takes them, in a German
+// and an English format (the table is checked against Windows' conversion
+// in the Windows build's tests).
+TEST(NumberTextTest, GroupSeparatorsAreReadAsTheSystemReadsThem) {
+  for (const auto& c : typed_numbers::kTypedNumberCases) {
+    EXPECT_EQ(ParseInt16(c.text, ",", "."), c.german) << "German \"" << c.text << '"';
+    EXPECT_EQ(ParseInt16(c.text, ".", ","), c.english) << "English \"" << c.text << '"';
+  }
+  // A separator of more than one character (a no-break space in UTF-8).
+  EXPECT_EQ(ParseInt16("1\xc2\xa0" "000", ",", "\xc2\xa0"), std::optional<std::int16_t>(1000));
+  EXPECT_EQ(ParseInt16("1\xc2" "000", ",", "\xc2\xa0"), std::nullopt);
+}
+
+// What the box reads follows the user's format: a German "1.5" and an English
+// "1,5" are 15 ms, not "no number" (10 ms).
+TEST_F(IntervalTest, TypedGroupSeparatorsFollowTheUsersFormat) {
+  struct Case {
+    const char* decimal;
+    const char* group;
+    const char* typed;
+    int value;
+  } cases[] = {
+      // Four characters at most can be typed.
+      {",", ".", "1.5", 15},  {".", ",", "1,5", 15},  {",", ".", "1,5", 10},
+      {".", ",", "1.5", 10},  {",", ".", "2.00", 200}, {".", ",", "2,00", 200},
+      {",", ".", "15.", 15},  {".", ",", "1,5,", 15}, {".", ",", " 15 ", 15},
+      {".", "", "1,5", 10},  // a format without group separator
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + " with decimal '" + c.decimal + "', group '" + c.group + "'");
+    platform.decimal_separator = c.decimal;
+    platform.group_separator = c.group;
+    win().left.interval_slider.SetValue(777);
+    Enter(win().left.interval_text, c.typed);
+    EXPECT_EQ(win().left.interval_slider.Value(), c.value);
+    EXPECT_EQ(win().left.interval_text.Text(), std::to_string(c.value));
+  }
 }
 
 }  // namespace

@@ -100,7 +100,9 @@ TEST_F(SettingsFirstStartTest, ReadingEveryKeyOfACompleteFileChangesNoByte) {
   EXPECT_EQ(values[Setting::LeftButtonSpecialKeyDesc], "Shift +");
 }
 
-TEST(SettingNumbersTest, WholeDecimalNumbersThatFit) {
+// Read alike in every locale; a fraction rounded, ties to the even number;
+// a number that does not fit is none (never wrapped round).
+TEST(SettingNumbersTest, DecimalNumbersThatFitOnceRounded) {
   struct Case {
     const char* text;
     std::optional<std::int16_t> int16;
@@ -120,7 +122,23 @@ TEST(SettingNumbersTest, WholeDecimalNumbersThatFit) {
       {"   ", std::nullopt, std::nullopt},
       {"abc", std::nullopt, std::nullopt},
       {"12abc", std::nullopt, std::nullopt},
-      {"1.5", std::nullopt, std::nullopt},
+      {"1.5", 2, 2},
+      {"2.0", 2, 2},
+      {" 2 ", 2, 2},
+      {"2.5", 2, 2},
+      {"3.5", 4, 4},
+      {"255.4", 255, 255},
+      {"255.5", 256, std::nullopt},
+      {"260", 260, std::nullopt},
+      {"-0.4", 0, 0},
+      {"1e2", 100, 100},
+      {"32767.5", std::nullopt, std::nullopt},
+      {"1,5", std::nullopt, std::nullopt},
+      {"1,000", std::nullopt, std::nullopt},
+      {".", std::nullopt, std::nullopt},
+      {"+-1", std::nullopt, std::nullopt},
+      {"inf", std::nullopt, std::nullopt},
+      {"nan", std::nullopt, std::nullopt},
       {"1 2", std::nullopt, std::nullopt},
       {"0x10", std::nullopt, std::nullopt},
   };

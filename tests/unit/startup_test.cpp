@@ -23,8 +23,11 @@
 namespace pulsator {
 namespace {
 
+// The file's row is to blame, not the keyboard.
 const std::string kNoSuchKey =
-    "Error registering Hotkey!\rThis key is not available on this keyboard.";
+    "Error registering Hotkey!\rThe settings file names no usable key for it.";
+const std::string kNoSuchModifiers =
+    "Error registering Hotkey!\rThe settings file gives it modifier keys that do not exist.";
 
 class StartupTest : public fixture::AppTest {};
 
@@ -284,9 +287,13 @@ TEST_F(StartupTest, HandEditedValuesEachStandAlone) {
        }},
       {"LeftButtonSpecialKey 16 (no such modifier)", "LeftButtonSpecialKey", "16",
        [](MainWindow& f, const std::string&) { EXPECT_EQ(f.left.hot_key.modifiers, 16); },
-       {"Error registering Hotkey!\rThe settings file gives it modifier keys that do not exist."}},
-      {"LeftButtonSpecialKey 300", "LeftButtonSpecialKey", "300",
-       [](MainWindow& f, const std::string&) { EXPECT_EQ(f.left.hot_key.modifiers, 0); }},
+       {kNoSuchModifiers}},
+      {"LeftButtonSpecialKey 300 (no byte)", "LeftButtonSpecialKey", "300",
+       [](MainWindow& f, const std::string&) {
+         EXPECT_EQ(f.left.hot_key.unreadable_modifiers, "300");
+         EXPECT_EQ(f.right.hot_key.unreadable_modifiers, std::nullopt);
+       },
+       {kNoSuchModifiers}},
       {"DisabledLeft abc", "DisabledLeft", "abc",
        [](MainWindow& f, const std::string&) {
          EXPECT_EQ(f.left.enable_box.Value(), 0);
@@ -311,6 +318,50 @@ TEST_F(StartupTest, HandEditedValuesEachStandAlone) {
     std::vector<std::string> shown;
     for (const auto& m : platform.messages) shown.push_back(m.text);
     EXPECT_EQ(shown, c.messages);
+  }
+}
+
+// The modifier byte is read as a number (blanks and a fraction allowed, the
+// fraction rounded), and a key is registered only with the whole combination
+// the file names: a text that is no byte, or a byte with a bit no modifier
+// has, registers nothing and says so, and a Save keeps the file's text.
+TEST_F(StartupTest, AModifierByteRegistersItsWholeCombinationOrNothing) {
+  struct Case {
+    const char* text;
+    std::optional<std::uint8_t> registered;  // the left key's modifiers; nothing: no left key
+    const char* saved;                       // the line a Save writes back
+  };
+  const Case cases[] = {
+      {"2", kModControl, "2"},
+      {"2.0", kModControl, "2"},
+      {" 2 ", kModControl, "2"},
+      {"2.5", kModControl, "2"},  // a tie goes to the even number
+      {"260", std::nullopt, "260"},  // too large for a byte: no byte, not 4
+      {"-1", std::nullopt, "-1"},    // not 255
+      {"16", std::nullopt, "16"},    // a byte, but no modifier has that bit
+      {"abc", std::nullopt, "abc"},
+      {"", 0, "0"},  // an empty value is a missing one: the default, no modifier
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("\"") + c.text + "\"");
+    Restart();
+    platform.messages.clear();
+    WriteIni(FileWith("LeftButtonSpecialKey", c.text));
+    Start();
+    EXPECT_TRUE(platform.IsRegistered(0, kEnd)) << "the right channel stands alone";
+    for (int modifiers = 0; modifiers < 256; ++modifiers) {
+      bool expected = c.registered && modifiers == *c.registered;
+      EXPECT_EQ(platform.IsRegistered(static_cast<std::uint8_t>(modifiers), kF8), expected)
+          << "F8 with modifiers " << modifiers;
+    }
+    std::vector<std::string> shown;
+    for (const auto& m : platform.messages) shown.push_back(m.text);
+    EXPECT_EQ(shown, c.registered ? std::vector<std::string>{}
+                                  : std::vector<std::string>{kNoSuchModifiers});
+    win().save_button.RaiseClick();
+    EXPECT_NE(IniText().find(std::string("\nLeftButtonSpecialKey=") + c.saved + "\n"),
+              std::string::npos)
+        << IniText();
   }
 }
 

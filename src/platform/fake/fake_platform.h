@@ -119,8 +119,9 @@ class FakePlatform : public PointerInput,
   bool open_web_page_succeeds = true;
   bool installed_by_package_manager = false;
   bool another_instance = false;
-  // The user's decimal separator.
+  // The user's decimal and group separators (the C locale's by default).
   std::string decimal_separator = ".";
+  std::string group_separator;
 
   // The operations under the settings file's writes: the standard library's
   // unless a test puts its own here (to fail a step, say).
@@ -152,6 +153,7 @@ class FakePlatform : public PointerInput,
   void OpenWindow(Form& form) override;
   void CloseWindow(Form& form) override;
   std::string DecimalSeparator() override { return decimal_separator; }
+  std::string GroupSeparator() override { return group_separator; }
   void SetPressHandler(std::function<void(int id)> on_press) override;
   HotKeyResult Register(int id, std::uint8_t modifiers, VirtualKey key_code) override;
   void Unregister(int id) override;

@@ -53,6 +53,12 @@ std::string Win32Platform::DecimalSeparator() {
   return Narrow(separator);
 }
 
+std::string Win32Platform::GroupSeparator() {
+  wchar_t separator[8] = {};
+  if (GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_STHOUSAND, separator, 8) <= 1) return {};
+  return Narrow(separator);
+}
+
 // Time-critical is the top of the normal priority class and needs no
 // privilege: the loop runs ahead of a game's threads while a channel clicks.
 void Win32Platform::SetTickPriority(bool raised) {

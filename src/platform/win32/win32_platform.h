@@ -137,6 +137,7 @@ class Win32Platform : public GlobalHotKeys,
   void CloseWindow(Form& form) override;
   // The user's regional settings, their own changes included.
   std::string DecimalSeparator() override;
+  std::string GroupSeparator() override;
   void SetPressHandler(std::function<void(int id)> on_press) override;
   HotKeyResult Register(int id, std::uint8_t modifiers, VirtualKey key) override;
   void Unregister(int id) override;

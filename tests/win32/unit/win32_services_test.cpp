@@ -67,6 +67,21 @@ TEST_F(ServicesTest, TheDecimalSeparatorIsTheOneInTheUsersRegionalSettings) {
   }
 }
 
+// The group separator too: what typed numbers may carry between digits.
+TEST_F(ServicesTest, TheGroupSeparatorIsTheOneInTheUsersRegionalSettings) {
+  struct UsersSeparator {
+    wchar_t before[8] = {};
+    UsersSeparator() { GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_STHOUSAND, before, 8); }
+    ~UsersSeparator() { SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, before); }
+  } kept;
+  ASSERT_NE(kept.before[0], L'\0');
+  // A point, an apostrophe, a no-break space (not ASCII), and the comma again.
+  for (const wchar_t* chosen : {L".", L"'", L"\u00A0", L","}) {
+    ASSERT_TRUE(SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, chosen));
+    EXPECT_EQ(platform.GroupSeparator(), Narrow(chosen));
+  }
+}
+
 TEST_F(ServicesTest, ProfileStringsRoundTripAndAMissingKeyIsEmpty) {
   ASSERT_FALSE(platform.WriteProfileStrings("Settings", {{"IntervalLeft", "50"}, {"Beep", "0"}}, ini));
   ASSERT_FALSE(platform.WriteProfileStrings("Settings", {{"IntervalLeft", "75"}}, ini));

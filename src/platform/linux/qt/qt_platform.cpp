@@ -121,6 +121,12 @@ std::string QtPlatform::DecimalSeparator() {
   return ".";
 }
 
+std::string QtPlatform::GroupSeparator() {
+  const std::lconv* conv = std::localeconv();
+  if (conv && conv->thousands_sep) return conv->thousands_sep;
+  return {};
+}
+
 void QtPlatform::ShowMessage(const std::string& text, const std::string& title, MessageIcon icon) {
   FormView* owner = ShownView();
   QMessageBox box(BoxIcon(icon), ToQString(title), MessageText(text), QMessageBox::Ok,

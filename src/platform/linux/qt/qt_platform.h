@@ -122,6 +122,7 @@ class QtPlatform : public EventLoop,
   // The C library's numeric format, which the toolkit set from the user's
   // environment (LC_ALL, LC_NUMERIC, LANG) at its start.
   std::string DecimalSeparator() override;
+  std::string GroupSeparator() override;
 
   // The tool's own X connection, which the X11 hot keys and clicks share.
   x11::Session& X11() { return x11_; }
