@@ -27,11 +27,55 @@ int MulDivRounded(int a, int b, int c) {
   return static_cast<int>(product < 0 ? -q : q);
 }
 
+// A rectangle in twips in the form's client area.
+struct Area {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  bool Empty() const { return right <= left || bottom <= top; }
+  bool Holds(const Area& other) const {
+    return left <= other.left && top <= other.top && right >= other.right && bottom >= other.bottom;
+  }
+  Area Meet(const Area& other) const {
+    return {std::max(left, other.left), std::max(top, other.top), std::min(right, other.right),
+            std::min(bottom, other.bottom)};
+  }
+};
+
+// A control's rectangle in the form's client area.
+Area OnForm(const Form& form, const Control& control) {
+  int left = 0, top = 0;
+  for (const Control* c = &control; c && c != &form; c = c->Container()) {
+    left += c->Left();
+    top += c->Top();
+  }
+  return {left, top, left + control.Width(), top + control.Height()};
+}
+
+// The part of `control` that its containers and the window leave visible.
+Area VisibleArea(const Form& form, const Control& control) {
+  Area area = OnForm(form, control);
+  for (const Control* c = control.Container(); c && c != &form; c = c->Container())
+    area = area.Meet(OnForm(form, *c));
+  return area.Meet({0, 0, form.Width(), form.Height()});
+}
+
+// Whether what lies beneath `control` is hidden by it: everything but a
+// label with a transparent background.
+bool Opaque(const Control& control) {
+  return !(IsWindowless(control.Kind()) && control.TransparentBackground());
+}
+
 }  // namespace
 
 double ContrastRatio(Color a, Color b) {
   double la = Luminance(a), lb = Luminance(b);
   return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+bool GreyedOnScreen(const Control& control, const std::vector<Color>& signal_colors) {
+  if (!control.Enabled()) return true;
+  if (control.UsableOnScreen()) return false;
+  Color text = control.ForeColor();
+  return std::find(signal_colors.begin(), signal_colors.end(), text) == signal_colors.end();
 }
 
 ScreenColors ColorsOnScreen(const Control& control, bool greyed, const Look& look) {
@@ -62,6 +106,21 @@ std::vector<Control*> StackedTopToBottom(const Form& form, const Control& contai
   }
   windowed.insert(windowed.end(), windowless.begin(), windowless.end());
   return windowed;
+}
+
+bool SeenOnScreen(const Form& form, const Control& control) {
+  if (&control == &form) return true;
+  if (!control.ShownOnScreen()) return false;
+  Area seen = VisibleArea(form, control);
+  if (seen.Empty()) return false;
+  // Covered by a sibling above it, or above one of its containers.
+  for (const Control* c = &control; c && c != &form; c = c->Container()) {
+    for (const Control* above : StackedTopToBottom(form, *c->Container())) {
+      if (above == c) break;
+      if (above->Visible() && Opaque(*above) && VisibleArea(form, *above).Holds(seen)) return false;
+    }
+  }
+  return true;
 }
 
 ListSync SyncRows(std::size_t shown_rows, std::size_t model_rows) {

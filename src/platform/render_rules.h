@@ -10,9 +10,17 @@
 //   meaning (a hot key running, stopped or switched off) that still reads at
 //   3:1 on the desktop's background: it stays, so the state is seen at a
 //   glance in every scheme. A greyed control shows the desktop's grey text.
+//   A control is greyed when it, or a container of it, is disabled; but a
+//   signal colour stays when only a container is locked (a channel's
+//   section while a channel runs), so the running green and the stopped red
+//   are seen exactly while they matter.
 // - Stacking: a label has no window of its own; it is painted by its
 //   container beneath every windowed sibling. Among windowed siblings and
 //   among labels, a control defined earlier lies on top of a later one.
+// - Seen: a control lies on screen where it is shown, inside its containers
+//   and the window, and no opaque sibling stacked above it (or above one of
+//   its containers) covers all of that part. Assistive technologies hear of
+//   what is seen only: a label covered by a section is not read out.
 // - Lists: rows are only ever appended or all cleared at once, so a renderer
 //   adds the new rows at the end and rebuilds only after a clear.
 // - Scaling: positions in twips (1/1440 inch) become pixels at the screen's
@@ -55,6 +63,10 @@ struct ScreenColors {
   Color back = 0;
 };
 
+// Whether `control` is drawn as unusable: disabled itself, or inside a
+// disabled container unless its text colour is one of `signal_colors`.
+bool GreyedOnScreen(const Control& control, const std::vector<Color>& signal_colors);
+
 // `greyed`: the control is drawn as unusable (its text in the desktop's grey).
 ScreenColors ColorsOnScreen(const Control& control, bool greyed, const Look& look);
 
@@ -64,6 +76,10 @@ std::vector<Control*> StackedTopToBottom(const Form& form, const Control& contai
 
 // Whether a control is painted by its container rather than a window of its own.
 inline bool IsWindowless(ControlKind kind) { return kind == ControlKind::Label; }
+
+// Whether any part of `control` can be seen (see "Seen" above). The form
+// itself is always seen.
+bool SeenOnScreen(const Form& form, const Control& control);
 
 // How a shown list catches up with the model's rows.
 struct ListSync {

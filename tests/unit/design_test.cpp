@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/render_rules.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -192,6 +194,24 @@ TEST(DesignTest, EachSectionCoversItsDisabledLabel) {
     EXPECT_GE(label.Top(), section.Top());
     EXPECT_LE(label.Top() + label.Height(), section.Top() + section.Height());
   }
+}
+
+// What assistive technologies hear of: with a section shown its "Disabled"
+// label is covered, and every other control on screen is seen.
+TEST(DesignTest, OnlyTheDisabledLabelsOfShownSectionsAreCovered) {
+  auto form = BuildMainWindow();
+  for (bool left_on : {false, true})
+    for (bool right_on : {false, true}) {
+      form->Get<Frame>("left.section").SetVisible(left_on);
+      form->Get<Frame>("right.section").SetVisible(right_on);
+      for (const auto& c : form->Controls()) {
+        bool covered = (c->Name() == "left.disabled_label" && left_on) ||
+                       (c->Name() == "right.disabled_label" && right_on);
+        EXPECT_EQ(render::SeenOnScreen(*form, *c), c->ShownOnScreen() && !covered)
+            << c->Name() << " with the left section " << (left_on ? "shown" : "hidden")
+            << ", the right " << (right_on ? "shown" : "hidden");
+      }
+    }
 }
 
 }  // namespace

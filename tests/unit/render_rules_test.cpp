@@ -1,7 +1,8 @@
-// The rules both renderers draw by: colours in high contrast, stacking,
-// list rows, scaling to the screen's DPI.
+// The rules both renderers draw by: colours in high contrast and in a locked
+// frame, stacking, what is seen, list rows, scaling to the screen's DPI.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,86 @@ TEST_P(ColorRuleTest, AControlShowsTheColoursTheRulesGive) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ColorRuleTest, ::testing::ValuesIn(kColorCases));
+
+TEST(GreyRuleTest, ALockedFrameGreysWhatItHoldsButNotASignalColour) {
+  const std::vector<Color> signals = {kGreen, kRed, kGrey};
+  struct Case {
+    const char* what;
+    bool frame_enabled, label_enabled;
+    Color fore;
+    bool greyed;
+  } cases[] = {
+      {"the running green in a locked frame", false, true, kGreen, false},
+      {"the stopped red in a locked frame", false, true, kRed, false},
+      {"a plain colour in a locked frame", false, true, kBlue, true},
+      {"the running green switched off itself", true, false, kGreen, true},
+      {"the stopped red switched off in a locked frame", false, false, kRed, true},
+      {"a plain colour, nothing locked", true, true, kBlue, false},
+  };
+  for (const Case& c : cases) {
+    Form form("form");
+    Frame& outer = form.Add<Frame>("outer", nullptr);
+    Frame& frame = form.Add<Frame>("frame", &outer);
+    Label& label = form.Add<Label>("label", &frame);
+    // The lock two containers up counts as much as one up.
+    outer.SetEnabled(c.frame_enabled);
+    label.SetEnabled(c.label_enabled);
+    label.SetForeColor(c.fore);
+    EXPECT_EQ(GreyedOnScreen(label, signals), c.greyed) << c.what;
+  }
+}
+
+TEST(SeenRuleTest, WhatIsCoveredHiddenOrOutsideTheWindowIsNotSeen) {
+  // Twips; the window is 6000 x 3000. `behind` lies beneath `section` where
+  // the section is shown, and reaches past the container's and the window's
+  // right edge, as a channel's "Disabled" label does.
+  Form form("form");
+  form.Move(0, 0, 6000, 3000);
+  Frame& box = form.Add<Frame>("box", nullptr);
+  Frame& section = form.Add<Frame>("section", &box);
+  Label& on_section = form.Add<Label>("on section", &section);
+  Label& behind = form.Add<Label>("behind", &box);
+  Label& beside = form.Add<Label>("beside", &box);
+  Label& glass = form.Add<Label>("glass", nullptr);
+  Label& under_glass = form.Add<Label>("under glass", nullptr);
+  Label& outside = form.Add<Label>("outside", nullptr);
+  box.Move(1000, 0, 8000, 3000);
+  section.Move(0, 0, 5500, 2000);
+  on_section.Move(100, 100, 1000, 300);
+  behind.Move(1000, 500, 6000, 900);
+  beside.Move(100, 2100, 1000, 300);
+  glass.Move(0, 2500, 900, 400);
+  glass.SetTransparentBackground(true);
+  under_glass.Move(100, 2600, 300, 200);
+  outside.Move(6500, 100, 500, 300);
+
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    const Control* control;
+    bool seen;
+  } cases[] = {
+      {"a label covered by a shown section", [] {}, &behind, false},
+      {"a label on the section", [] {}, &on_section, true},
+      {"a label beside the section", [] {}, &beside, true},
+      {"a label beneath a transparent one", [] {}, &under_glass, true},
+      {"a label outside the window", [] {}, &outside, false},
+      {"the window", [] {}, &form, true},
+      {"the label once the section is hidden", [&] { section.SetVisible(false); }, &behind, true},
+      {"a label on a hidden section", [] {}, &on_section, false},
+      {"the label once the section is narrower than its seen part",
+       [&] {
+         section.SetVisible(true);
+         section.Move(0, 0, 4000, 2000);
+       },
+       &behind, true},
+      {"a hidden label", [&] { beside.SetVisible(false); }, &beside, false},
+  };
+  for (const Case& c : cases) {
+    c.change();
+    EXPECT_EQ(SeenOnScreen(form, *c.control), c.seen) << c.what;
+  }
+}
 
 TEST(ContrastRatioTest, BlackOnWhiteIsTwentyOneAndAColourOnItselfIsOne) {
   EXPECT_NEAR(ContrastRatio(kBlack, kWhite), 21.0, 1e-9);

@@ -2,8 +2,9 @@
 // run against each back end's window: a model change shows in the native
 // control at once, list rows are appended, colours follow the desktop's
 // contrast, labels lie beneath their windowed siblings, the layout scales
-// with the screen's DPI, and assistive technologies read the model's roles
-// and names.
+// with the screen's DPI, a locked frame keeps its labels' signal colours,
+// and assistive technologies read the model's roles and names and hear only
+// of what is on screen.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -39,6 +40,8 @@ struct TestForm {
   PictureBox& top_picture = form->Add<PictureBox>("top picture", nullptr);
   PictureBox& low_picture = form->Add<PictureBox>("low picture", nullptr);
   Label& caption_for_text = form->Add<Label>("text caption", &frame);
+  // Beneath the frame, as a channel's "Disabled" label lies beneath its section.
+  Label& behind = form->Add<Label>("behind", nullptr);
 
   TestForm() {
     form->Move(0, 0, 9000, 6000);
@@ -79,6 +82,8 @@ struct TestForm {
     low_picture.SetBackColor(kBlue);
     caption_for_text.Move(900, 300, 900, 300);
     caption_for_text.SetCaption("Delay (ms):");
+    behind.Move(1650, 3000, 1500, 240);
+    behind.SetCaption("Disabled");
     text.SetAccessible({"", false, &caption_for_text, ""});
     signal.SetRole(AccessibleRole::Button);
     signal.SetAccessible({"Change the hot key", true, nullptr, ""});
@@ -200,9 +205,9 @@ bool Near(Color a, Color b, int slack) {
   return true;
 }
 
-int Count(const std::vector<Color>& pixels, Color color) {
+int Count(const std::vector<Color>& pixels, Color color, int slack = 24) {
   int n = 0;
-  for (Color p : pixels) n += Near(p, color, 24);
+  for (Color p : pixels) n += Near(p, color, slack);
   return n;
 }
 
@@ -230,6 +235,41 @@ TEST_F(RendererContract, ColoursAreTheDesignsOrInHighContrastTheDesktopsKeepingS
   }
 }
 
+// A channel's section is locked while a channel runs: what it holds greys,
+// but the hot key's running green or stopped red stays; a label switched off
+// itself greys whatever its colour.
+TEST_F(RendererContract, ALockedFrameGreysItsLabelsButNotTheirSignalColours) {
+  Show();
+  Color grey = renderer->Desktop(render::kSystemGrayText);
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    const Label* label;
+    Color shows, never;
+  } cases[] = {
+      {"the stopped red in a locked frame", [&] { f.frame.SetEnabled(false); }, &f.signal, kRed, grey},
+      {"the running green in a locked frame", [&] { f.signal.SetForeColor(kGreen); }, &f.signal, kGreen,
+       grey},
+      {"a plain colour in a locked frame", [] {}, &f.plain, grey, kBlue},
+      {"a signal label switched off itself",
+       [&] {
+         f.frame.SetEnabled(true);
+         f.signal.SetEnabled(false);
+       },
+       &f.signal, grey, kGreen},
+      {"a plain label in an unlocked frame", [] {}, &f.plain, kBlue, grey},
+  };
+  for (const Case& c : cases) {
+    c.change();
+    renderer->Settle();
+    std::vector<Color> pixels = PixelsOf(*c.label);
+    EXPECT_GT(Count(pixels, c.shows), 5) << c.what;
+    // Text drawn in a colour has pixels of that very colour; the edges of
+    // text in another blend towards the background and may pass near it.
+    EXPECT_EQ(Count(pixels, c.never, 8), 0) << c.what;
+  }
+}
+
 TEST_F(RendererContract, AssistiveTechnologiesReadTheModelsRolesAndNames) {
   Show();
   struct Case {
@@ -254,6 +294,29 @@ TEST_F(RendererContract, AssistiveTechnologiesReadTheModelsRolesAndNames) {
   std::optional<RendererUnderTest::Accessible> read = renderer->AccessibleOf(f.signal);
   ASSERT_TRUE(read);
   EXPECT_EQ(read->name, "Change the hot key: F9") << "the name follows the caption";
+}
+
+TEST_F(RendererContract, AssistiveTechnologiesHearOnlyOfWhatIsOnScreen) {
+  Show();
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    const Control* control;
+    bool on_screen;
+  } cases[] = {
+      {"a label covered by a frame", [] {}, &f.behind, false},
+      {"a label in the frame", [] {}, &f.plain, true},
+      {"the label once the frame is hidden", [&] { f.frame.SetVisible(false); }, &f.behind, true},
+      {"a label in the hidden frame", [] {}, &f.plain, false},
+      {"the label covered again", [&] { f.frame.SetVisible(true); }, &f.behind, false},
+  };
+  for (const Case& c : cases) {
+    c.change();
+    renderer->Settle();
+    std::optional<RendererUnderTest::Accessible> read = renderer->AccessibleOf(*c.control);
+    ASSERT_TRUE(read) << c.what << ": no accessible object";
+    EXPECT_EQ(read->on_screen, c.on_screen) << c.what;
+  }
 }
 
 }  // namespace

@@ -41,6 +41,7 @@ class RendererUnderTest {
   struct Accessible {
     AccessibleRole role = AccessibleRole::None;
     std::string name;
+    bool on_screen = false;  // not reported invisible (hidden or covered)
   };
   virtual std::optional<Accessible> AccessibleOf(const Control& control) = 0;
 };

@@ -36,7 +36,7 @@ AccessibleRole ModelRole(LONG role) {
   }
 }
 
-// Role and name of an object, or of one of its simple children.
+// Role, name and visibility of an object, or of one of its simple children.
 RendererUnderTest::Accessible Read(IAccessible& object, LONG child) {
   VARIANT id;
   VariantInit(&id);
@@ -49,6 +49,10 @@ RendererUnderTest::Accessible Read(IAccessible& object, LONG child) {
   BSTR name = nullptr;
   if (object.get_accName(id, &name) == S_OK && name) read.name = Narrow(name);
   SysFreeString(name);
+  VARIANT state;
+  VariantInit(&state);
+  if (object.get_accState(id, &state) == S_OK && state.vt == VT_I4)
+    read.on_screen = (state.lVal & STATE_SYSTEM_INVISIBLE) == 0;
   return read;
 }
 

@@ -21,6 +21,7 @@ from harness import Session, check, run_case, wait_for  # noqa: E402
 
 F8 = 89  # row of the key table
 ADDRESS = "www.pulsator.example"
+ENABLE_RIGHT = (170, 194)  # the right enable box, in the window's client area (pixels)
 
 
 def settings(**values):
@@ -129,6 +130,8 @@ def case_every_control_named(s):
         check(len(found) == 1, f"{role} {name!r}: {len(found)} on screen; on screen: "
               f"{[(o[0], o[1]) for o in shown]}")
         check(found[0][3] == focusable, f"{role} {name!r}: focusable {found[0][3]}")
+    check(not find(shown, "label", "Left mouse button: Disabled"),
+          "the left channel is on, yet its covered \"Disabled\" label is on screen")
     link = find(shown, "link", ADDRESS)[0]
     check(link[2] == "Starts the online update", f"the link's description: {link[2]!r}")
     rate = [o for o in shown if o[0] == "label" and o[1].startswith("Click every: 0.2")]
@@ -211,7 +214,33 @@ def case_screen_reader_press_opens_key_list(s):
              "the key list after the press")
 
 
+def case_covered_disabled_labels_not_read(s):
+    """With both channels on, their "Disabled" labels lie covered beneath the
+    sections and are not on screen for a reader; switching a channel off
+    uncovers its label, and switching it on again covers it."""
+    s.write_settings(settings(DisabledRight=0))
+    desktop = Desktop(s)
+    s.start_program()
+    main = s.main_window()
+    window = desktop.window()
+    shown = wait_for(lambda: (lambda o: o if find(o, "link", ADDRESS) else None)(desktop.shown(window)),
+                     10, "the window's controls")
+    disabled = [(o[0], o[1]) for o in shown if o[1].endswith("Disabled")]
+    check(not disabled, f"both channels on, yet on screen: {disabled}")
+
+    x0, y0 = s.geometry(main)
+    right = ("label", "Right mouse button: Disabled")
+    s.click_at(x0 + ENABLE_RIGHT[0], y0 + ENABLE_RIGHT[1])
+    wait_for(lambda: find(desktop.shown(window), *right), 10, "the right \"Disabled\" label uncovered")
+    check(not find(desktop.shown(window), "label", "Left mouse button: Disabled"),
+          "the left \"Disabled\" label on screen while the left channel is on")
+    s.click_at(x0 + ENABLE_RIGHT[0], y0 + ENABLE_RIGHT[1])
+    wait_for(lambda: not find(desktop.shown(window), *right), 10,
+             "the right \"Disabled\" label covered again")
+
+
 CASES = {
+    "covered_disabled_labels_not_read": case_covered_disabled_labels_not_read,
     "every_control_named": case_every_control_named,
     "keyboard_reaches_every_control": case_keyboard_reaches_every_control,
     "screen_reader_press_opens_key_list": case_screen_reader_press_opens_key_list,

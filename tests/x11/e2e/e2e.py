@@ -23,6 +23,8 @@ CTRL = 2  # modifier flags
 ENABLE_LEFT = (170, 66)
 LEFT_HOTKEY_LABEL = (210, 112)
 SAVE_BUTTON = (300, 316)
+PLAY_SOUND = (20, 304)
+HEADING = (300, 20)
 
 
 def settings(**values):
@@ -118,6 +120,44 @@ def case_right_hold(s):
     check(not probe.events(1), "left button clicked")
     check_click_order(probe.events(3), hold=True, button=3)
     check(s.buttons_down() == 0, "a button is still down after the stop")
+
+
+def case_held_button_takes_left_clicks(s):
+    """While hold mode keeps the right button down, X gives every other press
+    of the pointer to the window where the held press went down (the server's
+    implicit grab), and inside the tool's window Qt gives it to the widget
+    there: a left click on "Play sound" never reaches the box. The hot key
+    still stops the channel, which lets the button go, and the click works."""
+    s.write_settings(settings(DisabledRight=0, RightButtonNr=F9, IntervalRight=10000, RightButtonHold=1))
+    s.start_program()
+    main = s.main_window()
+    x0, y0 = s.geometry(main)
+    probe = ClickProbe(s)
+
+    def saved_sound_after(click_while_held, where):
+        s.move_pointer(*where)
+        s.key("F9")
+        wait_for(lambda: s.buttons_down() != 0, 5, "the right button held")
+        if click_while_held:
+            s.click_at(x0 + PLAY_SOUND[0], y0 + PLAY_SOUND[1])
+            time.sleep(0.3)
+        s.key("F9")
+        wait_for(lambda: s.buttons_down() == 0, 5, "the right button let go")
+        if not click_while_held:
+            s.click_at(x0 + PLAY_SOUND[0], y0 + PLAY_SOUND[1])
+        # Save shows only after a change; a click where it would be saves then.
+        s.click_at(x0 + SAVE_BUTTON[0], y0 + SAVE_BUTTON[1])
+        time.sleep(0.5)
+        return s.read_settings().get("Beep")
+
+    # Held over another window (a game): that window gets the left click.
+    check(saved_sound_after(True, probe.center) == "0", "Play sound changed by a click while held elsewhere")
+    check(probe.presses(1), "the window holding the right button did not get the left click")
+    # Held over the tool's own window, away from the box.
+    check(saved_sound_after(True, (x0 + HEADING[0], y0 + HEADING[1])) == "0",
+          "Play sound changed by a click while held over the window")
+    # Stopped by the hot key, the button is up and the click reaches the box.
+    check(saved_sound_after(False, probe.center) == "1", "Play sound unchanged by a click after the stop")
 
 
 def end_while_holding(s, how):

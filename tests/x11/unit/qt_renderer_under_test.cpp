@@ -111,7 +111,8 @@ class QtRendererUnderTest : public RendererUnderTest {
   std::optional<Accessible> AccessibleOf(const Control& control) override {
     QAccessibleInterface* object = QAccessible::queryAccessibleInterface(Of(control));
     if (!object) return std::nullopt;
-    return Accessible{ModelRole(object->role()), qt::ToStdString(object->text(QAccessible::Name))};
+    return Accessible{ModelRole(object->role()), qt::ToStdString(object->text(QAccessible::Name)),
+                      !object->state().invisible};
   }
 
  private:

@@ -5,6 +5,7 @@
 
 #include "platform/linux/qt/qt_convert.h"
 #include "platform/linux/qt/qt_widgets.h"
+#include "platform/render_rules.h"
 
 namespace pulsator::qt {
 namespace {
@@ -26,6 +27,12 @@ QAccessible::Role QtRole(AccessibleRole role) {
   return QAccessible::NoRole;
 }
 
+const Form& FormOf(const Control& control) {
+  const Control* top = &control;
+  while (top->Container()) top = top->Container();
+  return static_cast<const Form&>(*top);
+}
+
 // A painted control (or the form's own window): its role from the model, and a click for one that acts
 // as a button or a link.
 class PaintedControl : public QAccessibleWidget {
@@ -34,6 +41,13 @@ class PaintedControl : public QAccessibleWidget {
       : QAccessibleWidget(widget, QtRole(painted.Model().Role())),
         painted_(painted),
         control_(painted.Model()) {}
+
+  // A control covered by another is not on screen for a reader either.
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    if (!render::SeenOnScreen(FormOf(control_), control_)) state.invisible = true;
+    return state;
+  }
 
   QStringList actionNames() const override {
     QStringList names = QAccessibleWidget::actionNames();
@@ -80,6 +94,14 @@ void ShowAccessibleText(const Control& control, QWidget& widget) {
   if (widget.accessibleName() != name) widget.setAccessibleName(name);
   QString description = ToQString(control.AccessibleDescription());
   if (widget.accessibleDescription() != description) widget.setAccessibleDescription(description);
+}
+
+bool SeenByReaders(const Control& control) { return render::SeenOnScreen(FormOf(control), control); }
+
+void AnnounceSeen(QWidget& widget, bool seen) {
+  if (!QAccessible::isActive()) return;
+  QAccessibleEvent event(&widget, seen ? QAccessible::ObjectShow : QAccessible::ObjectHide);
+  QAccessible::updateAccessibility(&event);
 }
 
 void InstallAccessibleFactory() {

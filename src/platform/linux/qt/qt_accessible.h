@@ -13,6 +13,12 @@ namespace pulsator::qt {
 // again when a caption changes, as names follow captions).
 void ShowAccessibleText(const Control& control, QWidget& widget);
 
+// Whether readers hear of a painted control: shown and not covered
+// (render::SeenOnScreen); and the event that tells them it came or went
+// while its widget stayed shown.
+bool SeenByReaders(const Control& control);
+void AnnounceSeen(QWidget& widget, bool seen);
+
 // Installs (once per process; later calls do nothing) the interface factory
 // for the painted controls of every window.
 void InstallAccessibleFactory();

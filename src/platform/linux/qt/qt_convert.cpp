@@ -41,6 +41,8 @@ Color ToColor(const QColor& c) {
 void UseSystemColors(bool on) { g_system_colors = on; }
 void SetSignalColors(std::vector<Color> signal_colors) { g_signal_colors = std::move(signal_colors); }
 
+bool Greyed(const Control& control) { return render::GreyedOnScreen(control, g_signal_colors); }
+
 render::ScreenColors ColorsOf(const Control& control, bool greyed) {
   render::Look look;
   look.high_contrast = g_system_colors;

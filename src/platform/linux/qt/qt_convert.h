@@ -23,6 +23,9 @@ QColor ToQColor(Color color);
 // that tell a state.
 void UseSystemColors(bool on);
 void SetSignalColors(std::vector<Color> signal_colors);
+// Whether a painted control (label, frame) is drawn as unusable, by the
+// form's signal colours (render::GreyedOnScreen).
+bool Greyed(const Control& control);
 // `greyed`: drawn as unusable, in the palette's disabled window text.
 render::ScreenColors ColorsOf(const Control& control, bool greyed = false);
 // Point sizes at 96 dots per inch; Arial and MS Sans Serif by a metric match.

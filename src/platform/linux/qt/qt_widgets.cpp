@@ -51,8 +51,7 @@ void LabelWidget::keyPressEvent(QKeyEvent* event) {
 
 void LabelWidget::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  // A label inside a disabled frame keeps its colours; only its own Enabled greys it.
-  render::ScreenColors colors = ColorsOf(label_, !label_.Enabled());
+  render::ScreenColors colors = ColorsOf(label_, Greyed(label_));
   if (!label_.TransparentBackground()) p.fillRect(rect(), ToQColor(colors.back));
   p.setPen(ToQColor(colors.text));
   p.setFont(font());
@@ -84,7 +83,7 @@ FrameWidget::FrameWidget(Frame& frame, QWidget* parent) : QWidget(parent), frame
 
 void FrameWidget::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  render::ScreenColors colors = ColorsOf(frame_, !frame_.Enabled());
+  render::ScreenColors colors = ColorsOf(frame_, Greyed(frame_));
   QColor back = ToQColor(colors.back);
   p.fillRect(rect(), back);
   p.setFont(font());

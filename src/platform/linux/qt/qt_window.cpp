@@ -82,6 +82,7 @@ void FormView::Build() {
       ApplyCommon(control, widget->Widget(), p);
   }
   ShowAccessibleTexts();
+  AnnounceCoverChanges();
   StackLabelsBelow();
   SetTabOrder();
   focus_connection_ = QObject::connect(qApp, &QApplication::focusChanged, window_.get(),
@@ -258,6 +259,19 @@ void FormView::OnPropertyChanged(Control& control, Property property) {
   it->second->Update(property);
   // A name may come from another control's caption (a slider's from its label).
   if (property == Property::Caption) ShowAccessibleTexts();
+  if (property == Property::Visible || property == Property::Geometry) AnnounceCoverChanges();
+}
+
+void FormView::AnnounceCoverChanges() {
+  for (const auto& [control, widget] : widgets_) {
+    ControlKind kind = control->Kind();
+    if (kind != ControlKind::Label && kind != ControlKind::Frame && kind != ControlKind::PictureBox) continue;
+    bool seen = SeenByReaders(*control);
+    auto [it, first] = seen_.try_emplace(control, seen);
+    if (first || it->second == seen) continue;
+    it->second = seen;
+    if (control->ShownOnScreen()) AnnounceSeen(*widget->Widget(), seen);
+  }
 }
 
 void FormView::ShowAccessibleTexts() {

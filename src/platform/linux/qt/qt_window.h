@@ -62,6 +62,9 @@ class FormView : public ControlView, public WidgetHost {
   void ApplyColors(Control& control, QWidget* widget);
   void SetTabOrder();
   void ShowAccessibleTexts();
+  // Tells readers of painted controls that a sibling's change covered or
+  // uncovered (Qt tells them itself of a widget shown or hidden).
+  void AnnounceCoverChanges();
   void StackLabelsBelow();
   // Qt's focus follows the model's active control, and the other way round.
   void SyncFocus();
@@ -75,6 +78,7 @@ class FormView : public ControlView, public WidgetHost {
   std::unique_ptr<QtFormWindow> window_;
   std::map<Control*, ControlWidget*> widgets_;
   std::map<QWidget*, Control*> controls_;
+  std::map<const Control*, bool> seen_;  // painted controls, as readers last heard
   QMetaObject::Connection focus_connection_;
   int dispatch_depth_ = 0;
   bool syncing_focus_ = false;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/render_rules.h"
 #include "platform/win32/text.h"
 
 namespace pulsator::win32 {
@@ -167,7 +168,8 @@ class ControlAccessible final : public IAccessible {
     const Control& c = *n->control;
     LONG bits = 0;
     if (c.Kind() != ControlKind::Form) {
-      if (!c.ShownOnScreen()) bits |= STATE_SYSTEM_INVISIBLE;
+      // Hidden, or covered by another control: not on screen for a reader.
+      if (!render::SeenOnScreen((*window_)->GetForm(), c)) bits |= STATE_SYSTEM_INVISIBLE;
       if (!c.UsableOnScreen()) bits |= STATE_SYSTEM_UNAVAILABLE;
     }
     if (c.CanTakeFocus()) bits |= STATE_SYSTEM_FOCUSABLE;

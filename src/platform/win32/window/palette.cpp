@@ -26,7 +26,8 @@ ColorPair ScreenColors(const Control& control, bool high_contrast,
   look.high_contrast = high_contrast;
   look.signal_colors = signal_colors;
   look.resolve = [](Color system) { return static_cast<Color>(ToColorRef(system)); };
-  render::ScreenColors colors = render::ColorsOnScreen(control, !control.UsableOnScreen(), look);
+  bool greyed = render::GreyedOnScreen(control, signal_colors);
+  render::ScreenColors colors = render::ColorsOnScreen(control, greyed, look);
   return {ToColorRef(colors.text), ToColorRef(colors.back)};
 }
 
