@@ -249,6 +249,18 @@ def a_reload_of_sways_configuration_binds_the_hot_key_again(session, args):
           f"the program's F8 replaced the user's: {program_title(session)!r}")
 
 
+def the_program_ends_when_sway_goes_away(session, args):
+    # A session's end, or sway's crash, while a held button clicks: the
+    # program must end on its own, not linger or crash.
+    program = start_program(session, args, DisabledLeft=0, ButtonNr=F8_ROW, IntervalLeft=10, LeftButtonHold=1)
+    probe = session.wayland_probe(args.probe)
+    session.type_keys("-k", "F8")
+    wait_for(lambda: len(buttons(probe)) >= 3, 20, "the held button's ticks")
+    session.sway.stop(signal.SIGKILL)
+    wait_for(lambda: program.proc.poll() is not None, 20, "the program to end after sway")
+    check(program.proc.returncode >= 0, f"the program died of signal {-program.proc.returncode}")
+
+
 # --- the hot-key service alone --------------------------------------------------------
 VK_F7, VK_F8, VK_F9, VK_F10, VK_A = 118, 119, 120, 121, 65
 MOD_ALT, MOD_CONTROL, MOD_SHIFT, MOD_WIN = 1, 2, 4, 8
@@ -299,6 +311,7 @@ CASES = {f.__name__: f for f in (
     a_hot_key_with_modifiers_fires_only_with_them,
     a_key_the_user_bound_in_sway_is_taken_and_stays_the_users,
     a_reload_of_sways_configuration_binds_the_hot_key_again,
+    the_program_ends_when_sway_goes_away,
 )}
 
 
