@@ -219,8 +219,9 @@ def a_key_the_user_bound_in_sway_is_taken_and_stays_the_users(session, args):
 
     def answer_the_message():
         # The program says it could not have the key, before its window shows.
-        wait_for(lambda: any(w["name"] == MESSAGE_TITLE and w["focused"] for w in session.windows()), 30,
+        wait_for(lambda: any(w["name"] == MESSAGE_TITLE for w in session.windows()), 30,
                  "the program's message that the key is taken")
+        session.swaymsg(f'[title="^{MESSAGE_TITLE}$"] focus')
         session.type_keys("-k", "Return")
 
     start_program(session, args, answer_the_message, DisabledLeft=0, ButtonNr=F8_ROW, IntervalLeft=50,

@@ -99,6 +99,12 @@ class SwaySession:
         for name in ("WAYLAND_DISPLAY", "SWAYSOCK", "DISPLAY"):
             check(child_env.get(name), f"sway's session has no {name}")
             env[name] = child_env[name]
+        # The runtime folder is sway's user's: the clients (root) keep their
+        # single-instance lock in a temporary folder of this session's own,
+        # apart from every other session's on the machine.
+        tmp = os.path.join(self.dir, "tmp")
+        os.makedirs(tmp, mode=0o700)
+        env["TMPDIR"] = tmp
         self.env = env
         return self
 
