@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "platform/global_hot_keys.h"
 #include "platform/linux/wlroots/sway_key_combo.h"
 
