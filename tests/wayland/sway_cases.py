@@ -71,24 +71,34 @@ def wait_title(session, title, what):
     wait_for(lambda: program_title(session) == title, 20, f"{what} (the title reads {program_title(session)!r})")
 
 
-def start_program(session, args, before_window=None, **settings):
-    """The program from a folder of its own with these settings, once its
-    window shows (a Wayland window of its own) and its hot keys are bound.
-    `before_window` runs first, once the program started."""
+def start_program(session, args, before_window=None, extra_env=None, native=True, **settings):
+    """The program from a folder of its own with these settings, run as
+    sway's user (as on a desktop: its X connection to XWayland is allowed),
+    once its window shows (a Wayland window of its own unless `native` is
+    false) and its hot keys are bound. `before_window` runs first, once the
+    program started."""
     app_dir = os.path.join(session.dir, "app")
     os.makedirs(app_dir)
     program = os.path.join(app_dir, "pulsator")
     shutil.copy2(args.program, program)
     values = {"DisabledLeft": 1, "DisabledRight": 1, "Beep": 0}
     values.update(settings)
-    with open(os.path.join(app_dir, "pulsator.ini"), "w") as f:
+    ini = os.path.join(app_dir, "pulsator.ini")
+    with open(ini, "w") as f:
         f.write("[Settings]\n" + "".join(f"{k}={v}\n" for k, v in values.items()))
-    process = session._spawn("pulsator", [program], session.env)
+    for path in (app_dir, program, ini):
+        session.own(path)
+    env = {k: v for k, v in session.env.items() if k != "TMPDIR"}
+    env.update(extra_env or {})
+    process = session._spawn("pulsator", session.as_user(program), env)
     if before_window:
         before_window()
     wait_for(lambda: program_windows(session), 30, "the program's window")
     check(program_title(session) == TITLE, f"title at start: {program_title(session)!r}")
-    check(program_windows(session)[0]["native"], "the program's window runs through XWayland")
+    window = program_windows(session)[0]
+    check(window["native"] == native,
+          f"the program's window runs {'on' if window['native'] else 'through'} "
+          f"{'Wayland' if window['native'] else 'XWayland'}")
     return process
 
 
@@ -221,8 +231,17 @@ def a_key_the_user_bound_in_sway_is_taken_and_stays_the_users(session, args):
         # The program says it could not have the key, before its window shows.
         wait_for(lambda: any(w["name"] == MESSAGE_TITLE for w in session.windows()), 30,
                  "the program's message that the key is taken")
-        session.swaymsg(f'[title="^{MESSAGE_TITLE}$"] focus')
-        session.type_keys("-k", "Return")
+        # Answered with Return once it has the keyboard (again, where the
+        # key came before the window took the focus).
+        def answered():
+            if not any(w["name"] == MESSAGE_TITLE for w in session.windows()):
+                return True
+            session.swaymsg(f'[title="^{MESSAGE_TITLE}$"] focus')
+            time.sleep(0.5)
+            session.type_keys("-k", "Return")
+            time.sleep(1)
+            return False
+        wait_for(answered, 30, "the message to be answered")
 
     start_program(session, args, answer_the_message, DisabledLeft=0, ButtonNr=F8_ROW, IntervalLeft=50,
                   LeftButtonHold=0)
@@ -260,6 +279,19 @@ def the_program_ends_when_sway_goes_away(session, args):
     session.sway.stop(signal.SIGKILL)
     wait_for(lambda: program.proc.poll() is not None, 20, "the program to end after sway")
     check(program.proc.returncode >= 0, f"the program died of signal {-program.proc.returncode}")
+
+
+def forcing_x11_keeps_the_programs_hot_keys_and_clicks_off_sways_protocols(session, args):
+    # The X11 key grab sees no key pressed into a native Wayland window, and
+    # no binding of the program's is added to sway.
+    start_program(session, args, extra_env={"PULSATOR_FORCE_X11": "1"}, native=False, DisabledLeft=0,
+                  ButtonNr=F8_ROW, IntervalLeft=50, LeftButtonHold=0)
+    probe = session.wayland_probe(args.probe)
+    session.type_keys("-k", "F8")
+    time.sleep(2)
+    check(program_title(session) == TITLE, f"the hot key reached the program: {program_title(session)!r}")
+    check(buttons(probe) == [], f"clicks reached the Wayland window: {buttons(probe)[:4]}")
+    check(not binding_of_ours(session, "F8"), "the program bound F8 in sway")
 
 
 # --- the hot-key service alone --------------------------------------------------------
@@ -313,6 +345,7 @@ CASES = {f.__name__: f for f in (
     a_key_the_user_bound_in_sway_is_taken_and_stays_the_users,
     a_reload_of_sways_configuration_binds_the_hot_key_again,
     the_program_ends_when_sway_goes_away,
+    forcing_x11_keeps_the_programs_hot_keys_and_clicks_off_sways_protocols,
 )}
 
 

@@ -45,9 +45,14 @@ class SwaySession:
         self.env = None
         self._bus = None
 
-    def _own(self, path):
+    def own(self, path):
         user = pwd.getpwnam(USER)
         os.chown(path, user.pw_uid, user.pw_gid)
+
+    @staticmethod
+    def as_user(*argv):
+        """A command line run as sway's user."""
+        return ["setpriv", "--reuid", USER, "--regid", "nogroup", "--clear-groups", *argv]
 
     @property
     def config_path(self):
@@ -65,7 +70,7 @@ class SwaySession:
         os.makedirs(os.path.dirname(self.config_path))
         os.makedirs(runtime, mode=0o700)
         for path in (home, os.path.join(home, ".config"), os.path.dirname(self.config_path), runtime):
-            self._own(path)
+            self.own(path)
         self.env_file = os.path.join(runtime, "session.env")
         self.write_config(self.user_config)
         env = {k: v for k, v in os.environ.items()
@@ -86,8 +91,7 @@ class SwaySession:
             raise TestFailure("the session bus did not start")
         env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
         sway_env = dict(env, WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1", WLR_RENDERER="pixman")
-        self.sway = self._spawn("sway", ["setpriv", "--reuid", USER, "--regid", "nogroup", "--clear-groups",
-                                         SWAY], sway_env)
+        self.sway = self._spawn("sway", self.as_user(SWAY), sway_env)
         try:
             wait_for(lambda: os.path.exists(self.env_file) or self.sway.proc.poll() is not None, 20,
                      "sway's session")
@@ -99,9 +103,9 @@ class SwaySession:
         for name in ("WAYLAND_DISPLAY", "SWAYSOCK", "DISPLAY"):
             check(child_env.get(name), f"sway's session has no {name}")
             env[name] = child_env[name]
-        # The runtime folder is sway's user's: the clients (root) keep their
-        # single-instance lock in a temporary folder of this session's own,
-        # apart from every other session's on the machine.
+        # The runtime folder is sway's user's: the clients run as root keep
+        # their temporary files in a folder of this session's own, apart from
+        # every other session's on the machine.
         tmp = os.path.join(self.dir, "tmp")
         os.makedirs(tmp, mode=0o700)
         env["TMPDIR"] = tmp
