@@ -36,8 +36,8 @@ using IncludeReader =
 
 // The combinations of the default mode's `bindsym` lines, as written (after
 // variable replacement), included files' at the place of their `include`
-// line, with the variables set so far. `config_path` may be empty (relative
-// includes are then read against an empty folder).
+// line, with the variables set so far. `config_path` may be empty (the
+// reader then gets an empty folder).
 std::vector<std::string> BoundCombos(const std::string& config_text, const std::string& config_path = {},
                                      const IncludeReader& read_include = nullptr);
 

@@ -40,10 +40,13 @@ std::string MainConfigPath(const std::string& config_text) {
 }
 
 std::vector<IncludedFile> ReadIncludedFiles(const std::string& pattern, const std::string& including_folder) {
-  std::string word = pattern;
-  if (!word.empty() && word[0] != '/' && word[0] != '~' && word[0] != '$' && !including_folder.empty())
-    word = including_folder + "/" + word;
   std::vector<IncludedFile> files;
+  std::string word = pattern;
+  if (!word.empty() && word[0] != '/' && word[0] != '~' && word[0] != '$') {
+    // Relative to a main file we could not find: nothing we could read.
+    if (including_folder.empty()) return files;
+    word = including_folder + "/" + word;
+  }
   wordexp_t expanded{};
   // Never a command substitution: a configuration is no script of ours.
   if (wordexp(word.c_str(), &expanded, WRDE_NOCMD) != 0) return files;

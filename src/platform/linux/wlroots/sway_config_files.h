@@ -16,6 +16,7 @@ namespace pulsator::wlroots {
 // with `sway -c`).
 std::string MainConfigPath(const std::string& config_text);
 
+// None for a relative pattern where the including file's folder is unknown.
 std::vector<IncludedFile> ReadIncludedFiles(const std::string& pattern, const std::string& including_folder);
 
 }  // namespace pulsator::wlroots
