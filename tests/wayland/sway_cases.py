@@ -3,7 +3,8 @@ RemoteDesktop nor the GlobalShortcuts portal: its clicks go through the
 wlroots virtual pointer into a native Wayland window, its hot keys through
 sway's IPC socket, pressed on a virtual keyboard (wtype).
 
-  sway_cases.py --probe WAYLAND_PROBE --program PULSATOR --driver SWAY_DRIVER CASE
+  sway_cases.py --probe WAYLAND_PROBE --program PULSATOR --driver SWAY_DRIVER
+                --inhibit-probe INHIBIT_PROBE CASE
 
 Exit status: 0 passed, 1 failed, 77 when sway cannot start on this machine.
 """
@@ -16,7 +17,7 @@ import sys
 import time
 
 from kwin_session import TestFailure, check, run_case, wait_for
-from sway_session import SwaySession
+from sway_session import WTYPE, SwaySession
 
 LEFT, RIGHT = 1, 3
 F8_ROW = 89  # the settings file's row of the key table
@@ -281,6 +282,27 @@ def the_program_ends_when_sway_goes_away(session, args):
     check(program.proc.returncode >= 0, f"the program died of signal {-program.proc.returncode}")
 
 
+def the_hot_key_works_while_a_game_keeps_the_shortcuts_off(session, args):
+    # A game in front that asks sway to keep the keyboard's shortcuts off
+    # gets the user's own bindings' keys; the tool's hot key still works.
+    marker = os.path.join(session.dir, "runtime", "users-f7")
+    session.write_config(f"bindsym F7 exec touch {marker}\n")
+    session.reload()
+    start_program(session, args, DisabledLeft=0, ButtonNr=F8_ROW, IntervalLeft=100, LeftButtonHold=0)
+    # A keyboard that stays, so that the game has one from the start.
+    session._spawn("keyboard", [WTYPE, "-s", "600000"], session.env)
+    game = session._spawn("inhibit probe", [args.inhibit_probe], session.env)
+    game.wait_line("inhibited", 20)
+    keys = lambda: [line for line in game.output() if line.startswith("key ")]  # noqa: E731
+    session.type_keys("-k", "F7")
+    wait_for(lambda: keys(), 20, "F7 in the game")  # wtype's own key codes: any key
+    check(not os.path.exists(marker), "the user's F7 binding fired through the game's inhibitor")
+    session.type_keys("-k", "F8")
+    wait_title(session, f"[F8] AutoFire: ON! {TITLE}", "the start by F8 with the game in front")
+    time.sleep(0.5)
+    check(len(keys()) == 1, f"F8 reached the game as well: {keys()}")
+
+
 def forcing_x11_keeps_the_programs_hot_keys_and_clicks_off_sways_protocols(session, args):
     # The X11 key grab sees no key pressed into a native Wayland window, and
     # no binding of the program's is added to sway.
@@ -345,6 +367,7 @@ CASES = {f.__name__: f for f in (
     a_key_the_user_bound_in_sway_is_taken_and_stays_the_users,
     a_reload_of_sways_configuration_binds_the_hot_key_again,
     the_program_ends_when_sway_goes_away,
+    the_hot_key_works_while_a_game_keeps_the_shortcuts_off,
     forcing_x11_keeps_the_programs_hot_keys_and_clicks_off_sways_protocols,
 )}
 
@@ -354,6 +377,7 @@ def main():
     parser.add_argument("--probe", required=True)
     parser.add_argument("--program", required=True)
     parser.add_argument("--driver", required=True)
+    parser.add_argument("--inhibit-probe", required=True)
     parser.add_argument("case", choices=sorted(CASES))
     args = parser.parse_args()
     return run_case(SwaySession(), "sway", CASES[args.case], args)
