@@ -11,6 +11,7 @@ desktop_build=(
   qt6-base-dev libx11-dev libxtst-dev libxi-dev libxcb-xkb-dev libcurl4-openssl-dev # Linux desktop back end
   libssl-dev openssl                                       # release signatures (libcrypto; the key at build time)
   libcanberra-dev                                          # beeps through the sound server
+  libwayland-dev libwayland-bin librust-wayland-protocols-dev # clicks on sway: Wayland client, wayland-scanner, the wlroots protocols' XML
 )
 desktop_run=(
   libcanberra-pulse sound-theme-freedesktop                # the beeps' sound server module and sound
@@ -39,6 +40,7 @@ case "${1:-}" in
       kwin-wayland xwayland                                # a headless KWin session for the desktop-portal tests
       xdg-desktop-portal xdg-desktop-portal-kde qtwayland5 # its portals (the KDE back end is a Qt 5 program on Wayland)
       mutter xdg-desktop-portal-gnome                      # a headless mutter (GNOME 43) session and its portals
+      sway wtype                                           # a headless sway session (no portal) and a virtual keyboard for it
       libglib2.0-bin                                       # gdbus: the desktop's shortcut settings changed as a user would
       at-spi2-core gir1.2-atspi-2.0 python3-gi dbus-bin    # the window read through the accessibility bus (dbus-send)
       g++-mingw-w64-x86-64-posix                           # Windows build

@@ -23,6 +23,8 @@
 #include "platform/linux/posix/posix_file_steps.h"
 #include "platform/linux/qt/qt_look.h"
 #include "platform/linux/qt/qt_platform.h"
+#include "platform/linux/wlroots/sway_hot_keys.h"
+#include "platform/linux/wlroots/virtual_pointer.h"
 #include "platform/linux/x11/x11_global_hot_keys.h"
 #include "platform/linux/x11/xtest_pointer_input.h"
 #include "release/release_identity.h"
@@ -101,6 +103,14 @@ int main(int argc, char** argv) {
     desktop.remote_desktop = portal_pointer->Available() && portal_pointer->Start();
     desktop.global_shortcuts = portal_hot_keys->Available();
   }
+  // Where no portal helps, sway's own ways (wlroots compositors): the pointer
+  // made now lives as long as the program.
+  std::optional<pulsator::wlroots::VirtualPointer> wlroots_pointer;
+  std::optional<pulsator::wlroots::SwayHotKeys> sway_hot_keys;
+  if (desktop.wayland_session && !force_x11) {
+    if (!desktop.remote_desktop) desktop.virtual_pointer = wlroots_pointer.emplace().Connect();
+    if (!desktop.global_shortcuts) desktop.sway_ipc = sway_hot_keys.emplace().Connect(std::getenv("SWAYSOCK"));
+  }
   const portal::InputChoice choice = portal::ChooseInput(desktop, force_x11);
 
   pulsator::x11::Session& x11 = platform.X11();
@@ -108,9 +118,13 @@ int main(int argc, char** argv) {
   pulsator::x11::XTestPointerInput x11_pointer(x11);
   pulsator::GlobalHotKeys& hot_keys = choice.hot_keys == portal::InputPath::Portal
                                           ? static_cast<pulsator::GlobalHotKeys&>(*portal_hot_keys)
+                                      : choice.hot_keys == portal::InputPath::Wlroots
+                                          ? static_cast<pulsator::GlobalHotKeys&>(*sway_hot_keys)
                                           : x11_hot_keys;
   pulsator::PointerInput& pointer = choice.clicks == portal::InputPath::Portal
                                         ? static_cast<pulsator::PointerInput&>(*portal_pointer)
+                                    : choice.clicks == portal::InputPath::Wlroots
+                                        ? static_cast<pulsator::PointerInput&>(*wlroots_pointer)
                                         : x11_pointer;
   if (choice.hot_keys == portal::InputPath::X11) platform.SetXEventReader([&x11_hot_keys] { x11_hot_keys.ReadEvents(); });
   if (choice.clicks == portal::InputPath::Portal) {
@@ -123,6 +137,15 @@ int main(int argc, char** argv) {
     });
   } else if (portal_pointer) {
     portal_pointer->Close();
+  }
+  if (choice.clicks == portal::InputPath::Wlroots || choice.hot_keys == portal::InputPath::Wlroots) {
+    // sway keeps a held button down, and our bindings bound, after we go:
+    // every way out releases and unbinds.
+    platform.SetLastStep([&, portal_clicks = choice.clicks == portal::InputPath::Portal] {
+      if (portal_clicks) portal_pointer->Close();
+      if (wlroots_pointer) wlroots_pointer->Finish();
+      if (sway_hot_keys) sway_hot_keys->UnbindAll();
+    });
   }
   pulsator::posix::PosixFileSteps file_steps;
   pulsator::portable::PortableProfileStrings profile(file_steps);

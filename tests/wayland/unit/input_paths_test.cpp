@@ -27,6 +27,7 @@ TEST_P(InputChoiceTest, EachPathGoesThroughThePortalOnlyWhereTheDesktopOffersIt)
 
 constexpr auto X = InputPath::X11;
 constexpr auto P = InputPath::Portal;
+constexpr auto W = InputPath::Wlroots;
 
 INSTANTIATE_TEST_SUITE_P(
     Desktops, InputChoiceTest,
@@ -36,7 +37,18 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"ClicksOnly", "GNOME 43-47: clicks only", {true, true, false}, false, X, P, true},
         ChoiceCase{"HotKeysOnly", "hot keys only", {true, false, true}, false, P, X, true},
         ChoiceCase{"NeitherPortal", "wlroots without either portal", {true, false, false}, false, X, X, true},
-        ChoiceCase{"X11Forced", "both portals, X11 forced", {true, true, true}, true, X, X, false}),
+        ChoiceCase{"X11Forced", "both portals, X11 forced", {true, true, true}, true, X, X, false},
+        ChoiceCase{"Sway", "sway: virtual pointer and IPC, no portal", {true, false, false, true, true}, false, W, W,
+                   true},
+        ChoiceCase{"PortalsBeforeSway", "both portals and sway's ways", {true, true, true, true, true}, false, P, P,
+                   true},
+        ChoiceCase{"WlrootsPointerOnly", "another wlroots compositor: the virtual pointer, no sway IPC",
+                   {true, false, false, true, false}, false, X, W, true},
+        ChoiceCase{"SwayIpcOnly", "sway's IPC without the virtual pointer", {true, false, false, false, true}, false,
+                   W, X, true},
+        ChoiceCase{"SwayX11Forced", "sway, X11 forced", {true, false, false, true, true}, true, X, X, false},
+        ChoiceCase{"SwayWaysOnX11", "an X11 session that answers sway's IPC", {false, false, false, true, true},
+                   false, X, X, false}),
     [](const ::testing::TestParamInfo<ChoiceCase>& info) { return std::string(info.param.name); });
 
 TEST(ToolkitPlatformTest, TheWindowIsNativeOnAWaylandSessionUnlessX11IsForcedOrTheUserChose) {
@@ -89,6 +101,8 @@ TEST(InputNoticeTest, SaysNothingWhereEverythingReachesEveryWindow) {
   EXPECT_EQ(InputNotice({false, false, false}, ChooseInput({false, false, false}, false)), "");
   const DesktopInput plasma{true, true, true};
   EXPECT_EQ(InputNotice(plasma, ChooseInput(plasma, false)), "");
+  const DesktopInput sway{true, false, false, true, true};
+  EXPECT_EQ(InputNotice(sway, ChooseInput(sway, false)), "");
 }
 
 }  // namespace

@@ -19,7 +19,9 @@ InputChoice ChooseInput(const DesktopInput& desktop, bool force_x11) {
   InputChoice choice;
   if (!desktop.wayland_session || force_x11) return choice;
   if (desktop.global_shortcuts) choice.hot_keys = InputPath::Portal;
+  else if (desktop.sway_ipc) choice.hot_keys = InputPath::Wlroots;
   if (desktop.remote_desktop) choice.clicks = InputPath::Portal;
+  else if (desktop.virtual_pointer) choice.clicks = InputPath::Wlroots;
   choice.native_window = true;
   return choice;
 }

@@ -2,7 +2,8 @@
 // own: through the desktop's portals on a Wayland session that offers them
 // (they reach native Wayland windows), else through X11 (on Wayland: through
 // XWayland, which reaches X11 windows only). Plain C++: the start-up asks the
-// system, this decides.
+// system, this decides. On sway (wlroots), which offers neither portal, its
+// own protocols come between the two.
 #pragma once
 
 #include <string>
@@ -10,13 +11,17 @@
 
 namespace pulsator::portal {
 
-enum class InputPath { X11, Portal };
+// Wlroots: clicks through the wlroots virtual-pointer protocol, hot keys
+// through sway's IPC socket.
+enum class InputPath { X11, Portal, Wlroots };
 
 // What the session and its desktop offer.
 struct DesktopInput {
   bool wayland_session = false;
   bool remote_desktop = false;    // the RemoteDesktop portal (clicks)
   bool global_shortcuts = false;  // the GlobalShortcuts portal (hot keys)
+  bool virtual_pointer = false;   // the wlroots virtual-pointer protocol (clicks)
+  bool sway_ipc = false;          // sway's IPC socket answers ($SWAYSOCK; hot keys)
 };
 
 struct InputChoice {
