@@ -239,11 +239,39 @@ def case_covered_disabled_labels_not_read(s):
              "the right \"Disabled\" label covered again")
 
 
+def case_screen_reader_toggle_switches_a_channel(s):
+    """A screen reader's toggle on a channel's enable box switches the
+    channel, as a click does: its section covers the "Disabled" label, and the
+    box reads as checked; a second toggle switches it off again."""
+    s.write_settings(settings())
+    desktop = Desktop(s)
+    s.start_program()
+    s.main_window()
+    window = desktop.window()
+    right = ("label", "Right mouse button: Disabled")
+    wait_for(lambda: find(desktop.shown(window), *right), 10, "the right channel switched off")
+    box = wait_for(lambda: find(desktop.shown(window), "check box", "Right Mouse-Button auto-fire"),
+                   10, "the right enable box")[0][4]
+    action = box.get_action_iface()
+    check(action is not None, "the enable box has no actions")
+    names = [action.get_action_name(i).lower() for i in range(action.get_n_actions())]
+    check("toggle" in names, f"the enable box's actions: {names}")
+    action.do_action(names.index("toggle"))
+    wait_for(lambda: not find(desktop.shown(window), *right), 10,
+             "the right \"Disabled\" label covered after the toggle")
+    check(desktop.has(box, "CHECKED"), "the enable box does not read as checked after the toggle")
+    action.do_action(names.index("toggle"))
+    wait_for(lambda: find(desktop.shown(window), *right), 10,
+             "the right \"Disabled\" label uncovered after the second toggle")
+    check(not desktop.has(box, "CHECKED"), "the enable box still reads as checked")
+
+
 CASES = {
     "covered_disabled_labels_not_read": case_covered_disabled_labels_not_read,
     "every_control_named": case_every_control_named,
     "keyboard_reaches_every_control": case_keyboard_reaches_every_control,
     "screen_reader_press_opens_key_list": case_screen_reader_press_opens_key_list,
+    "screen_reader_toggle_switches_a_channel": case_screen_reader_toggle_switches_a_channel,
 }
 
 

@@ -1,5 +1,6 @@
 #include "platform/linux/qt/qt_accessible.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
 
@@ -71,6 +72,47 @@ class PaintedControl : public QAccessibleWidget {
   Control& control_;
 };
 
+// A check box: the toolkit's own interface would toggle the box behind the
+// model's back (the settings never heard of it), so a reader's toggle or
+// press is a click, as the mouse's and the keyboard's are.
+class CheckBoxControl : public QAccessibleWidget {
+ public:
+  CheckBoxControl(QAbstractButton* box, Control& control)
+      : QAccessibleWidget(box, QAccessible::CheckBox), box_(box), control_(control) {}
+
+  QString text(QAccessible::Text kind) const override {
+    QString text = QAccessibleWidget::text(kind);
+    if (kind == QAccessible::Name && text.isEmpty()) text = box_->text().remove(QLatin1Char('&'));
+    return text;
+  }
+
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    state.checkable = true;
+    state.checked = box_->isChecked();
+    if (!render::SeenOnScreen(FormOf(control_), control_)) state.invisible = true;
+    return state;
+  }
+
+  QStringList actionNames() const override {
+    QStringList names = QAccessibleWidget::actionNames();
+    if (control_.UsableOnScreen()) names.prepend(toggleAction());
+    return names;
+  }
+
+  void doAction(const QString& action) override {
+    if (action == toggleAction() || action == pressAction()) {
+      if (control_.UsableOnScreen()) box_->click();
+      return;
+    }
+    QAccessibleWidget::doAction(action);
+  }
+
+ private:
+  QAbstractButton* box_;
+  Control& control_;
+};
+
 QAccessibleInterface* MakeInterface(const QString& class_name, QObject* object) {
   Q_UNUSED(class_name);
   auto* widget = qobject_cast<QWidget*>(object);
@@ -82,6 +124,9 @@ QAccessibleInterface* MakeInterface(const QString& class_name, QObject* object) 
     case ControlKind::Frame:
     case ControlKind::PictureBox:
       return new PaintedControl(widget, *painted);
+    case ControlKind::CheckBox:
+      if (auto* box = qobject_cast<QAbstractButton*>(widget)) return new CheckBoxControl(box, painted->Model());
+      return nullptr;
     default:
       return nullptr;  // Qt's own interface for its own widgets
   }
