@@ -535,7 +535,29 @@ def a_second_start_raises_the_first_with_the_launchers_activation_token(session,
     check("focus out" in launcher.output(), f"the launcher kept the keyboard: {launcher.output()}")
 
 
+def the_programs_message_boxes_carry_its_application_title(session, args):
+    """The notice where hot keys and clicks take the X11 path, and the news
+    that the desktop ended the click session, are captioned like every other
+    message box of the program: with its application title, not the
+    window's."""
+    def boxes():
+        return [w for w in session.windows() if w["transient_for"] == "Pulsator 1.04"]
+
+    program = start_program(session, args, {"PULSATOR_FORCE_X11": "1"}, native=False)
+    notice = wait_for(boxes, 10, "the notice over the window")
+    check([w["caption"] for w in notice] == ["Pulsator Autofire"], f"the notice: {notice}")
+    program.stop()
+    wait_for(lambda: not program_windows(session), 10, "the first start's window to go")
+    shutil.rmtree(os.path.join(session.dir, "app"))
+    start_program(session, args)
+    check(not boxes(), f"a message box at a start with both portals: {boxes()}")
+    session.portal.stop()
+    ended = wait_for(boxes, 10, "the message that the desktop ended the click session")
+    check([w["caption"] for w in ended] == ["Pulsator Autofire"], f"the message: {ended}")
+
+
 CASES = {f.__name__: f for f in (
+    the_programs_message_boxes_carry_its_application_title,
     each_channel_of_the_program_starts_and_stops_by_its_own_hot_key,
     the_hot_key_start_and_stop_are_heard_with_a_wayland_window_in_front,
     a_hot_key_chosen_in_the_window_on_wayland_is_saved_and_fires,

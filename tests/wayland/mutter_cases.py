@@ -220,8 +220,9 @@ def the_program_asks_for_clicks_at_start_up_and_tells_once_where_hot_keys_work(s
                        "the program's window and its notice")
     time.sleep(1)
     windows = program_windows(session)
-    check(sorted((w["role"], w["name"]) for w in windows) == [("alert", "Pulsator 1.04"), ("frame", "Pulsator 1.04")],
-          f"windows: {windows}")
+    # The notice is captioned like the program's other message boxes.
+    check(sorted((w["role"], w["name"]) for w in windows)
+          == [("alert", "Pulsator Autofire"), ("frame", "Pulsator 1.04")], f"windows: {windows}")
     notice = [w for w in windows if w["role"] == "alert"][0]
     check(notice["active"], f"the notice is not in front: {windows}")
     check(any("Hot keys reach this tool only while an X11 (XWayland) window has the focus." in text

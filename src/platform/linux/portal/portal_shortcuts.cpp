@@ -4,6 +4,7 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QList>
+#include <optional>
 
 #include "platform/linux/portal/portal_call.h"
 #include "platform/linux/portal/shortcut_trigger.h"
@@ -42,6 +43,8 @@ constexpr const char* kGlobalShortcuts = "org.freedesktop.portal.GlobalShortcuts
 // The desktop files the bindings under the session token: it must stay the
 // same from run to run, or each start would add a new entry to its settings.
 constexpr const char* kSessionToken = "pulsator_hot_keys";
+// A shortcut list: each shortcut's id and its properties.
+constexpr const char* kShortcutListSignature = "a(sa{sv})";
 
 // A shortcut is named by its asked trigger, not by the tool's id: the desktop
 // keeps what it stored for a shortcut and takes no other trigger for it
@@ -62,10 +65,16 @@ void RegisterTypes() {
   (void)done;
 }
 
-QList<PortalShortcut> ShortcutsIn(const QVariantMap& results) {
-  const QVariant value = results.value(QStringLiteral("shortcuts"));
-  if (!value.canConvert<QDBusArgument>()) return {};
-  return qdbus_cast<QList<PortalShortcut>>(value.value<QDBusArgument>());
+// The listed shortcuts (none where the answer lists none); nothing where the
+// list has another shape: reading that as ours would crash.
+std::optional<QList<PortalShortcut>> ShortcutsIn(const QVariantMap& results) {
+  const QString key = QStringLiteral("shortcuts");
+  if (!results.contains(key)) return QList<PortalShortcut>();
+  const QVariant value = results.value(key);
+  if (!value.canConvert<QDBusArgument>()) return std::nullopt;
+  const QDBusArgument list = value.value<QDBusArgument>();
+  if (list.currentSignature() != QLatin1String(kShortcutListSignature)) return std::nullopt;
+  return qdbus_cast<QList<PortalShortcut>>(list);
 }
 
 }  // namespace
@@ -196,8 +205,13 @@ bool PortalShortcuts::Rebind() {
     error_ = listed.error.isEmpty() ? QStringLiteral("the desktop did not list the hot keys") : listed.error;
     return false;
   }
+  const std::optional<QList<PortalShortcut>> shortcuts_listed = ShortcutsIn(listed.results);
+  if (!shortcuts_listed) {
+    error_ = QStringLiteral("the desktop listed the hot keys in a form this tool does not know");
+    return false;
+  }
   for (auto& [id, wanted] : wanted_) wanted.active.clear();
-  for (const PortalShortcut& shortcut : ShortcutsIn(listed.results)) {
+  for (const PortalShortcut& shortcut : *shortcuts_listed) {
     int id = 0;
     if (IdOf(shortcut.id, &id))
       wanted_[id].active = shortcut.properties.value(QStringLiteral("trigger_description")).toString();
