@@ -283,7 +283,30 @@ def the_programs_x11_hot_key_starts_and_stops_portal_clicks_into_an_xwayland_win
           f"the left clicks are not whole, or another button clicked: {events[-6:]}")
 
 
+def a_second_start_ends_without_asking_for_a_click_session(session, args):
+    """GNOME asks the player at every click session: a second start raises
+    the running copy and ends before it asks, so no dialog waits for an
+    answer."""
+    check(args.program, "--program is needed")
+    app_dir = os.path.join(session.dir, "app")
+    os.makedirs(app_dir)
+    program = os.path.join(app_dir, "pulsator")
+    shutil.copy2(args.program, program)
+    with open(os.path.join(app_dir, "pulsator.ini"), "w") as f:
+        f.write("[Settings]\nDisabledLeft=1\nDisabledRight=1\nBeep=0\n")
+    env = dict({k: v for k, v in session.env.items() if k != "PULSATOR_FORCE_X11"},
+               QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+    session._spawn("pulsator", [program], env)
+    session.answer_dialog("allow")
+    wait_for(lambda: program_title(session) == "Pulsator 1.04", 20, "the program's window")
+    second = session._spawn("second start", [program], env)
+    wait_for(lambda: second.proc.poll() is not None, 15, "the second start to end without the desktop's dialog")
+    check(second.proc.returncode == 0, f"the second start ended with {second.proc.returncode}")
+    check(program_title(session) == "Pulsator 1.04", f"the running copy's window: {program_windows(session)}")
+
+
 CASES = {f.__name__: f for f in (
+    a_second_start_ends_without_asking_for_a_click_session,
     the_programs_x11_hot_key_starts_and_stops_portal_clicks_into_an_xwayland_window,
     the_program_asks_for_clicks_at_start_up_and_tells_once_where_hot_keys_work,
     clicks_reach_a_native_wayland_window_after_the_dialog_is_approved,
