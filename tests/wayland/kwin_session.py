@@ -8,6 +8,7 @@ wait is bounded.
 import itertools
 import json
 import os
+import re
 import select
 import shutil
 import signal
@@ -215,8 +216,10 @@ class KwinSession:
         env["DISPLAY"] = child_env.get("DISPLAY", "")
         env["XDG_SESSION_TYPE"] = "wayland"
         self.env = env
-        # KDE's back end is a Qt program: on the compositor itself.
-        back_end_env = dict(env, QT_QPA_PLATFORM="wayland")
+        # KDE's back end is a Qt program: on the compositor itself. As in a
+        # Plasma 5 session, what it opens goes through KDE's opener (its
+        # BindShortcuts opens System Settings).
+        back_end_env = dict(env, QT_QPA_PLATFORM="wayland", KDE_SESSION_VERSION="5")
         self.kde = self._spawn("portal-kde", [KDE_BACK_END], back_end_env)
         self.wait_bus_name("org.freedesktop.impl.portal.desktop.kde", 20)
         self.portal = self._spawn("portal", [PORTAL], env)
@@ -268,6 +271,22 @@ class KwinSession:
 
     def keyboard(self):
         return Keyboard(self.env)
+
+    def bus_monitor(self, match):
+        """dbus-monitor on the session bus with this match rule, once it watches."""
+        monitor = self._spawn("bus monitor", ["dbus-monitor", "--session", match], self.env)
+        # Its first lines are the bus's greeting to a new monitor.
+        monitor.wait_line("signal", 10)
+        return monitor
+
+    def shortcut_owners(self):
+        """(name, name shown) of each owner of global shortcuts, as the
+        desktop's shortcut settings list them (KDE's global-shortcut service)."""
+        result = subprocess.run(["gdbus", "call", "--session", "-d", "org.kde.kglobalaccel", "-o", "/kglobalaccel",
+                                 "-m", "org.kde.KGlobalAccel.allMainComponents"],
+                                env=self.env, capture_output=True, text=True, timeout=10)
+        check(result.returncode == 0, f"the desktop's shortcut service: {result.stderr}")
+        return re.findall(r"\['([^']*)', '([^']*)', '[^']*', '[^']*'\]", result.stdout)
 
     # --- what KWin shows -------------------------------------------------------
     _queries = itertools.count(1)
