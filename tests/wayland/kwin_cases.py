@@ -478,7 +478,8 @@ def the_program_opens_no_window_of_the_desktop_at_start_save_or_exit(session, ar
                             RightButtonNr=F8_ROW + 1, IntervalRight=70, RightButtonHold=0)
 
     def none_opens(step):
-        # System Settings shows 2-5 s after the call here.
+        # Watched for 8 s: System Settings, opened by a BindShortcuts, shows
+        # well within that here, on a loaded machine too.
         deadline = time.monotonic() + 8
         while time.monotonic() < deadline:
             others = [w["caption"] for w in session.windows() if "Pulsator 1.04" not in w["caption"]]
