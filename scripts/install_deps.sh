@@ -38,6 +38,7 @@ case "${1:-}" in
       dbus-daemon util-linux                               # a private bus for the real-time broker test; setpriv
       kwin-wayland xwayland                                # a headless KWin session for the desktop-portal tests
       xdg-desktop-portal xdg-desktop-portal-kde qtwayland5 # its portals (the KDE back end is a Qt 5 program on Wayland)
+      systemsettings kde-cli-tools xdg-utils               # what KDE's portal opens over the game (its shortcut page's plasma-desktop: 219 MB more, left out)
       mutter xdg-desktop-portal-gnome                      # a headless mutter (GNOME 43) session and its portals
       libglib2.0-bin                                       # gdbus: the desktop's shortcut settings changed as a user would
       at-spi2-core gir1.2-atspi-2.0 python3-gi dbus-bin    # the window read through the accessibility bus (dbus-send)

@@ -18,7 +18,8 @@ import sys
 import tempfile
 import time
 
-from kwin_session import CannotStart, Process, TestFailure, check, end_bus, remove_tree, run_case, wait_for
+from kwin_session import (CannotStart, Process, TestFailure, check, end_bus, ensure_x11_socket_folder, remove_tree,
+                          run_case, wait_for)
 
 F8_ROW = 89  # the settings file's row of the key table
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -37,6 +38,8 @@ class MutterSession:
         for need in (MUTTER, PORTAL, GNOME_BACK_END):
             if not os.path.exists(need):
                 raise TestFailure(f"{need} is missing (scripts/install_deps.sh installs it)")
+        # Its XWayland (the X11 cases) needs the X socket folder.
+        ensure_x11_socket_folder()
         home, runtime = os.path.join(self.dir, "home"), os.path.join(self.dir, "runtime")
         os.makedirs(home)
         os.makedirs(runtime, mode=0o700)

@@ -70,6 +70,7 @@ PortalAnswer CallPortal(QDBusConnection& bus, const QString& interface, const QS
     if (message.signature() != QLatin1String(kResponseSignature)) {
       answer.error = QStringLiteral("the desktop answered %1.%2 with (%3) where (%4) was due")
                          .arg(interface, method, message.signature(), QLatin1String(kResponseSignature));
+      answer.malformed = true;
     } else {
       const QList<QVariant> args = message.arguments();
       answer.code = static_cast<ResponseCode>(args.at(0).toUInt());
