@@ -39,6 +39,7 @@ case "${1:-}" in
       dbus-daemon util-linux                               # a private bus for the real-time broker test; setpriv
       kwin-wayland xwayland                                # a headless KWin session for the desktop-portal tests
       xdg-desktop-portal xdg-desktop-portal-kde qtwayland5 # its portals (the KDE back end is a Qt 5 program on Wayland)
+      systemsettings kde-cli-tools xdg-utils               # what KDE's portal opens over the game (its shortcut page's plasma-desktop: 219 MB more, left out)
       mutter xdg-desktop-portal-gnome                      # a headless mutter (GNOME 43) session and its portals
       sway wtype                                           # a headless sway session (no portal) and a virtual keyboard for it
       libglib2.0-bin                                       # gdbus: the desktop's shortcut settings changed as a user would

@@ -55,7 +55,7 @@ def check_alternating(events, button):
 
 
 def settled_events(probe):
-    """The button events once no more come (skipped ticks never do)."""
+    """The button events once no more come."""
     seen = -1
     while len(buttons(probe)) != seen:
         seen = len(buttons(probe))
@@ -81,11 +81,9 @@ def clicks_reach_a_native_wayland_window_at_the_set_rate(session, args):
     driver = started_driver(session, args)
     period_ms, count = 20, 50
     driver.ask(f"fire L {period_ms} {count}", "fired", timeout=30)
-    time.sleep(0.5)
-    events = buttons(probe)
-    # A tick is skipped only when the desktop has not yet taken the last
-    # click: a loaded machine may cost a few, never most.
-    check(2 * count * 0.9 <= len(events) <= 2 * count, f"{len(events)} events for {count} clicks")
+    events = settled_events(probe)
+    # No tick is skipped, however long the desktop takes to answer.
+    check(len(events) == 2 * count, f"{len(events)} events for {count} clicks")
     check_alternating(events, LEFT)
     presses = [e[2] for e in events if e[0] == "press"]
     span_ms = (presses[-1] - presses[0]) / 1e6
@@ -111,8 +109,7 @@ def clicks_reach_an_xwayland_window(session, args):
     events = settled_events(probe)[settled:]
     check_alternating(events, LEFT)
     check_alternating(events, RIGHT)
-    # A loaded machine may cost a skipped tick, never most.
-    check(8 <= len(of_button(events, LEFT)) <= 10 and len(of_button(events, RIGHT)) == 2,
+    check(len(of_button(events, LEFT)) == 10 and len(of_button(events, RIGHT)) == 2,
           f"5 left and 1 right click gave {events}")
 
 
@@ -121,14 +118,11 @@ def both_buttons_at_once_keep_each_buttons_order(session, args):
     driver = started_driver(session, args)
     # Both channels due at the same deadlines.
     driver.ask("fire LR 20 40", "fired", timeout=30)
-    time.sleep(0.5)
-    events = buttons(probe)
+    events = settled_events(probe)
     check_alternating(events, LEFT)
     check_alternating(events, RIGHT)
-    # A tick is skipped only when the desktop has not yet taken the button's
-    # last click: a loaded machine may cost a few, never most.
     for button in (LEFT, RIGHT):
-        check(60 <= len(of_button(events, button)) <= 80,
+        check(len(of_button(events, button)) == 80,
               f"{len(of_button(events, button))} events of button {button} for 40 clicks")
 
 
@@ -277,7 +271,7 @@ def the_trigger_a_user_set_in_the_desktop_wins_and_is_reported(session, args):
     check(driver.ask("changed 1", "changed 1") == "changed 1 ", f"a change before any: {driver.output()[-1]}")
     driver.stop()
     # As the desktop's shortcut settings do: F12 instead of F8.
-    session.set_desktop_shortcut("pulsator_hot_keys", "hot-key-F8", QT_KEY_F12)
+    session.set_desktop_shortcut("Pulsator", "hot-key-F8", QT_KEY_F12)
     driver = session.driver(args.driver)
     answer = driver.ask(f"register 1 0 {VK_F8}", "register 1")
     check(answer == "register 1 registered F12", f"after the user chose F12: {answer}")
@@ -443,7 +437,7 @@ def the_program_names_its_hot_key_by_the_trigger_the_user_chose_in_the_desktop(s
     first.stop()
     wait_for(lambda: not program_windows(session), 10, "the first start's window to go")
     shutil.rmtree(os.path.join(session.dir, "app"))
-    session.set_desktop_shortcut("pulsator_hot_keys", "hot-key-F8", QT_KEY_F12)
+    session.set_desktop_shortcut("Pulsator", "hot-key-F8", QT_KEY_F12)
     start_program(session, args, DisabledLeft=0, ButtonNr=F8_ROW, IntervalLeft=50, LeftButtonHold=0)
     toggle_left_channel_into_a_wayland_probe(session, args, session.keyboard(), EVDEV_F12, "F12")
 
@@ -470,6 +464,47 @@ def a_hot_key_chosen_in_the_window_on_wayland_is_saved_and_fires(session, args):
     ini = os.path.join(session.dir, "app", "pulsator.ini")
     wait_for(lambda: f"ButtonNr={F8_ROW - 1}\n" in open(ini).read(), 10, "F7 in the settings file")
     toggle_left_channel_into_a_wayland_probe(session, args, keyboard, EVDEV_F7, "F7")
+
+
+def the_program_opens_no_window_of_the_desktop_at_start_save_or_exit(session, args):
+    # KDE's portal back end answers BindShortcuts by opening System Settings
+    # over whatever is in front (the game); it binds what CreateSession hands
+    # it, and lists it, so the program never needs to ask.
+    check(shutil.which("systemsettings"), "systemsettings is missing (scripts/install_deps.sh installs it)")
+    binds = session.bus_monitor("type='method_call',interface='org.freedesktop.portal.GlobalShortcuts',"
+                                "member='BindShortcuts'")
+    program = start_program(session, args, {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}, DisabledLeft=0,
+                            ButtonNr=F8_ROW, IntervalLeft=50, LeftButtonHold=0, DisabledRight=0,
+                            RightButtonNr=F8_ROW + 1, IntervalRight=70, RightButtonHold=0)
+
+    def none_opens(step):
+        # Watched for 8 s: System Settings, opened by a BindShortcuts, shows
+        # well within that here, on a loaded machine too.
+        deadline = time.monotonic() + 8
+        while time.monotonic() < deadline:
+            others = [w["caption"] for w in session.windows() if "Pulsator 1.04" not in w["caption"]]
+            check(not others, f"{step} opened {others}")
+            time.sleep(0.5)
+        asked = [line for line in binds.output() if "member=BindShortcuts" in line]
+        check(not asked, f"BindShortcuts asked {len(asked)} times by {step}")
+
+    none_opens("the start")
+    # The desktop's shortcut settings name the program as the keys' owner.
+    owners = session.shortcut_owners()
+    check(("Pulsator", "Pulsator") in owners and not any("hot_keys" in o for pair in owners for o in pair),
+          f"the shortcuts' owners as the desktop shows them: {owners}")
+    wait_for(lambda: active_caption(session) == "Pulsator 1.04", 10, "the program's window in front")
+    press_button(session, "Change the left hot key")
+    time.sleep(0.5)
+    session.keyboard().tap(EVDEV_F7)
+    time.sleep(0.5)
+    press_button(session, "Save")
+    ini = os.path.join(session.dir, "app", "pulsator.ini")
+    wait_for(lambda: f"ButtonNr={F8_ROW - 1}\n" in open(ini).read(), 10, "F7 in the settings file")
+    none_opens("the Save of a new hot key")
+    press_button(session, "Exit")
+    wait_for(lambda: program.proc.poll() is not None, 10, "the program to end")
+    none_opens("the exit")
 
 
 def the_hot_key_start_and_stop_are_heard_with_a_wayland_window_in_front(session, args):
@@ -535,7 +570,30 @@ def a_second_start_raises_the_first_with_the_launchers_activation_token(session,
     check("focus out" in launcher.output(), f"the launcher kept the keyboard: {launcher.output()}")
 
 
+def the_programs_message_boxes_carry_its_application_title(session, args):
+    """The notice where hot keys and clicks take the X11 path, and the news
+    that the desktop ended the click session, are captioned like every other
+    message box of the program: with its application title, not the
+    window's."""
+    def boxes():
+        return [w for w in session.windows() if w["transient_for"] == "Pulsator 1.04"]
+
+    program = start_program(session, args, {"PULSATOR_FORCE_X11": "1"}, native=False)
+    notice = wait_for(boxes, 10, "the notice over the window")
+    check([w["caption"] for w in notice] == ["Pulsator Autofire"], f"the notice: {notice}")
+    program.stop()
+    wait_for(lambda: not program_windows(session), 10, "the first start's window to go")
+    shutil.rmtree(os.path.join(session.dir, "app"))
+    start_program(session, args)
+    check(not boxes(), f"a message box at a start with both portals: {boxes()}")
+    session.portal.stop()
+    ended = wait_for(boxes, 10, "the message that the desktop ended the click session")
+    check([w["caption"] for w in ended] == ["Pulsator Autofire"], f"the message: {ended}")
+
+
 CASES = {f.__name__: f for f in (
+    the_program_opens_no_window_of_the_desktop_at_start_save_or_exit,
+    the_programs_message_boxes_carry_its_application_title,
     each_channel_of_the_program_starts_and_stops_by_its_own_hot_key,
     the_hot_key_start_and_stop_are_heard_with_a_wayland_window_in_front,
     a_hot_key_chosen_in_the_window_on_wayland_is_saved_and_fires,

@@ -8,6 +8,7 @@ wait is bounded.
 import itertools
 import json
 import os
+import re
 import select
 import shutil
 import signal
@@ -33,6 +34,17 @@ class CannotStart(Exception):
 def check(condition, message):
     if not condition:
         raise TestFailure(message)
+
+
+def ensure_x11_socket_folder(path="/tmp/.X11-unix"):
+    """XWayland puts its display's socket in /tmp/.X11-unix and fails where
+    the folder is missing (a fresh machine where no X server has run yet):
+    made as an X server makes it, sticky and open to every user."""
+    try:
+        os.mkdir(path)
+    except FileExistsError:
+        return
+    os.chmod(path, 0o1777)
 
 
 def run_case(session, compositor, case, args):
@@ -174,6 +186,7 @@ class KwinSession:
         for need in (KWIN, PORTAL, KDE_BACK_END, "/usr/bin/Xwayland"):
             if not os.path.exists(need):
                 raise TestFailure(f"{need} is missing (scripts/install_deps.sh installs it)")
+        ensure_x11_socket_folder()
         env = {k: v for k, v in os.environ.items()
                if k not in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "QT_QPA_PLATFORM",
                             "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP", "SESSION_MANAGER")}
@@ -215,8 +228,10 @@ class KwinSession:
         env["DISPLAY"] = child_env.get("DISPLAY", "")
         env["XDG_SESSION_TYPE"] = "wayland"
         self.env = env
-        # KDE's back end is a Qt program: on the compositor itself.
-        back_end_env = dict(env, QT_QPA_PLATFORM="wayland")
+        # KDE's back end is a Qt program: on the compositor itself. As in a
+        # Plasma 5 session, what it opens goes through KDE's opener (its
+        # BindShortcuts opens System Settings).
+        back_end_env = dict(env, QT_QPA_PLATFORM="wayland", KDE_SESSION_VERSION="5")
         self.kde = self._spawn("portal-kde", [KDE_BACK_END], back_end_env)
         self.wait_bus_name("org.freedesktop.impl.portal.desktop.kde", 20)
         self.portal = self._spawn("portal", [PORTAL], env)
@@ -268,6 +283,22 @@ class KwinSession:
 
     def keyboard(self):
         return Keyboard(self.env)
+
+    def bus_monitor(self, match):
+        """dbus-monitor on the session bus with this match rule, once it watches."""
+        monitor = self._spawn("bus monitor", ["dbus-monitor", "--session", match], self.env)
+        # Its first lines are the bus's greeting to a new monitor.
+        monitor.wait_line("signal", 10)
+        return monitor
+
+    def shortcut_owners(self):
+        """(name, name shown) of each owner of global shortcuts, as the
+        desktop's shortcut settings list them (KDE's global-shortcut service)."""
+        result = subprocess.run(["gdbus", "call", "--session", "-d", "org.kde.kglobalaccel", "-o", "/kglobalaccel",
+                                 "-m", "org.kde.KGlobalAccel.allMainComponents"],
+                                env=self.env, capture_output=True, text=True, timeout=10)
+        check(result.returncode == 0, f"the desktop's shortcut service: {result.stderr}")
+        return re.findall(r"\['([^']*)', '([^']*)', '[^']*', '[^']*'\]", result.stdout)
 
     # --- what KWin shows -------------------------------------------------------
     _queries = itertools.count(1)

@@ -18,7 +18,8 @@ import sys
 import tempfile
 import time
 
-from kwin_session import CannotStart, Process, TestFailure, check, end_bus, remove_tree, run_case, wait_for
+from kwin_session import (CannotStart, Process, TestFailure, check, end_bus, ensure_x11_socket_folder, remove_tree,
+                          run_case, wait_for)
 
 F8_ROW = 89  # the settings file's row of the key table
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -37,6 +38,8 @@ class MutterSession:
         for need in (MUTTER, PORTAL, GNOME_BACK_END):
             if not os.path.exists(need):
                 raise TestFailure(f"{need} is missing (scripts/install_deps.sh installs it)")
+        # Its XWayland (the X11 cases) needs the X socket folder.
+        ensure_x11_socket_folder()
         home, runtime = os.path.join(self.dir, "home"), os.path.join(self.dir, "runtime")
         os.makedirs(home)
         os.makedirs(runtime, mode=0o700)
@@ -220,8 +223,9 @@ def the_program_asks_for_clicks_at_start_up_and_tells_once_where_hot_keys_work(s
                        "the program's window and its notice")
     time.sleep(1)
     windows = program_windows(session)
-    check(sorted((w["role"], w["name"]) for w in windows) == [("alert", "Pulsator 1.04"), ("frame", "Pulsator 1.04")],
-          f"windows: {windows}")
+    # The notice is captioned like the program's other message boxes.
+    check(sorted((w["role"], w["name"]) for w in windows)
+          == [("alert", "Pulsator Autofire"), ("frame", "Pulsator 1.04")], f"windows: {windows}")
     notice = [w for w in windows if w["role"] == "alert"][0]
     check(notice["active"], f"the notice is not in front: {windows}")
     check(any("Hot keys reach this tool only while an X11 (XWayland) window has the focus." in text
@@ -282,7 +286,30 @@ def the_programs_x11_hot_key_starts_and_stops_portal_clicks_into_an_xwayland_win
           f"the left clicks are not whole, or another button clicked: {events[-6:]}")
 
 
+def a_second_start_ends_without_asking_for_a_click_session(session, args):
+    """GNOME asks the player at every click session: a second start raises
+    the running copy and ends before it asks, so no dialog waits for an
+    answer."""
+    check(args.program, "--program is needed")
+    app_dir = os.path.join(session.dir, "app")
+    os.makedirs(app_dir)
+    program = os.path.join(app_dir, "pulsator")
+    shutil.copy2(args.program, program)
+    with open(os.path.join(app_dir, "pulsator.ini"), "w") as f:
+        f.write("[Settings]\nDisabledLeft=1\nDisabledRight=1\nBeep=0\n")
+    env = dict({k: v for k, v in session.env.items() if k != "PULSATOR_FORCE_X11"},
+               QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+    session._spawn("pulsator", [program], env)
+    session.answer_dialog("allow")
+    wait_for(lambda: program_title(session) == "Pulsator 1.04", 20, "the program's window")
+    second = session._spawn("second start", [program], env)
+    wait_for(lambda: second.proc.poll() is not None, 15, "the second start to end without the desktop's dialog")
+    check(second.proc.returncode == 0, f"the second start ended with {second.proc.returncode}")
+    check(program_title(session) == "Pulsator 1.04", f"the running copy's window: {program_windows(session)}")
+
+
 CASES = {f.__name__: f for f in (
+    a_second_start_ends_without_asking_for_a_click_session,
     the_programs_x11_hot_key_starts_and_stops_portal_clicks_into_an_xwayland_window,
     the_program_asks_for_clicks_at_start_up_and_tells_once_where_hot_keys_work,
     clicks_reach_a_native_wayland_window_after_the_dialog_is_approved,

@@ -3,9 +3,10 @@
 //   start                    -> "started" | "refused <why>"
 //   down|up L|R              presses or releases a button
 //   click L|R [repress]      one tick's two events
-//   fire L|R|LR PERIOD_MS COUNT
+//   fire L|R|LR PERIOD_MS COUNT [hold]
 //                            COUNT clicks, each on its own absolute deadline (LR:
-//                            both buttons at each, as two channels due together)
+//                            both buttons at each, as two channels due together;
+//                            hold: a hold-mode tick's release and press)
 //                            -> "fired COUNT"
 //   fire-bare L|R PERIOD_MS COUNT
 //                            the same as the simplest portal client does it: each
@@ -82,7 +83,7 @@ const char* ResultName(HotKeyResult r) {
 // Clicks on deadlines counted from the first one, never from the last tick's
 // end, so a late tick does not push the rest back.
 void Fire(pulsator::PointerInput& pointer, const std::string& buttons, int period_ms, int count,
-          const std::function<void()>& bare_click = nullptr) {
+          const std::function<void()>& bare_click = nullptr, bool hold = false) {
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
   for (int i = 0; i < count; ++i) {
@@ -94,7 +95,7 @@ void Fire(pulsator::PointerInput& pointer, const std::string& buttons, int perio
     if (bare_click) {
       bare_click();
     } else {
-      for (char b : buttons) pointer.SendClick(b == 'R' ? MouseButton::Right : MouseButton::Left, false);
+      for (char b : buttons) pointer.SendClick(b == 'R' ? MouseButton::Right : MouseButton::Left, hold);
     }
   }
   Say("fired " + std::to_string(count));
@@ -173,8 +174,9 @@ int main(int argc, char** argv) {
         pointer.SendClick(ButtonOf(arg), repress == "repress");
       } else if (command == "fire") {
         int period = 0, count = 0;
-        line >> arg >> period >> count;
-        Fire(pointer, arg, period, count);
+        std::string mode;
+        line >> arg >> period >> count >> mode;
+        Fire(pointer, arg, period, count, nullptr, mode == "hold");
       } else if (command == "fire-bare") {
         int period = 0, count = 0;
         line >> arg >> period >> count;

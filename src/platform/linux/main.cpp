@@ -28,6 +28,7 @@
 #include "platform/linux/x11/x11_global_hot_keys.h"
 #include "platform/linux/x11/xtest_pointer_input.h"
 #include "release/release_identity.h"
+#include "window/instance_check.h"
 #include "window/main_window.h"
 
 namespace {
@@ -89,6 +90,9 @@ int main(int argc, char** argv) {
   // Release builds trust the system's certificate authorities; only the test
   // builds' identity names one of its own.
   pulsator::qt::QtPlatform platform(launch_id, pulsator::ThisRelease().ca_file);
+  // A second start raises the running copy and ends here, before the desktop
+  // is asked for anything (GNOME asks the user about the click session).
+  pulsator::EndIfAnotherCopyRuns(platform, platform);
   pulsator::qt::ApplyLook(app, platform.RequestedContrast());
   // The roles are composed here, each on its own: on a Wayland session the
   // desktop's portals where it offers them (they reach native Wayland
@@ -132,7 +136,7 @@ int main(int argc, char** argv) {
     // releases what it holds and closes it.
     platform.SetLastStep([&portal_pointer] { portal_pointer->Close(); });
     portal_pointer->SetClosedHandler([&platform](const QString& why) {
-      platform.ShowMessage("The desktop ended the click session: " + why.toStdString(), pulsator::kWindowTitle,
+      platform.ShowMessage("The desktop ended the click session: " + why.toStdString(), pulsator::kAppTitle,
                            pulsator::MessageIcon::Error);
     });
   } else if (portal_pointer) {
@@ -160,7 +164,7 @@ int main(int argc, char** argv) {
   const std::string notice = portal::InputNotice(desktop, choice);
   if (!notice.empty())
     OnceAWindowHasTheFocus(app, std::chrono::seconds(2), [&platform, notice] {
-      platform.ShowMessage(notice, pulsator::kWindowTitle, pulsator::MessageIcon::Information);
+      platform.ShowMessage(notice, pulsator::kAppTitle, pulsator::MessageIcon::Information);
     });
   return app.exec();
 }

@@ -15,6 +15,8 @@ namespace pulsator::portal {
 namespace {
 
 constexpr const char* kRequestInterface = "org.freedesktop.portal.Request";
+// A Response's arguments: the code and the results.
+constexpr const char* kResponseSignature = "ua{sv}";
 
 // The request object's path the portal will use: the caller's unique name
 // without its colon, dots as underscores, then the token.
@@ -63,10 +65,17 @@ PortalAnswer CallPortal(QDBusConnection& bus, const QString& interface, const QS
   QEventLoop loop;
   bool answered = false;
   MessageRelay relay([&](const QDBusMessage& message) {
-    const QList<QVariant> args = message.arguments();
-    if (args.size() < 2) return;
-    answer.code = static_cast<ResponseCode>(args.at(0).toUInt());
-    answer.results = qdbus_cast<QVariantMap>(args.at(1));
+    // Reading the results as a map when they are something else crashes Qt's
+    // demarshalling: an answer of another shape is the portal's failure.
+    if (message.signature() != QLatin1String(kResponseSignature)) {
+      answer.error = QStringLiteral("the desktop answered %1.%2 with (%3) where (%4) was due")
+                         .arg(interface, method, message.signature(), QLatin1String(kResponseSignature));
+      answer.malformed = true;
+    } else {
+      const QList<QVariant> args = message.arguments();
+      answer.code = static_cast<ResponseCode>(args.at(0).toUInt());
+      answer.results = qdbus_cast<QVariantMap>(args.at(1));
+    }
     answered = true;
     loop.quit();
   });

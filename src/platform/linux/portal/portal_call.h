@@ -30,6 +30,8 @@ struct PortalAnswer {
   std::optional<ResponseCode> code;
   QVariantMap results;
   QString error;
+  // The Response came, in a shape no portal gives (`error` says which).
+  bool malformed = false;
   bool Succeeded() const { return code == ResponseCode::Success; }
 };
 

@@ -4,6 +4,8 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QList>
+#include <algorithm>
+#include <optional>
 
 #include "platform/linux/portal/portal_call.h"
 #include "platform/linux/portal/shortcut_trigger.h"
@@ -41,7 +43,11 @@ namespace {
 constexpr const char* kGlobalShortcuts = "org.freedesktop.portal.GlobalShortcuts";
 // The desktop files the bindings under the session token: it must stay the
 // same from run to run, or each start would add a new entry to its settings.
-constexpr const char* kSessionToken = "pulsator_hot_keys";
+// KDE 5.27 also shows it there as the shortcuts' owner (a program outside a
+// sandbox has no app id to show): the program's name.
+constexpr const char* kSessionToken = "Pulsator";
+// A shortcut list: each shortcut's id and its properties.
+constexpr const char* kShortcutListSignature = "a(sa{sv})";
 
 // A shortcut is named by its asked trigger, not by the tool's id: the desktop
 // keeps what it stored for a shortcut and takes no other trigger for it
@@ -62,10 +68,16 @@ void RegisterTypes() {
   (void)done;
 }
 
-QList<PortalShortcut> ShortcutsIn(const QVariantMap& results) {
-  const QVariant value = results.value(QStringLiteral("shortcuts"));
-  if (!value.canConvert<QDBusArgument>()) return {};
-  return qdbus_cast<QList<PortalShortcut>>(value.value<QDBusArgument>());
+// The listed shortcuts (none where the answer lists none); nothing where the
+// list has another shape: reading that as ours would crash.
+std::optional<QList<PortalShortcut>> ShortcutsIn(const QVariantMap& results) {
+  const QString key = QStringLiteral("shortcuts");
+  if (!results.contains(key)) return QList<PortalShortcut>();
+  const QVariant value = results.value(key);
+  if (!value.canConvert<QDBusArgument>()) return std::nullopt;
+  const QDBusArgument list = value.value<QDBusArgument>();
+  if (list.currentSignature() != QLatin1String(kShortcutListSignature)) return std::nullopt;
+  return qdbus_cast<QList<PortalShortcut>>(list);
 }
 
 }  // namespace
@@ -101,33 +113,35 @@ void PortalShortcuts::SetPressHandler(std::function<void(int)> on_press) { on_pr
 
 HotKeyResult PortalShortcuts::Register(int id, std::uint8_t modifiers, VirtualKey key_code) {
   const std::optional<std::string> trigger = TriggerFor(modifiers, key_code);
-  wanted_.erase(id);
-  if (!trigger) {
-    Rebind();
-    return HotKeyResult::NotAvailable;
-  }
+  // A key the id gives up stops firing at once (its presses are no longer
+  // ours); the desktop hears of it with the next set handed over, or when
+  // the last key goes.
+  Forget(id);
+  if (!trigger) return HotKeyResult::NotAvailable;
   for (const auto& [other, wanted] : wanted_)
-    if (wanted.trigger == *trigger) {
-      Rebind();
-      return HotKeyResult::Taken;
-    }
+    if (wanted.trigger == *trigger) return HotKeyResult::Taken;
   wanted_[id] = Wanted{*trigger, {}};
   if (!Rebind()) {
-    wanted_.erase(id);
+    Forget(id);
     return HotKeyResult::NotAvailable;
   }
   if (wanted_[id].active.isEmpty()) {
     // An id holds a key only while it fires; the desktop's settings still
     // list the entry, where the user may give it a free trigger.
-    wanted_.erase(id);
-    Rebind();
+    Forget(id);
     return HotKeyResult::Taken;
   }
   return HotKeyResult::Registered;
 }
 
-void PortalShortcuts::Unregister(int id) {
-  if (wanted_.erase(id)) Rebind();
+void PortalShortcuts::Unregister(int id) { Forget(id); }
+
+void PortalShortcuts::Forget(int id) {
+  if (!wanted_.erase(id)) return;
+  down_.erase(id);
+  // Nothing opens or binds on the way out: the program lets go of both
+  // keys as it ends.
+  if (wanted_.empty()) CloseSession();
 }
 
 QString PortalShortcuts::ActiveTrigger(int id) const {
@@ -154,8 +168,8 @@ void PortalShortcuts::CloseSession() {
 bool PortalShortcuts::OpenSession(const QList<PortalShortcut>& shortcuts) {
   CloseSession();
   const QString interface = QString::fromLatin1(kGlobalShortcuts);
-  // The list goes to CreateSession as well: the desktops that bind only
-  // there take it; the others ignore an option they do not know.
+  // The list goes to CreateSession: the desktops that bind there (KDE
+  // Plasma up to 6.3) take it; the others ignore an option they do not know.
   PortalAnswer created = CallPortal(bus_, interface, QStringLiteral("CreateSession"), {},
                                     {{QStringLiteral("session_handle_token"), QString::fromLatin1(kSessionToken)},
                                      {QStringLiteral("shortcuts"), QVariant::fromValue(shortcuts)}},
@@ -166,19 +180,23 @@ bool PortalShortcuts::OpenSession(const QList<PortalShortcut>& shortcuts) {
     session_.clear();
     return false;
   }
-  const QVariant session = QVariant::fromValue(QDBusObjectPath(session_));
-  // Its echo of the asked triggers says nothing about conflicts.
-  CallPortal(bus_, interface, QStringLiteral("BindShortcuts"),
-             {session, QVariant::fromValue(shortcuts), QString()}, {}, kCallTimeoutMs);
   return true;
+}
+
+std::optional<QList<PortalShortcut>> PortalShortcuts::ListSession() {
+  PortalAnswer listed = CallPortal(bus_, QString::fromLatin1(kGlobalShortcuts), QStringLiteral("ListShortcuts"),
+                                   {QVariant::fromValue(QDBusObjectPath(session_))}, {}, kCallTimeoutMs);
+  if (!listed.Succeeded()) {
+    error_ = listed.error.isEmpty() ? QStringLiteral("the desktop did not list the hot keys") : listed.error;
+    return std::nullopt;
+  }
+  std::optional<QList<PortalShortcut>> shortcuts = ShortcutsIn(listed.results);
+  if (!shortcuts) error_ = QStringLiteral("the desktop listed the hot keys in a form this tool does not know");
+  return shortcuts;
 }
 
 bool PortalShortcuts::Rebind() {
   down_.clear();
-  if (wanted_.empty()) {
-    CloseSession();
-    return true;
-  }
   QList<PortalShortcut> shortcuts;
   for (const auto& [id, wanted] : wanted_) {
     shortcuts.append({ShortcutId(wanted.trigger),
@@ -186,18 +204,56 @@ bool PortalShortcuts::Rebind() {
                         QStringLiteral("Start or stop auto-fire (%1)").arg(QString::fromStdString(wanted.trigger))},
                        {QStringLiteral("preferred_trigger"), QString::fromStdString(wanted.trigger)}}});
   }
-  // The first session stores the bindings; only a session opened on stored
-  // ones lists what really fires (an empty trigger where another program
-  // holds the asked one), so the list is read from a second.
-  if (!OpenSession(shortcuts) || !OpenSession(shortcuts)) return false;
-  PortalAnswer listed = CallPortal(bus_, QString::fromLatin1(kGlobalShortcuts), QStringLiteral("ListShortcuts"),
-                                   {QVariant::fromValue(QDBusObjectPath(session_))}, {}, kCallTimeoutMs);
-  if (!listed.Succeeded()) {
-    error_ = listed.error.isEmpty() ? QStringLiteral("the desktop did not list the hot keys") : listed.error;
-    return false;
+  if (!OpenSession(shortcuts)) return false;
+  std::optional<QList<PortalShortcut>> listed = ListSession();
+  if (!listed) return false;
+  QList<PortalShortcut> unbound;
+  for (const PortalShortcut& shortcut : shortcuts) {
+    const bool bound = std::any_of(listed->begin(), listed->end(),
+                                   [&](const PortalShortcut& l) { return l.id == shortcut.id; });
+    if (!bound) unbound.append(shortcut);
+  }
+  if (unbound.isEmpty()) {
+    // Bound by CreateSession. Such a first session echoes the asked
+    // triggers even where another program holds one; a second session,
+    // opened on what is stored, lists what really fires (an empty trigger
+    // for a taken one, the user's own where they changed it).
+    if (!OpenSession(shortcuts)) return false;
+    listed = ListSession();
+    if (!listed) return false;
+  } else {
+    // Only what the desktop does not list yet is asked for, once: KDE up
+    // to 6.3 answers BindShortcuts by opening its system settings over the
+    // game. Some desktops answer with a failure code although they bound:
+    // the shortcuts in the answer count, then a new listing. An answer of
+    // another shape is a refusal, as it is for every other call.
+    PortalAnswer bound = CallPortal(bus_, QString::fromLatin1(kGlobalShortcuts), QStringLiteral("BindShortcuts"),
+                                    {QVariant::fromValue(QDBusObjectPath(session_)), QVariant::fromValue(unbound),
+                                     QString()},
+                                    {}, kCallTimeoutMs);
+    if (bound.malformed) {
+      error_ = bound.error;
+      return false;
+    }
+    const std::optional<QList<PortalShortcut>> answered = ShortcutsIn(bound.results);
+    if (!answered) {
+      error_ = QStringLiteral("the desktop bound the hot keys in a form this tool does not know");
+      return false;
+    }
+    if (answered->isEmpty()) {
+      listed = ListSession();
+      if (!listed) return false;
+    } else {
+      for (const PortalShortcut& shortcut : *answered) {
+        listed->erase(std::remove_if(listed->begin(), listed->end(),
+                                     [&](const PortalShortcut& l) { return l.id == shortcut.id; }),
+                      listed->end());
+        listed->append(shortcut);
+      }
+    }
   }
   for (auto& [id, wanted] : wanted_) wanted.active.clear();
-  for (const PortalShortcut& shortcut : ShortcutsIn(listed.results)) {
+  for (const PortalShortcut& shortcut : *listed) {
     int id = 0;
     if (IdOf(shortcut.id, &id))
       wanted_[id].active = shortcut.properties.value(QStringLiteral("trigger_description")).toString();

@@ -2,13 +2,15 @@
 // Wayland sessions where no program may grab keys itself.
 //
 // How KDE Plasma 5.27 behaves shapes this: it binds the shortcuts handed to
-// CreateSession (its BindShortcuts only opens the system settings), so every
-// change makes a new session with the whole set, under a constant session
-// token (the desktop files the bindings under it). A conflict is silent: the
-// desktop stores an empty trigger and still echoes the asked one, so the
-// result is read back from the stored list. The user may give a shortcut
-// another trigger in the desktop's settings; that one wins and is reported.
-// A held key repeats Activated; Deactivated comes at its release.
+// CreateSession (its BindShortcuts only opens the system settings over the
+// game), so every new key makes a new session with the whole set, under a
+// constant session token (the desktop files the bindings under it), and
+// BindShortcuts is asked only for what a listing shows unbound (KDE 6.4 and
+// GNOME bind there). A conflict is silent: the desktop stores an empty
+// trigger and still echoes the asked one, so the result is read back from
+// the stored list. The user may give a shortcut another trigger in the
+// desktop's settings; that one wins and is reported. A held key repeats
+// Activated; Deactivated comes at its release.
 #pragma once
 
 #include <QDBusConnection>
@@ -19,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -57,9 +60,15 @@ class PortalShortcuts : public GlobalHotKeys {
     std::string trigger;
     QString active;  // the desktop's description of what fires it
   };
-  // Hands the whole set to a new session; false when the portal did not answer.
+  // Hands the whole set to a new session and reads back what fires; false
+  // when the portal did not answer.
   bool Rebind();
   bool OpenSession(const QList<PortalShortcut>& shortcuts);
+  // The session's shortcuts as the desktop lists them; none when it did not
+  // answer or answered in another shape.
+  std::optional<QList<PortalShortcut>> ListSession();
+  // Drops the id's key; the session closes with the last one.
+  void Forget(int id);
   void CloseSession();
   // The id of one of the wanted shortcuts; false for any other.
   bool IdOf(const QString& shortcut_id, int* id) const;

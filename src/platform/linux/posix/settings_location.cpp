@@ -33,6 +33,16 @@ fs::path WithoutTrailingSlash(fs::path p) {
   return s;
 }
 
+void MakeFolders(const fs::path& folder) {
+  std::error_code ec;
+  if (folder.empty() || fs::is_directory(folder, ec)) return;
+  MakeFolders(folder.parent_path());
+  // The configuration may hold what the user would rather keep to himself.
+  mkdir(folder.c_str(), 0700);
+}
+
+}  // namespace
+
 std::string HomeFolder() {
   if (const char* home = std::getenv("HOME"); home && *home) return home;
   std::vector<char> buffer(16384);
@@ -43,16 +53,6 @@ std::string HomeFolder() {
     return found->pw_dir;
   return {};
 }
-
-void MakeFolders(const fs::path& folder) {
-  std::error_code ec;
-  if (folder.empty() || fs::is_directory(folder, ec)) return;
-  MakeFolders(folder.parent_path());
-  // The configuration may hold what the user would rather keep to himself.
-  mkdir(folder.c_str(), 0700);
-}
-
-}  // namespace
 
 bool IsInstalledLocation(const std::string& executable_directory,
                          const std::string& installed_directory) {

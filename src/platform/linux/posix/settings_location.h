@@ -15,6 +15,9 @@ struct SettingsPlace {
   std::string home;                  // the user's home folder
 };
 
+// The user's home folder: $HOME, else the account's; empty when neither.
+std::string HomeFolder();
+
 // True for the copy installed by the package: its executable lies in the
 // folder the package installs it to (compared as the system resolves both).
 bool IsInstalledLocation(const std::string& executable_directory,
