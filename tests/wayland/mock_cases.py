@@ -424,6 +424,42 @@ def a_second_start_ends_before_it_asks_the_desktop_anything(env, driver_path, sp
         remove_tree(work)
 
 
+def the_program_names_itself_to_the_portals_before_anything_else(env, driver_path, spawn):
+    """Where the portal offers the host registry, the program's first portal
+    call registers the id of the desktop entry the package installs (GNOME's
+    global shortcuts refuse a caller without one); the registry takes it only
+    before any other call of the connection."""
+    check(PROGRAM, "--program is needed")
+    mock = spawn("mock portal", ["/usr/bin/python3", os.path.join(HERE, "mock_portal.py"), "allow",
+                                 "--shortcuts", "bind-on-request", "--registry"], stdin=True)
+    mock.wait_line("ready", 10)
+    work = tempfile.mkdtemp(prefix="pulsator-app-id-")
+    program_process = None
+    try:
+        runtime = os.path.join(work, "runtime")
+        home = os.path.join(work, "home")
+        os.makedirs(runtime, mode=0o700)
+        os.makedirs(home)
+        program = os.path.join(work, "pulsator")
+        shutil.copy2(PROGRAM, program)
+        with open(os.path.join(work, "pulsator.ini"), "w") as f:
+            f.write("[Settings]\nDisabledLeft=0\nDisabledRight=1\nBeep=0\nButtonNr=89\n")
+        program_env = dict(env, XDG_SESSION_TYPE="wayland", QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=runtime,
+                           HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
+        program_process = spawn("program", [program], process_env=program_env)
+        wait_for(lambda: any(line.startswith("shortcuts BindShortcuts") for line in mock.output()), 30,
+                 "the program's hot key bound")
+        lines = mock.output()
+        check("register example.pulsator.Pulsator" in lines, f"no registration of the app id: {lines}")
+        first = [line for line in lines if line.startswith("got ")][0]
+        check(first.endswith(" Register"), f"the program's first portal call: {first!r}")
+        check(not any(line.startswith("register refused") for line in lines), f"a registration refused: {lines}")
+    finally:
+        if program_process:
+            program_process.stop()
+        remove_tree(work)
+
+
 CASES = {f.__name__: f for f in (
     the_desktops_permission_is_kept_and_handed_back_at_the_next_start,
     a_refused_token_falls_back_to_asking_the_user,
@@ -440,6 +476,7 @@ CASES = {f.__name__: f for f in (
     answers_of_the_wrong_shape_are_refusals,
     signals_from_another_bus_client_are_ignored,
     a_second_start_ends_before_it_asks_the_desktop_anything,
+    the_program_names_itself_to_the_portals_before_anything_else,
 )}
 
 

@@ -69,16 +69,24 @@ XML = """
     <signal name="Deactivated"><arg type="o"/><arg type="s"/><arg type="t"/><arg type="a{sv}"/></signal>
     <property name="version" type="u" access="read"/>
   </interface>
+  <interface name="org.freedesktop.host.portal.Registry">
+    <method name="Register"><arg type="s" direction="in"/><arg type="a{sv}" direction="in"/></method>
+    <property name="version" type="u" access="read"/>
+  </interface>
 </node>
 """
 NODE = Gio.DBusNodeInfo.new_for_xml(XML)
 REMOTE_DESKTOP, SESSION, GLOBAL_SHORTCUTS = (NODE.lookup_interface(f"org.freedesktop.portal.{name}")
                                              for name in ("RemoteDesktop", "Session", "GlobalShortcuts"))
+REGISTRY = NODE.lookup_interface("org.freedesktop.host.portal.Registry")
 SHORTCUTS_INTERFACE = "org.freedesktop.portal.GlobalShortcuts"
 parser = argparse.ArgumentParser()
 parser.add_argument("mode", choices=("allow", "refuse", "slow"))
 parser.add_argument("--remote-desktop-version", type=int, default=1)
 parser.add_argument("--shortcuts", choices=("bind-at-create", "bind-on-request"))
+# The host app-id registry (portal front ends from 1.19): Register names the
+# caller's app id, refused once the caller has made another portal call.
+parser.add_argument("--registry", action="store_true")
 options = parser.parse_args()
 mode = options.mode
 bus = Gio.bus_get_sync(Gio.BusType.SESSION)
@@ -250,11 +258,25 @@ def on_global_shortcuts(conn, sender, method, args, invocation):
         invocation.return_dbus_error("org.freedesktop.DBus.Error.UnknownMethod", method)
 
 
+# The callers that made a portal call other than Register.
+known_callers = set()
+
+
 def on_call(conn, sender, path, iface, method, params, invocation):
     global last_caller
     say(f"got {sender} {method}")
     last_caller = sender
     args = params.unpack()
+    if iface == "org.freedesktop.host.portal.Registry" and method == "Register":
+        if sender in known_callers:
+            say(f"register refused {args[0]}")
+            invocation.return_dbus_error("org.freedesktop.portal.Error.Failed",
+                                         "Connection already associated with an application ID")
+        else:
+            say(f"register {args[0]}")
+            invocation.return_value(None)
+        return
+    known_callers.add(sender)
     if iface == "org.freedesktop.portal.Session" and method == "Close":
         say("call Close")
         if path in sessions:
@@ -270,6 +292,7 @@ def on_call(conn, sender, path, iface, method, params, invocation):
 
 def on_property(conn, sender, path, iface, name):
     say(f"got {sender} Get {name}")
+    known_callers.add(sender)
     if iface == "org.freedesktop.portal.RemoteDesktop":
         return GLib.Variant("u", options.remote_desktop_version)
     return GLib.Variant("u", 1)
@@ -278,6 +301,8 @@ def on_property(conn, sender, path, iface, name):
 bus.register_object("/org/freedesktop/portal/desktop", REMOTE_DESKTOP, on_call, on_property, None)
 if options.shortcuts:
     bus.register_object("/org/freedesktop/portal/desktop", GLOBAL_SHORTCUTS, on_call, on_property, None)
+if options.registry:
+    bus.register_object("/org/freedesktop/portal/desktop", REGISTRY, on_call, on_property, None)
 
 
 def shortcut_signal(shortcut_id):

@@ -51,6 +51,55 @@ INSTANTIATE_TEST_SUITE_P(
                    false, X, X, false}),
     [](const ::testing::TestParamInfo<ChoiceCase>& info) { return std::string(info.param.name); });
 
+// What start-up asks a desktop: which probes run, in which order, and what
+// comes of their answers.
+TEST(DesktopProbeTest, EachDesktopIsAskedOnlyWhatCanChangeTheChoiceAndTheAppIdFirst) {
+  struct Offers {
+    bool remote_desktop, global_shortcuts, virtual_pointer, sway_ipc;
+  };
+  struct Case {
+    const char* desktop;
+    bool wayland_session, force_x11;
+    Offers offers;
+    const char* asked;  // the probes run, in order
+    DesktopInput expected;
+  };
+  const Case cases[] = {
+      {"X11 session", false, false, {true, true, true, true}, "", {false, false, false, false, false}},
+      {"Wayland, X11 forced", true, true, {true, true, true, true}, "", {true, false, false, false, false}},
+      {"KDE Plasma / GNOME 48: both portals", true, false, {true, true, false, false}, "app rd gs",
+       {true, true, true, false, false}},
+      {"GNOME 43-47: clicks only", true, false, {true, false, false, false}, "app rd gs sway",
+       {true, true, false, false, false}},
+      {"sway: neither portal", true, false, {false, false, true, true}, "app rd gs vp sway",
+       {true, false, false, true, true}},
+      {"a refused click session on KDE", true, false, {false, true, false, false}, "app rd gs vp",
+       {true, false, true, false, false}},
+  };
+  for (const Case& c : cases) {
+    std::string asked;
+    auto ask = [&asked](const char* name, bool answer) {
+      return [&asked, name, answer] {
+        asked += asked.empty() ? name : std::string(" ") + name;
+        return answer;
+      };
+    };
+    DesktopProbes probes;
+    probes.register_app = [&asked] { asked += asked.empty() ? "app" : " app"; };
+    probes.remote_desktop = ask("rd", c.offers.remote_desktop);
+    probes.global_shortcuts = ask("gs", c.offers.global_shortcuts);
+    probes.virtual_pointer = ask("vp", c.offers.virtual_pointer);
+    probes.sway_ipc = ask("sway", c.offers.sway_ipc);
+    const DesktopInput got = ProbeDesktop(c.wayland_session, c.force_x11, probes);
+    EXPECT_EQ(asked, c.asked) << c.desktop;
+    EXPECT_EQ(got.wayland_session, c.expected.wayland_session) << c.desktop;
+    EXPECT_EQ(got.remote_desktop, c.expected.remote_desktop) << c.desktop;
+    EXPECT_EQ(got.global_shortcuts, c.expected.global_shortcuts) << c.desktop;
+    EXPECT_EQ(got.virtual_pointer, c.expected.virtual_pointer) << c.desktop;
+    EXPECT_EQ(got.sway_ipc, c.expected.sway_ipc) << c.desktop;
+  }
+}
+
 TEST(ToolkitPlatformTest, TheWindowIsNativeOnAWaylandSessionUnlessX11IsForcedOrTheUserChose) {
   struct Case {
     bool wayland_session, force_x11;

@@ -15,6 +15,18 @@ bool X11Forced(const std::vector<std::string>& arguments, const char* variable_v
   return variable_value && *variable_value && std::strcmp(variable_value, "0") != 0;
 }
 
+DesktopInput ProbeDesktop(bool wayland_session, bool force_x11, const DesktopProbes& probes) {
+  DesktopInput desktop;
+  desktop.wayland_session = wayland_session;
+  if (!wayland_session || force_x11) return desktop;
+  probes.register_app();
+  desktop.remote_desktop = probes.remote_desktop();
+  desktop.global_shortcuts = probes.global_shortcuts();
+  if (!desktop.remote_desktop) desktop.virtual_pointer = probes.virtual_pointer();
+  if (!desktop.global_shortcuts) desktop.sway_ipc = probes.sway_ipc();
+  return desktop;
+}
+
 InputChoice ChooseInput(const DesktopInput& desktop, bool force_x11) {
   InputChoice choice;
   if (!desktop.wayland_session || force_x11) return choice;

@@ -6,6 +6,7 @@
 // own protocols come between the two.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,25 @@ bool WaylandSession(const char* wayland_display, const char* session_type);
 // True when the option is among the arguments, or the variable is set to
 // anything but "" or "0".
 bool X11Forced(const std::vector<std::string>& arguments, const char* variable_value);
+
+// How start-up asks the desktop what it offers. Each is asked at most once,
+// in this order, and only where its answer can change the choice.
+struct DesktopProbes {
+  // Tells the portals which program this is: before any other portal call.
+  std::function<void()> register_app;
+  // Starts the RemoteDesktop click session (a desktop may ask the user).
+  std::function<bool()> remote_desktop;
+  // The GlobalShortcuts portal is offered.
+  std::function<bool()> global_shortcuts;
+  // Connects the wlroots virtual pointer (where no portal gives clicks).
+  std::function<bool()> virtual_pointer;
+  // Connects to sway's IPC socket (where no portal gives hot keys).
+  std::function<bool()> sway_ipc;
+};
+
+// What the desktop offers, asked through `probes`: nothing is asked on an X11
+// session or where X11 is forced.
+DesktopInput ProbeDesktop(bool wayland_session, bool force_x11, const DesktopProbes& probes);
 
 InputChoice ChooseInput(const DesktopInput& desktop, bool force_x11);
 
