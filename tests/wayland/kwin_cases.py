@@ -572,15 +572,22 @@ def a_second_start_raises_the_first_with_the_launchers_activation_token(session,
 
 def the_programs_message_boxes_carry_its_application_title(session, args):
     """The notice where hot keys and clicks take the X11 path, and the news
-    that the desktop ended the click session, are captioned like every other
-    message box of the program: with its application title, not the
-    window's."""
+    that the desktop ended the click session, are named like every other
+    message of the program: with its application title, not the window's."""
     def boxes():
         return [w for w in session.windows() if w["transient_for"] == "Pulsator 1.04"]
 
+    # The notice goes to the desktop's notifications (no focus taken), as
+    # the program's own.
+    notifications = session._spawn("notifications", ["/usr/bin/python3", os.path.join(HERE, "notification_server.py")],
+                                   session.env)
+    notifications.wait_line("ready", 10)
     program = start_program(session, args, {"PULSATOR_FORCE_X11": "1"}, native=False)
-    notice = wait_for(boxes, 10, "the notice over the window")
-    check([w["caption"] for w in notice] == ["Pulsator Autofire"], f"the notice: {notice}")
+    told = wait_for(lambda: [line for line in notifications.output() if line.startswith("notify ")], 10,
+                    "the notice as a notification")
+    check(told[0].startswith("notify Pulsator Autofire|Pulsator Autofire|Hot keys reach this tool only"),
+          f"the notice: {told}")
+    check(not boxes(), f"a message box with the notice: {boxes()}")
     program.stop()
     wait_for(lambda: not program_windows(session), 10, "the first start's window to go")
     shutil.rmtree(os.path.join(session.dir, "app"))

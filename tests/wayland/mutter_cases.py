@@ -207,31 +207,68 @@ def x11_windows_named(session, name):
 
 
 def the_program_asks_for_clicks_at_start_up_and_tells_once_where_hot_keys_work(session, args):
+    """The notice says where hot keys do not reach (GNOME 43: no
+    GlobalShortcuts) through the desktop's notifications, which take no
+    focus, and no box comes over the window; once per user and desktop
+    situation, never at a start minimized (a game may be running), and on
+    standard error at every start."""
     check(args.program, "--program is needed")
     app_dir = os.path.join(session.dir, "app")
     os.makedirs(app_dir)
     program = os.path.join(app_dir, "pulsator")
     shutil.copy2(args.program, program)
-    with open(os.path.join(app_dir, "pulsator.ini"), "w") as f:
-        f.write("[Settings]\nDisabledLeft=1\nDisabledRight=1\nBeep=0\n")
-    env = {k: v for k, v in session.env.items() if k != "PULSATOR_FORCE_X11"}
-    session._spawn("pulsator", [program], dict(env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"))
-    # The dialog comes before any hot key, as the program starts.
-    session.answer_dialog("allow")
-    # The window, and over it the notice (GNOME 43: no GlobalShortcuts).
-    windows = wait_for(lambda: len(program_windows(session)) >= 2 and program_windows(session), 20,
-                       "the program's window and its notice")
+    notifications = session._spawn("notifications", ["/usr/bin/python3", os.path.join(HERE, "notification_server.py")],
+                                   session.env)
+    notifications.wait_line("ready", 10)
+    hot_keys_text = "Hot keys reach this tool only while an X11 (XWayland) window has the focus."
+
+    def start(minimized=False, extra_env=None):
+        with open(os.path.join(app_dir, "pulsator.ini"), "w") as f:
+            f.write(f"[Settings]\nDisabledLeft=1\nDisabledRight=1\nBeep=0\nMinimized={int(minimized)}\n")
+        env = {k: v for k, v in session.env.items() if k != "PULSATOR_FORCE_X11"}
+        env.update(QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", **(extra_env or {}))
+        started = session._spawn("pulsator", [program], env)
+        # The dialog comes before any hot key, as the program starts.
+        session.answer_dialog("allow")
+        return started
+
+    def stop(started):
+        started.stop()
+        wait_for(lambda: not program_windows(session), 10, "the program's windows to go")
+
+    def notices():
+        return [line for line in notifications.output() if line.startswith("notify ")]
+
+    first = start()
+    told = wait_for(notices, 20, "the notice as a notification")
+    check(told == [f"notify Pulsator Autofire|Pulsator Autofire|{hot_keys_text}"], f"the notifications: {told}")
+    wait_for(lambda: program_title(session) == "Pulsator 1.04", 20, "the program's window")
     time.sleep(1)
     windows = program_windows(session)
-    # The notice is captioned like the program's other message boxes.
-    check(sorted((w["role"], w["name"]) for w in windows)
-          == [("alert", "Pulsator Autofire"), ("frame", "Pulsator 1.04")], f"windows: {windows}")
-    notice = [w for w in windows if w["role"] == "alert"][0]
-    check(notice["active"], f"the notice is not in front: {windows}")
-    check(any("Hot keys reach this tool only while an X11 (XWayland) window has the focus." in text
-              for text in notice["texts"]), f"the notice says: {notice['texts']}")
-    # Both are Wayland windows of the program's own, not X11 ones.
-    check(not x11_windows_named(session, "Pulsator"), "the program's windows run through XWayland")
+    # No box over the window: it keeps the focus.
+    check([(w["role"], w["name"]) for w in windows] == [("frame", "Pulsator 1.04")], f"windows: {windows}")
+    check(windows[0]["active"], f"the program's window lost the focus: {windows}")
+    # The window is a Wayland window of the program's own, not an X11 one.
+    check(not x11_windows_named(session, "Pulsator"), "the program's window runs through XWayland")
+    check(any(hot_keys_text in line for line in first.output()),
+          f"the notice is not on standard error: {first.output()[-5:]}")
+    stop(first)
+
+    # Started minimized, by a user never told: no notification.
+    minimized = start(minimized=True, extra_env={"XDG_STATE_HOME": os.path.join(session.dir, "fresh-state")})
+    time.sleep(4)
+    check(minimized.proc.poll() is None, f"the minimized start ended: {minimized.output()[-5:]}")
+    check(len(notices()) == 1, f"a notification at a minimized start: {notices()}")
+    minimized.stop()
+
+    # The same user on the same desktop again: told already, but standard
+    # error still says it.
+    again = start()
+    wait_for(lambda: program_title(session) == "Pulsator 1.04", 20, "the program's window")
+    time.sleep(3)
+    check(len(notices()) == 1, f"the notice came again: {notices()}")
+    check(any(hot_keys_text in line for line in again.output()), "standard error no longer says it")
+    stop(again)
 
 
 def program_title(session):

@@ -1,11 +1,7 @@
 // The tool on a Linux desktop.
 #include <QApplication>
-#include <QTimer>
-#include <QWindow>
-#include <chrono>
 #include <cstdlib>
-#include <functional>
-#include <memory>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +12,8 @@
 #include "platform/system_files.h"
 #include "platform/system_signatures.h"
 #include "platform/linux/input_roles.h"
+#include "platform/linux/start_notice.h"
+#include "platform/linux/posix/state_file.h"
 #include "platform/linux/portal/input_paths.h"
 #include "platform/linux/posix/command_line.h"
 #include "platform/linux/posix/posix_file_steps.h"
@@ -27,32 +25,12 @@
 
 namespace {
 
+// The notes of notices shown stay a few lines; a larger file is not ours.
+constexpr std::size_t kMaxNoticeNotes = 64 * 1024;
+
 std::string EnvironmentValue(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "";
-}
-
-// Runs `show` once, as soon as one of the program's windows has the focus, or
-// after `patience` where none gets it. A compositor gives a new dialog the
-// focus when its parent has it; one mapped before its parent is left behind.
-void OnceAWindowHasTheFocus(QApplication& app, std::chrono::milliseconds patience, std::function<void()> show) {
-  auto done = std::make_shared<bool>(false);
-  auto run = [done, show = std::move(show)] {
-    if (*done) return;
-    *done = true;
-    show();
-  };
-  if (QGuiApplication::focusWindow()) {
-    QTimer::singleShot(0, &app, run);
-    return;
-  }
-  auto focused = std::make_shared<QMetaObject::Connection>();
-  *focused = QObject::connect(&app, &QGuiApplication::focusWindowChanged, &app, [&app, run, focused](QWindow* window) {
-    if (!window) return;
-    QObject::disconnect(*focused);
-    QTimer::singleShot(0, &app, run);
-  });
-  QTimer::singleShot(patience, &app, run);
 }
 
 }  // namespace
@@ -99,12 +77,24 @@ int main(int argc, char** argv) {
                                       files,           platform,       platform, platform, signatures};
   pulsator::MainWindow program(services);
   program.Start();
-  // Where hot keys or clicks do not reach every window, the user is told
-  // once, over the window, as it opens.
+  // Where hot keys or clicks do not reach every window, the user is told: on
+  // standard error at every start (and by --help), and through the desktop's
+  // notifications (no focus taken) once per desktop situation, never at a
+  // start minimized (a game may be running).
   const std::string notice = input.Notice();
-  if (!notice.empty())
-    OnceAWindowHasTheFocus(app, std::chrono::seconds(2), [&platform, notice] {
-      platform.ShowMessage(notice, pulsator::kAppTitle, pulsator::MessageIcon::Information);
-    });
+  if (!notice.empty()) {
+    std::cerr << "pulsator: " << notice << "\n";
+    const std::string notes_file = pulsator::linux_input::NoticeNotesFile();
+    const std::string notes = pulsator::posix::ReadStateFile(notes_file, kMaxNoticeNotes).value_or("");
+    const std::string situation =
+        pulsator::linux_input::NoticeSituation(EnvironmentValue("XDG_CURRENT_DESKTOP"), notice);
+    if (program.Window().State() != pulsator::WindowState::Minimized &&
+        !pulsator::linux_input::NoticeShown(notes, situation)) {
+      pulsator::linux_input::NotifyDesktop(pulsator::kAppTitle, notice, [notes_file, notes, situation] {
+        if (!notes_file.empty())
+          pulsator::posix::WriteStateFile(notes_file, pulsator::linux_input::WithNoticeShown(notes, situation));
+      });
+    }
+  }
   return app.exec();
 }

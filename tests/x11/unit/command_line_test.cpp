@@ -15,6 +15,8 @@ TEST(CommandLine, TheX11OptionAloneStartsTheProgramAndTheHelpNamesIt) {
   auto help = AnswerCommandLine({"--help"}, "pulsator", "Pulsator 1.04");
   ASSERT_TRUE(help);
   EXPECT_NE(help->out.find("--x11"), std::string::npos) << help->out;
+  // Where hot keys and clicks reach on a Wayland desktop is findable here.
+  EXPECT_NE(help->out.find("only while\nan X11 window has the focus"), std::string::npos) << help->out;
 }
 
 TEST(CommandLine, HelpAndVersionGoToStandardOutputAndSucceed) {

@@ -19,6 +19,12 @@ std::string Help(const std::string& program) {
          "      --x11      on a Wayland desktop, keep hot keys and clicks on X11\n"
          "                 (XWayland) rather than the desktop's portals\n"
          "\n"
+         "On a Wayland desktop hot keys and clicks go through the desktop's portals\n"
+         "where it offers them (KDE Plasma, GNOME 48: any window in front), else on\n"
+         "sway through its own protocols, else through XWayland: hot keys only while\n"
+         "an X11 window has the focus, clicks into X11 windows only. A start whose\n"
+         "hot keys or clicks do not reach every window says so on standard error.\n"
+         "\n"
          "Settings are kept in " + program + ".ini beside the program; the installed\n"
          "program keeps them in $XDG_CONFIG_HOME/pulsator/ (~/.config/pulsator/).\n";
 }
