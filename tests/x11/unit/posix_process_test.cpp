@@ -21,6 +21,7 @@
 #include "platform/linux/posix/file_copy.h"
 #include "platform/linux/posix/posix_process.h"
 #include "platform/linux/posix/private_copy.h"
+#include "release/release_statement.h"
 #include "local_https_server.h"
 #include "unblocked_pipe.h"
 
@@ -151,6 +152,8 @@ TEST_F(TempDir, AStartedProgramDoesNotKeepTheRealtimeTimeLimit) {
 
 // The files the update takes in (the updater to check and run, the old
 // program to keep): a regular file within the limit, or nothing is copied.
+static_assert(kMaxPrivateCopyBytes == kMaxReleaseFileSize, "a release file is copied whole");
+
 TEST_F(TempDir, AFileIsCopiedOnlyWhenItIsARegularFileWithinTheLimit) {
   ASSERT_EQ(mkfifo((dir_ / "pipe").c_str(), 0600), 0);
   std::ofstream(dir_ / "sparse").close();
