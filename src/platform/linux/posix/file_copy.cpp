@@ -21,7 +21,8 @@ UniqueFd OpenRegularFile(const std::string& path, std::uint64_t max_bytes, std::
     return UniqueFd(-1);
   }
   if (!S_ISREG(st.st_mode)) error = std::make_error_code(std::errc::invalid_argument);
-  else if (static_cast<std::uint64_t>(st.st_size) > max_bytes) error = std::make_error_code(std::errc::file_too_large);
+  else if (static_cast<std::uint64_t>(st.st_size) > max_bytes)
+    error = std::make_error_code(std::errc::file_too_large);
   if (error) return UniqueFd(-1);
   return fd;
 }

@@ -53,7 +53,8 @@ CheckedStart QtPlatform::StartCheckedProgram(const std::string& program_file,
   // Checked and run through a copy no one else can reach: the file beside
   // the program may be swapped or rewritten while it is checked.
   std::error_code error;
-  std::unique_ptr<posix::PrivateCopy> copy = posix::PrivateCopy::Make(Absolute(program_file), posix::kMaxPrivateCopyBytes, error);
+  std::unique_ptr<posix::PrivateCopy> copy =
+      posix::PrivateCopy::Make(Absolute(program_file), posix::kMaxPrivateCopyBytes, error);
   std::optional<Sha256Digest> sha256;
   if (copy) sha256 = system::StreamSha256(copy->Reader());
   if (!accept(sha256)) return CheckedStart::Refused;

@@ -45,7 +45,8 @@ int OnProgress(void* data, curl_off_t total, curl_off_t received, curl_off_t, cu
   const DownloadOptions& options = transfer->options;
   if (options.cancel && options.cancel->load()) return 1;  // ends the transfer
   // The count starts again with each answer a redirect leads to.
-  if (received < transfer->this_answer) transfer->earlier_answers += static_cast<std::uint64_t>(transfer->this_answer);
+  if (received < transfer->this_answer)
+    transfer->earlier_answers += static_cast<std::uint64_t>(transfer->this_answer);
   transfer->this_answer = received;
   if (transfer->earlier_answers + static_cast<std::uint64_t>(received) > options.max_bytes) {
     transfer->too_long = true;
