@@ -13,6 +13,7 @@ answered:
 
     {"break": {"/path": 1000},       # send the length, then only 1000 bytes, then close
      "redirect": {"/path": "url"},  # 302 to the address
+     "endless_redirect": {"/path": "url"},  # 302 to the address, with a body that never ends
      "stall": {"/path": 5.0},       # wait so many seconds before answering
      "trickle": {"/path": 0.2},     # send 8 KiB, then wait so many seconds, and so on
      "unsized": {"/path": true}}    # no Content-Length: the answer ends as the connection closes
@@ -160,11 +161,31 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     def report(self, code):
         print(f"{self.command} {self.path} {code}", flush=True)
 
+    def endless_redirect(self, location):
+        # HTTP/1.1 and a connection kept open: a client that follows the
+        # redirect reads the body to the end before it goes on.
+        self.protocol_version = "HTTP/1.1"
+        self.report(302)
+        self.send_response(302)
+        self.send_header("Location", location)
+        self.send_header("Transfer-Encoding", "chunked")
+        self.end_headers()
+        chunk = b"x" * 65536
+        framed = b"%x\r\n" % len(chunk) + chunk + b"\r\n"
+        try:
+            while True:
+                self.wfile.write(framed)
+        except OSError:  # the client went away
+            print(f"{self.command} {self.path} client-closed", flush=True)
+        self.close_connection = True
+
     def do_GET(self):
         control = self.control()
         path = self.path.split("?", 1)[0]
         if path in control.get("stall", {}):
             time.sleep(float(control["stall"][path]))
+        if path in control.get("endless_redirect", {}):
+            return self.endless_redirect(control["endless_redirect"][path])
         if path in control.get("redirect", {}):
             self.report(302)
             self.send_response(302)

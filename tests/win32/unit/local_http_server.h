@@ -3,7 +3,9 @@
 // that answers from a cache gets an old copy; /Held.exe answers "held copy"
 // only once the test calls Release(); /Sized.exe and /Unsized.exe answer
 // kLongAnswerSize bytes, the first with its length, the second without (it
-// ends as the connection closes); any other path answers 404.
+// ends as the connection closes); /Dripping.exe announces
+// kLongAnswerSize bytes and sends 1000 of them every 100 ms; any other path
+// answers 404.
 // It keeps the head of every request it got.
 #pragma once
 
@@ -81,6 +83,17 @@ class LocalHttpServer {
       count = requests_.size();
     }
     std::string answer;
+    if (head.rfind("GET /Dripping.exe ", 0) == 0) {
+      std::string start = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+                          std::to_string(kLongAnswerSize) + "\r\nConnection: close\r\n\r\n";
+      std::string piece(1000, 'x');
+      if (send(client, start.data(), static_cast<int>(start.size()), 0) <= 0) return;
+      for (std::size_t sent = 0; sent < kLongAnswerSize; sent += piece.size()) {
+        if (send(client, piece.data(), static_cast<int>(piece.size()), 0) <= 0) return;
+        Sleep(100);
+      }
+      return;
+    }
     if (head.rfind("GET /Held.exe ", 0) == 0) {
       WaitForSingleObject(released_, 60000);
       std::string body = "held copy";

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <chrono>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -14,8 +17,11 @@
 
 #include "platform/system_files.h"
 #include "platform/system_signatures.h"
+#include "platform/win32/files/held_file.h"
 #include "platform/win32/text.h"
+#include "platform/win32/update/web_download.h"
 #include "platform/win32/win32_platform.h"
+#include "release/release_statement.h"
 
 namespace pulsator::win32 {
 namespace {
@@ -267,6 +273,70 @@ TEST_F(ServicesTest, AnAnswerLongerThanTheLimitFailsWhetherOrNotTheServerAnnounc
     fs::remove(target);
     EXPECT_TRUE(fs::is_empty(folder)) << what << ": a file is left";
   }
+}
+
+// The download with `control`, abandoned after 20 s should it not end by
+// itself; how long it took.
+double FetchWithin(const std::string& url, const fs::path& target, FetchControl control, FetchResult& result) {
+  std::atomic<bool> cancel{false};
+  control.cancel = &cancel;
+  auto start = std::chrono::steady_clock::now();
+  std::thread watchdog([&] {
+    while (!cancel && std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    cancel = true;
+  });
+  result = DownloadFile(url, Utf8(target), control);
+  std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  cancel = true;
+  watchdog.join();
+  return took.count();
+}
+
+TEST_F(ServicesTest, ADrippingServerEndsTheDownloadAtItsTimeLimit) {
+  testing::LocalHttpServer server;
+  ASSERT_TRUE(server.Works());
+  fs::path target = folder / L"Update.exe";
+  FetchControl control;
+  control.max_bytes = kAnySize;
+  control.low_speed_seconds = 2;
+  // 10 000 bytes a second: fast enough for the low-speed limit, not for the
+  // time limit (the whole answer takes 10 s).
+  control.time_limit_seconds = 3;
+  FetchResult result;
+  double took = FetchWithin(server.Url("/Dripping.exe"), target, control, result);
+  EXPECT_FALSE(result.ok);
+  EXPECT_FALSE(result.cancelled) << "it did not end by itself";
+  EXPECT_EQ(result.problem, "the download took longer than 3 seconds");
+  EXPECT_LT(took, 6) << result.problem;
+  EXPECT_TRUE(fs::is_empty(folder)) << "a file is left";
+}
+
+static_assert(kMaxHeldBytes == kMaxReleaseFileSize, "a release file is held whole");
+
+// Files taken in by the update: a file on disk within the limit only.
+TEST_F(ServicesTest, OnlyARegularFileWithinTheLimitIsReadOrHeld) {
+  fs::path huge = folder / L"Update.exe";
+  {
+    std::ofstream(huge, std::ios::binary).close();
+    fs::resize_file(huge, kMaxHeldBytes + 1);
+  }
+  fs::path small = folder / L"Update.exe.sig";
+  { std::ofstream(small, std::ios::binary) << "statement"; }
+  // A reserved device name stands for the device in any folder.
+  const std::string device = Utf8(folder / L"NUL");
+  EXPECT_EQ(system::ReadSmallFile(device, 1024), std::nullopt) << "a device is no file";
+  EXPECT_EQ(system::FileSha256(device), std::nullopt) << "a device is no file";
+  EXPECT_EQ(system::ReadSmallFile(Utf8(small), 8), std::nullopt) << "one byte longer";
+  EXPECT_EQ(system::ReadSmallFile(Utf8(small), 9), "statement");
+  EXPECT_FALSE(HeldFile(FullPath(Widen(device)), false).IsOpen());
+  auto started = std::chrono::steady_clock::now();
+  HeldFile held(huge.wstring(), false);
+  DWORD why = GetLastError();
+  EXPECT_FALSE(held.IsOpen()) << "a file larger than any release";
+  EXPECT_EQ(why, static_cast<DWORD>(ERROR_FILE_TOO_LARGE));
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 2.0);
+  EXPECT_TRUE(HeldFile(small.wstring(), false).IsOpen());
 }
 
 // Runs the thread's messages until `done` holds or the deadline passes.

@@ -1,7 +1,11 @@
 // Process services and the download of the POSIX back end.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
 
 #include <algorithm>
 #include <chrono>
@@ -14,8 +18,32 @@
 #include <thread>
 
 #include "platform/linux/update/curl_download.h"
+#include "platform/linux/posix/file_copy.h"
 #include "platform/linux/posix/posix_process.h"
+#include "platform/linux/posix/private_copy.h"
+#include "release/release_statement.h"
 #include "local_https_server.h"
+#include "unblocked_pipe.h"
+
+namespace {
+
+// A file that someone puts under a name at the moment a chmod() of that
+// name comes (tests set it; the library's chmod runs afterwards).
+struct SwapOnChmod {
+  std::string name, planted;
+};
+SwapOnChmod swap_on_chmod;
+
+}  // namespace
+
+// Takes the place of the C library's chmod() in this test program.
+extern "C" int chmod(const char* path, mode_t mode) {
+  using Chmod = int (*)(const char*, mode_t);
+  static auto real = reinterpret_cast<Chmod>(dlsym(RTLD_NEXT, "chmod"));
+  if (!swap_on_chmod.name.empty() && swap_on_chmod.name == path)
+    std::rename(swap_on_chmod.planted.c_str(), path);
+  return real(path, mode);
+}
 
 namespace pulsator::posix {
 namespace {
@@ -122,6 +150,50 @@ TEST_F(TempDir, AStartedProgramDoesNotKeepTheRealtimeTimeLimit) {
   }
 }
 
+// The files the update takes in (the updater to check and run, the old
+// program to keep): a regular file within the limit, or nothing is copied.
+static_assert(kMaxPrivateCopyBytes == kMaxReleaseFileSize, "a release file is copied whole");
+
+TEST_F(TempDir, AFileIsCopiedOnlyWhenItIsARegularFileWithinTheLimit) {
+  ASSERT_EQ(mkfifo((dir_ / "pipe").c_str(), 0600), 0);
+  std::ofstream(dir_ / "sparse").close();
+  fs::resize_file(dir_ / "sparse", std::uintmax_t{2} << 30);  // takes no room, unread
+  std::ofstream(dir_ / "small") << "12345678";
+  struct Case {
+    const char* name;
+    std::uint64_t max_bytes;
+    std::errc error;
+  };
+  const Case cases[] = {
+      {"pipe", kMaxPrivateCopyBytes, std::errc::invalid_argument},
+      {"sparse", kMaxPrivateCopyBytes, std::errc::file_too_large},
+      {"small", 7, std::errc::file_too_large},
+  };
+  for (const Case& c : cases) {
+    std::string path = (dir_ / c.name).string();
+    std::error_code error, copy_error;
+    std::unique_ptr<PrivateCopy> copy;
+    auto started = std::chrono::steady_clock::now();
+    bool unaided = test::ReturnsWithoutAWriter((dir_ / "pipe").string(), [&] {
+      copy = PrivateCopy::Make(path, c.max_bytes, error);
+      copy_error = CopyToNewFile(path, (dir_ / "backup").string(), c.max_bytes);
+    });
+    std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+    EXPECT_TRUE(unaided) << c.name << ": waited for a writer";
+    EXPECT_EQ(copy, nullptr) << c.name;
+    EXPECT_EQ(error, std::make_error_code(c.error)) << c.name << ": " << error.message();
+    EXPECT_EQ(copy_error, std::make_error_code(c.error)) << c.name << ": " << copy_error.message();
+    EXPECT_LT(took.count(), 2.0) << c.name << ": refused only after reading";
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir_)) left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"pipe", "small", "sparse"})) << c.name << ": nothing copied";
+  }
+  std::error_code error;
+  EXPECT_NE(PrivateCopy::Make((dir_ / "small").string(), 8, error), nullptr) << error.message();
+  EXPECT_FALSE(CopyToNewFile((dir_ / "small").string(), (dir_ / "backup").string(), 8));
+}
+
 // The download against the tests' own https server (one for the suite: its
 // authority takes seconds to make).
 class DownloadTest : public TempDir {
@@ -143,6 +215,26 @@ class DownloadTest : public TempDir {
     options.ca_file = server_->CaFile();
     options.max_bytes = max_bytes;
     return Download(url, target.string(), options);
+  }
+  // The download with `options`, abandoned after `patience` should it not
+  // end by itself; how long it took.
+  std::chrono::duration<double> FetchWithin(const std::string& url, const fs::path& target,
+                                            DownloadOptions options, std::chrono::seconds patience,
+                                            DownloadResult& result) {
+    std::atomic<bool> cancel{false};
+    options.ca_file = server_->CaFile();
+    options.cancel = &cancel;
+    auto start = std::chrono::steady_clock::now();
+    std::thread watchdog([&] {
+      while (!cancel && std::chrono::steady_clock::now() - start < patience)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      cancel = true;
+    });
+    result = Download(url, target.string(), options);
+    auto took = std::chrono::steady_clock::now() - start;
+    cancel = true;
+    watchdog.join();
+    return took;
   }
   // The files in the download's folder.
   std::vector<std::string> Files() const {
@@ -245,6 +337,70 @@ TEST_F(DownloadTest, AProcessEndingMidwayRemovesThePartialFileAtOnceAndNothingLa
   EXPECT_FALSE(result.ok);
   EXPECT_TRUE(result.cancelled);
   EXPECT_TRUE(Files().empty()) << "put in place after the end: " << Files()[0];
+}
+
+TEST_F(DownloadTest, ARedirectWithAnEndlessBodyFailsWithinTheLimit) {
+  server_->Serve("/Update.exe", "updater");
+  server_->SetControl(R"({"endless_redirect": {"/endless": ")" + server_->Url("/Update.exe") + R"("}})");
+  fs::path target = dir_ / "Update.exe";
+  DownloadOptions options;
+  options.max_bytes = 1 << 20;
+  DownloadResult result;
+  auto took = FetchWithin(server_->Url("/endless"), target, options, std::chrono::seconds(30), result);
+  EXPECT_FALSE(result.ok);
+  EXPECT_FALSE(result.cancelled) << "it did not end by itself; " << took.count() << " s";
+  EXPECT_EQ(result.problem, "the answer is larger than 1048576 bytes");
+  EXPECT_TRUE(Files().empty());
+}
+
+TEST_F(DownloadTest, AStalledOrDrippingServerEndsTheDownloadAtItsTimeLimits) {
+  server_->Serve("/stalled", "updater");
+  server_->Serve("/dripping", std::string(1 << 20, 'x'));  // 8 KiB each 0.2 s: 26 s
+  server_->SetControl(R"({"stall": {"/stalled": 60}, "trickle": {"/dripping": 0.2}})");
+  struct Case {
+    const char* path;
+    long low_speed_seconds, time_limit_seconds;
+    const char* problem_begins;
+  };
+  const Case cases[] = {
+      {"/stalled", 2, 3600, "Operation too slow"},
+      // Fast enough for the low-speed limit, not for the time limit.
+      {"/dripping", 2, 3, "Operation timed out"},
+  };
+  for (const Case& c : cases) {
+    fs::path target = dir_ / "Update.exe";
+    DownloadOptions options;
+    options.max_bytes = 2 << 20;
+    options.low_speed_seconds = c.low_speed_seconds;
+    options.time_limit_seconds = c.time_limit_seconds;
+    DownloadResult result;
+    auto took = FetchWithin(server_->Url(c.path), target, options, std::chrono::seconds(20), result);
+    EXPECT_FALSE(result.ok) << c.path;
+    EXPECT_FALSE(result.cancelled) << c.path << " did not end by itself";
+    EXPECT_EQ(result.problem.rfind(c.problem_begins, 0), 0u) << c.path << ": " << result.problem;
+    EXPECT_LT(took.count(), 10) << c.path;
+    EXPECT_TRUE(Files().empty()) << c.path;
+  }
+}
+
+TEST_F(DownloadTest, TheFileIsExecutableAsItTakesItsNameAndNothingChangesItByNameAfterwards) {
+  server_->Serve("/Update.exe", "updater");
+  fs::path target = dir_ / "Update.exe";
+  // Put in the target's place by someone else should the download change
+  // the target by its name after the rename.
+  fs::path planted = dir_ / "planted";
+  std::ofstream(planted) << "planted";
+  fs::permissions(planted, fs::perms::owner_read | fs::perms::owner_write);
+  swap_on_chmod = {target.string(), planted.string()};
+  DownloadResult result = Fetch(server_->Url("/Update.exe"), target);
+  swap_on_chmod = {};
+  ASSERT_TRUE(result.ok) << result.problem;
+  std::ifstream in(target);
+  std::string content((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(content, "updater") << "the download was swapped after its rename";
+  EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, static_cast<fs::perms>(0755));
+  EXPECT_EQ(fs::status(planted).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write)
+      << "a file planted under the name was made executable";
 }
 
 }  // namespace

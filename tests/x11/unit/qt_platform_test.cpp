@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -274,6 +275,46 @@ TEST_F(X11QtPlatform, TheCheckedProgramIsTheOneThatRunsWhateverHappensToItsFile)
     if (*c.started_by) expected.push_back("started-by");
     EXPECT_EQ(left, expected)
         << c.what << ": nothing else is left in the folder";
+  }
+  fs::remove_all(dir);
+}
+
+TEST_F(X11QtPlatform, TheWebPageOpensWithoutTheRealtimeTimeLimit) {
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_RTTIME, &saved), 0);
+  char pattern[] = "/tmp/pulsator-web-page-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path dir = pattern;
+  // The desktop's opener, as found along PATH: it says what it was given
+  // and with which limit it runs.
+  const fs::path report = dir / "opened";
+  std::ofstream(dir / "xdg-open") << "#!/bin/sh\n{ echo \"$1\"; grep 'Max realtime timeout' /proc/$$/limits; } > '"
+                                  << report.string() << ".tmp'\nmv '" << report.string() << ".tmp' '"
+                                  << report.string() << "'\n";
+  fs::permissions(dir / "xdg-open", fs::perms::owner_all);
+  std::string saved_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", (dir.string() + ":" + saved_path).c_str(), 1);
+  // As the clicking thread's priority leaves it.
+  rlimit capped{100'000, std::min<rlim_t>(saved.rlim_max, 200'000)};
+  ASSERT_EQ(setrlimit(RLIMIT_RTTIME, &capped), 0);
+  bool opened = platform_->OpenWebPage("https://www.pulsator.example/");
+  bool may_raise = setrlimit(RLIMIT_RTTIME, &saved) == 0;
+  setenv("PATH", saved_path.c_str(), 1);
+  EXPECT_TRUE(opened);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!fs::exists(report) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::ifstream in(report);
+  std::string url, name, soft, hard;
+  in >> url;
+  for (int i = 0; i < 3; ++i) in >> name;  // "Max realtime timeout"
+  in >> soft >> hard;
+  EXPECT_EQ(url, "https://www.pulsator.example/");
+  if (saved.rlim_max == RLIM_INFINITY && may_raise) {
+    EXPECT_EQ(soft, "unlimited");
+    EXPECT_EQ(hard, "unlimited");
+  } else {
+    EXPECT_EQ(soft, hard) << "the soft limit stays below what the opener may have";
   }
   fs::remove_all(dir);
 }

@@ -14,6 +14,8 @@
 #include <sstream>
 #include <string>
 
+#include "unblocked_pipe.h"
+
 namespace pulsator::system {
 namespace {
 
@@ -63,6 +65,22 @@ TEST_F(SystemFilesTest, ASmallReadTakesTheWholeFileUpToTheLimitAndNothingLonger)
   EXPECT_EQ(ReadSmallFile(Path("signature"), 9), "statement") << "exactly the limit";
   EXPECT_EQ(ReadSmallFile(Path("signature"), 8), std::nullopt) << "one byte longer";
   EXPECT_EQ(ReadSmallFile(Path("missing"), 100), std::nullopt);
+}
+
+TEST_F(SystemFilesTest, ASmallReadTakesOnlyARegularFileAndNeverWaitsOnAPipe) {
+  ASSERT_EQ(mkfifo(Path("pipe.sig").c_str(), 0600), 0);
+  std::optional<std::string> read = "not read";
+  EXPECT_TRUE(test::ReturnsWithoutAWriter(Path("pipe.sig"), [&] { read = ReadSmallFile(Path("pipe.sig"), 1024); }))
+      << "the read waited for a writer";
+  EXPECT_EQ(read, std::nullopt);
+  fs::create_symlink("/dev/zero", Path("device.sig"));
+  EXPECT_EQ(ReadSmallFile(Path("device.sig"), 1024), std::nullopt);
+  fs::create_directory(Path("folder.sig"));
+  EXPECT_EQ(ReadSmallFile(Path("folder.sig"), 1024), std::nullopt);
+  // A huge file that takes no room: refused by its size, unread.
+  std::ofstream(Path("sparse.sig")).close();
+  fs::resize_file(Path("sparse.sig"), std::uintmax_t{2} << 30);
+  EXPECT_EQ(ReadSmallFile(Path("sparse.sig"), 1024), std::nullopt);
 }
 
 TEST_F(SystemFilesTest, CreatingEmptiesAPlainFileAndNeverWritesThroughALink) {

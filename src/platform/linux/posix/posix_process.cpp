@@ -125,6 +125,24 @@ std::string ProgramBeside(const std::string& name, const std::string& working_di
   return (working_directory.empty() ? CurrentDirectory() : working_directory) + "/" + name;
 }
 
+std::string FindSystemTool(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string folders = path ? path : "";
+  for (std::size_t start = 0; start <= folders.size();) {
+    std::size_t end = folders.find(':', start);
+    if (end == std::string::npos) end = folders.size();
+    std::string folder = folders.substr(start, end - start);
+    start = end + 1;
+    // An empty or relative entry would be the working directory.
+    if (folder.empty() || folder.front() != '/') continue;
+    std::string candidate = folder + "/" + name;
+    struct stat st {};
+    if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(candidate.c_str(), X_OK) == 0)
+      return candidate;
+  }
+  return {};
+}
+
 bool StartProgramFile(const std::string& file, const std::string& working_directory) {
   if (file.empty()) return false;
   return Spawn({-1, ProgramBeside(file, working_directory)}, {file}, working_directory);

@@ -34,6 +34,9 @@ bool Spawn(const ProgramToRun& program, std::vector<std::string> words,
 // `name` as a path: a name without a leading slash lies in
 // `working_directory` (empty: ours).
 std::string ProgramBeside(const std::string& name, const std::string& working_directory);
+// The program `name` as the shell finds it along PATH (absolute folders
+// only), for the system's own tools; empty when there is none.
+std::string FindSystemTool(const std::string& name);
 // Starts the program in `file` (a path, or a name in `working_directory`)
 // without arguments and without waiting for it; its name may hold blanks.
 bool StartProgramFile(const std::string& file, const std::string& working_directory);

@@ -16,22 +16,16 @@
 
 namespace pulsator::posix {
 
-std::unique_ptr<PrivateCopy> PrivateCopy::Make(const std::string& path, std::error_code& error) {
+std::unique_ptr<PrivateCopy> PrivateCopy::Make(const std::string& path, std::uint64_t max_bytes,
+                                               std::error_code& error) {
   error.clear();
   const std::filesystem::path file(path);
   std::string name = file.filename().string();
   std::string folder = file.has_parent_path() ? file.parent_path().string() : ".";
 
-  UniqueFd original(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-  struct stat st {};
-  if (original.get() < 0 || fstat(original.get(), &st) != 0) {
-    error = LastError();
-    return nullptr;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    error = std::make_error_code(std::errc::invalid_argument);
-    return nullptr;
-  }
+  // Refused before anything is copied: a pipe, a device, a huge (even sparse) file.
+  UniqueFd original = OpenRegularFile(path, max_bytes, error);
+  if (error) return nullptr;
   std::unique_ptr<PrivateCopy> copy(new PrivateCopy);
   copy->file_name_ = name;
   copy->parent_fd_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -56,7 +50,7 @@ std::unique_ptr<PrivateCopy> PrivateCopy::Make(const std::string& path, std::err
   {
     UniqueFd written(openat(copy->folder_fd_, name.c_str(),
                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700));
-    if (written.get() < 0 || (error = CopyAll(original.get(), written.get()))) {
+    if (written.get() < 0 || (error = CopyAll(original.get(), written.get(), max_bytes))) {
       if (!error) error = LastError();
       return nullptr;
     }

@@ -9,6 +9,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -18,11 +19,16 @@
 
 namespace pulsator::posix {
 
+// The largest file taken: as large as a release file may be.
+inline constexpr std::uint64_t kMaxPrivateCopyBytes = std::uint64_t{256} << 20;
+
 class PrivateCopy {
  public:
-  // None when the file is not a regular file that can be read or the folder
+  // None when the file is not a regular file of at most `max_bytes` that can
+  // be read (a named pipe under its name is not waited for) or the folder
   // takes no new folder; `error` says why.
-  static std::unique_ptr<PrivateCopy> Make(const std::string& path, std::error_code& error);
+  static std::unique_ptr<PrivateCopy> Make(const std::string& path, std::uint64_t max_bytes,
+                                           std::error_code& error);
   // Removes the copy (a program started from it runs on) unless it was moved
   // out, and the private folder.
   ~PrivateCopy();

@@ -18,6 +18,7 @@ class UniqueFd {
   }
   UniqueFd(const UniqueFd&) = delete;
   UniqueFd& operator=(const UniqueFd&) = delete;
+  UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
 
   int get() const { return fd_; }
   int release() { return std::exchange(fd_, -1); }

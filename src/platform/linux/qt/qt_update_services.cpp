@@ -29,8 +29,15 @@ std::string QtPlatform::ExecutableFileName() { return posix::ExecutableFileName(
 bool QtPlatform::InstalledByPackageManager() { return posix::IsInstalledCopy(); }
 
 bool QtPlatform::OpenWebPage(const std::string& url) {
-  // The desktop's way: its portal or xdg-open.
-  return QDesktopServices::openUrl(QUrl(QString::fromStdString(url), QUrl::StrictMode));
+  QUrl page(QString::fromStdString(url), QUrl::StrictMode);
+  if (!page.isValid()) return false;
+  // The desktop's xdg-open, started as the tool starts any program: the
+  // browser must not inherit the clicking thread's real-time CPU limit.
+  std::string opener = posix::FindSystemTool("xdg-open");
+  if (!opener.empty())
+    return posix::Spawn({-1, opener}, {"xdg-open", page.toString(QUrl::FullyEncoded).toStdString()}, {});
+  // Without it, the toolkit's own way (a sandbox's portal).
+  return QDesktopServices::openUrl(page);
 }
 
 void QtPlatform::StartDownload(const std::string& url, const std::string& file, std::uint64_t max_bytes,
@@ -46,7 +53,8 @@ CheckedStart QtPlatform::StartCheckedProgram(const std::string& program_file,
   // Checked and run through a copy no one else can reach: the file beside
   // the program may be swapped or rewritten while it is checked.
   std::error_code error;
-  std::unique_ptr<posix::PrivateCopy> copy = posix::PrivateCopy::Make(Absolute(program_file), error);
+  std::unique_ptr<posix::PrivateCopy> copy =
+      posix::PrivateCopy::Make(Absolute(program_file), posix::kMaxPrivateCopyBytes, error);
   std::optional<Sha256Digest> sha256;
   if (copy) sha256 = system::StreamSha256(copy->Reader());
   if (!accept(sha256)) return CheckedStart::Refused;

@@ -16,7 +16,12 @@ namespace {
 struct Transfer {
   const DownloadOptions& options;
   FILE* out;
-  std::uint64_t received = 0;
+  std::uint64_t received = 0;  // of the answer that is kept
+  // Every byte that came, the bodies of redirects included (libcurl reads
+  // and drops those itself, unseen by OnData): the answers before this one,
+  // and this one's count as the progress callback last saw it.
+  std::uint64_t earlier_answers = 0;
+  curl_off_t this_answer = 0;
   bool too_long = false;
   std::chrono::steady_clock::time_point last_report{};
 };
@@ -39,6 +44,14 @@ int OnProgress(void* data, curl_off_t total, curl_off_t received, curl_off_t, cu
   auto* transfer = static_cast<Transfer*>(data);
   const DownloadOptions& options = transfer->options;
   if (options.cancel && options.cancel->load()) return 1;  // ends the transfer
+  // The count starts again with each answer a redirect leads to.
+  if (received < transfer->this_answer)
+    transfer->earlier_answers += static_cast<std::uint64_t>(transfer->this_answer);
+  transfer->this_answer = received;
+  if (transfer->earlier_answers + static_cast<std::uint64_t>(received) > options.max_bytes) {
+    transfer->too_long = true;
+    return 1;
+  }
   auto now = std::chrono::steady_clock::now();
   if (options.progress && (now - transfer->last_report >= std::chrono::milliseconds(100) ||
                            (total > 0 && received == total))) {
@@ -130,9 +143,11 @@ DownloadResult Download(const std::string& url, const std::string& file,
     set.Set(CURLOPT_FAILONERROR, 1L)
         .Set(CURLOPT_NOSIGNAL, 1L)
         .Set(CURLOPT_CONNECTTIMEOUT, 30L)
-        // A stalled transfer must not wait for ever.
-        .Set(CURLOPT_LOW_SPEED_LIMIT, 1L)
-        .Set(CURLOPT_LOW_SPEED_TIME, 60L)
+        // Neither a stalled or dripping server nor an endless one holds the
+        // download for ever (the tool's own has no Cancel).
+        .Set(CURLOPT_LOW_SPEED_LIMIT, options.low_speed_bytes)
+        .Set(CURLOPT_LOW_SPEED_TIME, options.low_speed_seconds)
+        .Set(CURLOPT_TIMEOUT, options.time_limit_seconds)
         .Set(CURLOPT_NOPROGRESS, 0L)
         .Set(CURLOPT_XFERINFOFUNCTION, &OnProgress)
         .Set(CURLOPT_XFERINFODATA, &transfer)
@@ -147,14 +162,18 @@ DownloadResult Download(const std::string& url, const std::string& file,
       if (rc == CURLE_OK && status != 200) result.problem = "the server answered " + std::to_string(status);
     }
   }
-  bool written = fclose(out) == 0;
+  // Executable before it takes its name, through its descriptor: the target
+  // never exists without the mode, and no file that has come to lie under
+  // that name since is changed.
+  bool ready = rc != CURLE_OK || (std::fflush(out) == 0 && fchmod(fileno(out), 0755) == 0);
+  bool written = fclose(out) == 0 && ready;
   if (!result.problem.empty() || rc == CURLE_FAILED_INIT) {
     if (result.problem.empty()) result.problem = "libcurl could not be started";
+  } else if (rc == CURLE_FILESIZE_EXCEEDED || transfer.too_long) {
+    result.problem = TooLong(options.max_bytes);
   } else if (rc == CURLE_ABORTED_BY_CALLBACK && options.cancel && options.cancel->load()) {
     result.cancelled = true;
     result.problem = "cancelled";
-  } else if (rc == CURLE_FILESIZE_EXCEEDED || (rc == CURLE_WRITE_ERROR && transfer.too_long)) {
-    result.problem = TooLong(options.max_bytes);
   } else if (rc == CURLE_HTTP_RETURNED_ERROR) {
     result.problem = "the server answered " + std::to_string(status);
   } else if (rc != CURLE_OK) {
@@ -175,7 +194,6 @@ DownloadResult Download(const std::string& url, const std::string& file,
     if (partial) partial->Drop(temp);
     return result;
   }
-  chmod(file.c_str(), 0755);
   result.ok = true;
   return result;
 }

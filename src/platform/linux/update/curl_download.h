@@ -14,6 +14,12 @@ struct DownloadOptions {
   // The largest answer taken: a longer one fails, as soon as the server
   // announces its size or the data has grown beyond it.
   std::uint64_t max_bytes = 0;
+  // A server that sends less than `low_speed_bytes` a second on average over
+  // `low_speed_seconds` (a stalled one, or one that drips) ends the transfer,
+  // and so does one that takes longer than `time_limit_seconds` in all.
+  long low_speed_bytes = 1024;
+  long low_speed_seconds = 60;
+  long time_limit_seconds = 3600;
   // The only certificate authority trusted for the server (the test builds'
   // own); empty: the system's.
   std::string ca_file;
@@ -35,9 +41,11 @@ struct DownloadResult {
 
 // Only https is fetched: the address and any redirect. The server's
 // certificate and name are checked; caching proxies are told to ask the
-// server; only a "200 OK" answer counts, up to `max_bytes`. The data goes
-// to a temporary file beside the target, renamed over it only when
-// complete, so after a failure the target is absent (or as it was).
+// server; only a "200 OK" answer counts, up to `max_bytes`, and every byte
+// received counts against that limit, the bodies of redirects included. The
+// data goes to a temporary file beside the target, made executable and
+// renamed over it only when complete, so after a failure the target is
+// absent (or as it was).
 DownloadResult Download(const std::string& url, const std::string& file,
                         const DownloadOptions& options);
 

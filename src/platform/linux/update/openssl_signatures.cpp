@@ -4,6 +4,9 @@
 #include <openssl/ec.h>
 #include <openssl/evp.h>
 #include <openssl/param_build.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -89,8 +92,16 @@ std::optional<Sha256Digest> StreamSha256(const ReadNext& read_next) {
 }
 
 std::optional<Sha256Digest> FileSha256(const std::string& path) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) return std::nullopt;
+  // Only a regular file, opened without waiting: never a pipe or a device.
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  struct stat st {};
+  if (fd < 0) return std::nullopt;
+  std::unique_ptr<std::FILE, FileCloser> file(fdopen(fd, "rb"));
+  if (!file) {
+    close(fd);
+    return std::nullopt;
+  }
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   return StreamSha256([&](unsigned char* buffer, std::size_t size) -> std::optional<std::size_t> {
     std::size_t read = std::fread(buffer, 1, size, file.get());
     if (std::ferror(file.get())) return std::nullopt;

@@ -31,7 +31,7 @@ using posix::LastError;
 
 // Makes the file's data and its name in the folder last through a crash.
 void Flush(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd >= 0) {
     fsync(fd);
     close(fd);
@@ -104,13 +104,13 @@ class HeldCopy : public updater::HeldFile {
 
 std::unique_ptr<updater::HeldFile> QtUpdaterSystem::Hold(const std::string& path) {
   std::error_code error;
-  std::unique_ptr<posix::PrivateCopy> copy = posix::PrivateCopy::Make(path, error);
+  std::unique_ptr<posix::PrivateCopy> copy = posix::PrivateCopy::Make(path, posix::kMaxPrivateCopyBytes, error);
   if (!copy) return nullptr;
   return std::make_unique<HeldCopy>(std::move(copy));
 }
 
 std::error_code QtUpdaterSystem::CopyOver(const std::string& from, const std::string& to) {
-  return posix::CopyToNewFile(from, to);
+  return posix::CopyToNewFile(from, to, posix::kMaxPrivateCopyBytes);
 }
 
 std::error_code QtUpdaterSystem::PutInPlace(updater::HeldFile& replacement, const std::string& target) {

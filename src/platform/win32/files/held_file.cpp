@@ -22,7 +22,28 @@ bool Busy(DWORD error) { return error == ERROR_ACCESS_DENIED || error == ERROR_S
 HeldFile::HeldFile(const std::wstring& path, bool movable)
     : path_(path),
       handle_(CreateFileW(path.c_str(), GENERIC_READ | (movable ? DELETE : 0), FILE_SHARE_READ, nullptr,
-                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr)) {}
+                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr)) {
+  if (IsOpen() && !IsDiskFileWithin(handle_, kMaxHeldBytes)) {
+    DWORD why = GetLastError();
+    CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+    SetLastError(why);
+  }
+}
+
+bool IsDiskFileWithin(void* handle, std::uint64_t max_bytes) {
+  LARGE_INTEGER size{};
+  if (GetFileType(handle) != FILE_TYPE_DISK) {
+    SetLastError(ERROR_BAD_FILE_TYPE);
+    return false;
+  }
+  if (!GetFileSizeEx(handle, &size)) return false;
+  if (size.QuadPart < 0 || static_cast<std::uint64_t>(size.QuadPart) > max_bytes) {
+    SetLastError(ERROR_FILE_TOO_LARGE);
+    return false;
+  }
+  return true;
+}
 
 HeldFile::~HeldFile() {
   if (IsOpen()) CloseHandle(handle_);

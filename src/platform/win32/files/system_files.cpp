@@ -3,6 +3,7 @@
 // works.
 #include "platform/system_files.h"
 
+#include "platform/win32/files/held_file.h"
 #include "platform/win32/text.h"
 #include "platform/win32/files/win32_file_steps.h"
 #include "platform/win32/windows_api.h"
@@ -35,6 +36,12 @@ std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t li
   HANDLE file = CreateFileW(win32::Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  // Only a file on disk within the limit: a device or a pipe under the name
+  // is not read (its read could wait for ever, or never end).
+  if (!win32::IsDiskFileWithin(file, limit)) {
+    CloseHandle(file);
+    return std::nullopt;
+  }
   std::string content(limit + 1, '\0');
   DWORD read = 0, total = 0;
   bool ok = true;

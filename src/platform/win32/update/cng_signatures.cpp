@@ -88,7 +88,8 @@ std::optional<Sha256Digest> StreamSha256(const ReadNext& read_next) {
 std::optional<Sha256Digest> FileSha256(const std::string& path) {
   FileHandle file{CreateFileW(win32::Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                               OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr)};
-  if (file.handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  // Only a file on disk: a device's or a pipe's read could wait for ever.
+  if (file.handle == INVALID_HANDLE_VALUE || GetFileType(file.handle) != FILE_TYPE_DISK) return std::nullopt;
   return StreamSha256([&](unsigned char* buffer, std::size_t size) -> std::optional<std::size_t> {
     DWORD read = 0;
     if (!ReadFile(file.handle, buffer, static_cast<DWORD>(size), &read, nullptr)) return std::nullopt;

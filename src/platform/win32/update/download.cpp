@@ -11,6 +11,8 @@
 #include <shlwapi.h>
 #include <wininet.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cwctype>
 #include <vector>
 
@@ -84,19 +86,50 @@ FetchResult TooLong(std::uint64_t max_bytes) {
   return Fetched(false, "the answer is larger than " + std::to_string(max_bytes) + " bytes");
 }
 
+// The transfer's time limits: a server that has gone silent is the receive
+// time-out's; one that drips or never ends is seen here, between reads.
+class TimeLimits {
+ public:
+  explicit TimeLimits(const FetchControl& control)
+      : control_(control), start_(Clock::now()), window_start_(start_) {}
+  // A failure once a limit is passed; none while the transfer may go on.
+  std::string Passed(std::uint64_t more_bytes) {
+    Clock::time_point now = Clock::now();
+    if (now - start_ >= std::chrono::seconds(control_.time_limit_seconds))
+      return "the download took longer than " + std::to_string(control_.time_limit_seconds) + " seconds";
+    window_bytes_ += more_bytes;
+    if (now - window_start_ < std::chrono::seconds(control_.low_speed_seconds)) return {};
+    if (window_bytes_ < std::uint64_t{control_.low_speed_bytes} * control_.low_speed_seconds)
+      return "the server sent less than " + std::to_string(control_.low_speed_bytes) + " bytes a second for " +
+             std::to_string(control_.low_speed_seconds) + " seconds";
+    window_start_ = now;
+    window_bytes_ = 0;
+    return {};
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  const FetchControl& control_;
+  Clock::time_point start_, window_start_;
+  std::uint64_t window_bytes_ = 0;
+};
+
 FetchResult FetchFromServer(std::wstring url, HANDLE file, const FetchControl& control) {
   InternetHandle session{InternetOpenW(L"Pulsator", INTERNET_OPEN_TYPE_PRECONFIG, nullptr,
                                        nullptr, 0)};
   if (!session.handle) return Fetched(false, WinInetProblem(GetLastError()));
-  // A stalled server must not keep the update waiting for ever.
-  DWORD timeout = 30000;
-  for (DWORD option : {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_RECEIVE_TIMEOUT,
-                       INTERNET_OPTION_SEND_TIMEOUT})
-    InternetSetOptionW(session.handle, option, &timeout, sizeof(timeout));
+  // A stalled server must not keep the update waiting for ever, nor a
+  // Cancel, which is seen between reads, for longer than 30 s.
+  DWORD connect_timeout = 30000, receive_timeout = std::min<DWORD>(30, control.low_speed_seconds) * 1000;
+  InternetSetOptionW(session.handle, INTERNET_OPTION_CONNECT_TIMEOUT, &connect_timeout, sizeof(connect_timeout));
+  for (DWORD option : {INTERNET_OPTION_RECEIVE_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT})
+    InternetSetOptionW(session.handle, option, &receive_timeout, sizeof(receive_timeout));
+  TimeLimits limits(control);
   constexpr DWORD kNewest = INTERNET_FLAG_RELOAD | INTERNET_FLAG_PRAGMA_NOCACHE |
                             INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_UI |
                             INTERNET_FLAG_NO_AUTO_REDIRECT;
   for (int hop = 0; hop <= 10; ++hop) {
+    if (std::string passed = limits.Passed(0); !passed.empty()) return Fetched(false, passed);
     InternetHandle request{InternetOpenUrlW(session.handle, url.c_str(), nullptr, 0, kNewest, 0)};
     if (!request.handle) return Fetched(false, WinInetProblem(GetLastError()));
     DWORD status = 0;
@@ -116,12 +149,20 @@ FetchResult FetchFromServer(std::wstring url, HANDLE file, const FetchControl& c
     if (total > control.max_bytes) return TooLong(control.max_bytes);
     std::uint64_t received = 0;
     std::vector<char> buffer(16384);
-    for (;;) {
+    for (DWORD read = 0;; ) {
       if (control.cancel && control.cancel->load()) return {false, true, "cancelled"};
-      DWORD read = 0;
-      if (!InternetReadFile(request.handle, buffer.data(), static_cast<DWORD>(buffer.size()), &read))
+      if (std::string passed = limits.Passed(read); !passed.empty()) return Fetched(false, passed);
+      // Only what has come: a read of a whole buffer would wait for it to
+      // fill, however slowly the server sends.
+      DWORD available = 0;
+      if (!InternetQueryDataAvailable(request.handle, &available, 0, 0))
         return Fetched(false, WinInetProblem(GetLastError()));
-      if (read == 0) break;  // the end of the answer
+      if (available == 0) break;  // the end of the answer
+      read = 0;
+      if (!InternetReadFile(request.handle, buffer.data(),
+                            static_cast<DWORD>(std::min<std::size_t>(available, buffer.size())), &read))
+        return Fetched(false, WinInetProblem(GetLastError()));
+      if (read == 0) break;
       // An answer without its size is counted as it comes.
       if (read > control.max_bytes - received) return TooLong(control.max_bytes);
       DWORD written = 0;

@@ -14,6 +14,12 @@ struct FetchControl {
   // The largest answer taken: a longer one fails, as soon as the server
   // announces its size or the data has grown beyond it.
   std::uint64_t max_bytes = 0;
+  // A server silent for `low_speed_seconds`, or sending less than
+  // `low_speed_bytes` a second on average over that time, ends the transfer,
+  // and so does one that takes longer than `time_limit_seconds` in all.
+  std::uint32_t low_speed_bytes = 1024;
+  std::uint32_t low_speed_seconds = 60;
+  std::uint32_t time_limit_seconds = 3600;
   // Set from another thread to abandon the transfer (seen between reads).
   const std::atomic<bool>* cancel = nullptr;
   // Bytes received so far and the whole size (0 while unknown).

@@ -87,7 +87,12 @@ std::unique_ptr<updater::HeldFile> Win32UpdaterSystem::Hold(const std::string& p
 
 std::error_code Win32UpdaterSystem::CopyOver(const std::string& from, const std::string& to) {
   // Through a new file of a name of its own, so `to` is never half a copy
-  // and nothing planted beside it is written over.
+  // and nothing planted beside it is written over. Only a file on disk that
+  // a release could be: nothing huge fills the disk.
+  {
+    HeldFile source(FullPath(Widen(from)), false);
+    if (!source.IsOpen()) return LastError();
+  }
   std::wstring temporary;
   for (unsigned attempt = 0;; ++attempt) {
     temporary = Widen(to + "." + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(attempt) + ".tmp");
