@@ -379,6 +379,28 @@ def signals_from_another_bus_client_are_ignored(env, driver_path, spawn):
     check(sum(1 for line in driver.output() if line.startswith("pressed")) == 1, f"presses: {driver.output()}")
 
 
+def each_desktops_signals_for_one_held_key_count_as_one_press(env, driver_path, spawn):
+    """The desktops tell of one held key in their own ways: KDE Plasma 6
+    once, KWin 5.27 again and again while it is held, GNOME 48 once at the
+    press and again at the release; each is one press, and two presses are
+    two."""
+    patterns = [("KDE Plasma 6", "A,D", 1), ("KWin 5.27, held", "A,A,A,A,D", 1),
+                ("GNOME 48", "A,A,D", 1), ("two presses", "A,D,A,D", 2), ("GNOME 48, two presses", "A,A,D,A,A,D", 2)]
+    mock = start_mock(spawn, "allow", "--shortcuts", "bind-on-request")
+    driver = spawn("portal driver", [driver_path], stdin=True)
+    answer = driver.ask(f"register 1 0 {VK_F8}", "register 1", timeout=20)
+    check(answer == "register 1 registered F8", f"register: {answer}")
+    failures = []
+    for desktop, signals, presses in patterns:
+        mark = len(driver.output())
+        mock.ask(f"signals {F8_SHORTCUT} {signals}", "signalled")
+        time.sleep(0.5)
+        got = sum(1 for line in driver.output()[mark:] if line.startswith("pressed 1"))
+        if got != presses:
+            failures.append(f"{desktop} ({signals}): {got} presses, expected {presses}")
+    check(not failures, "\n  " + "\n  ".join(failures))
+
+
 def a_second_start_ends_before_it_asks_the_desktop_anything(env, driver_path, spawn):
     """On a Wayland session (GNOME asks the user about each click session) a
     second start raises the running copy and ends without a call to the
@@ -477,6 +499,7 @@ CASES = {f.__name__: f for f in (
     signals_from_another_bus_client_are_ignored,
     a_second_start_ends_before_it_asks_the_desktop_anything,
     the_program_names_itself_to_the_portals_before_anything_else,
+    each_desktops_signals_for_one_held_key_count_as_one_press,
 )}
 
 

@@ -31,6 +31,9 @@ method carry results of that D-Bus type instead of a{sv};
 makes the next list of shortcuts in that method's answer that type instead
 of a(sa{sv});
 "press ID" emits Activated and Deactivated for that shortcut;
+"signals ID A,A,D" emits that sequence of Activated (A) and Deactivated (D)
+for it, as desktops send them for one held key (KWin 5.27 repeats A while
+held, GNOME 48 sends A at the press and again at the release);
 "spoof-refusal" has another bus client answer the next Start with a refusal
 before the portal answers it; "spoof-end" and "spoof-press ID" have that
 client send the session's Closed and the shortcut's Activated, both to
@@ -338,6 +341,12 @@ def on_stdin(channel, condition):
             bus.emit_signal(None, "/org/freedesktop/portal/desktop", SHORTCUTS_INTERFACE, name,
                             shortcut_signal(words[1]))
         say("pressed")
+    elif words[:1] == ["signals"] and len(words) == 3:
+        names = {"A": "Activated", "D": "Deactivated"}
+        for letter in words[2].split(","):
+            bus.emit_signal(None, "/org/freedesktop/portal/desktop", SHORTCUTS_INTERFACE, names[letter],
+                            shortcut_signal(words[1]))
+        say("signalled")
     elif line.strip() == "spoof-refusal":
         spoof_refusal = True
         say("spoofing")
