@@ -4,9 +4,10 @@
 #   scripts/package.sh --build-only   (only the build)
 #   scripts/package.sh --from BUILD   (packages BUILD as it is configured:
 #                                      scripts/test.sh's build, made for /usr
-#                                      with the same flags, so the package
-#                                      holds the program the tests ran)
-# A Release build installed in /usr, with Debian's hardening flags; the
+#                                      and hardened by CMake alike, so the
+#                                      package holds the program the tests ran)
+# A Release build installed in /usr, with Debian's build flags (the hardening
+# CMake gives every build, cmake/hardening.cmake, and Debian's others); the
 # desktop entry, the AppStream metadata and the package are validated
 # (desktop-file-validate, appstreamcli, lintian: no errors allowed).
 set -euo pipefail

@@ -59,12 +59,12 @@ fresh_build=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO=
              -DCMAKE_UNITY_BUILD=ON)
 
 # The native build is the package's too (scripts/test_package.sh packages
-# it): made for /usr with Debian's hardening flags, the package holds the
-# program these tests ran, and no second build is made for it.
-# shellcheck source=scripts/hardening_flags.sh
-. scripts/hardening_flags.sh
+# it): made for /usr, the package holds the program these tests ran, and no
+# second build is made for it. It gets no hardening flags on the command
+# line: CMake hardens every build itself (cmake/hardening.cmake), and the
+# tests read that hardening back from this build's programs.
 # shellcheck disable=SC2046
-cmake $(generator build) -S . -B build "${fresh_build[@]}" "${hardening_flags[@]}" \
+cmake $(generator build) -S . -B build "${fresh_build[@]}" \
   -DCMAKE_INSTALL_PREFIX=/usr -DPULSATOR_TESTS=ON -DPULSATOR_X11=ON -DPULSATOR_BENCH=ON
 
 cmake --build build -j2

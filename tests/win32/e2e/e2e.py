@@ -682,26 +682,125 @@ def german_decimal_separator(args):
         check(seen[0] == "50", f'"50,5" with a German decimal comma became {seen[0]!r}, not "50"')
 
 
+# The system DLLs that are not known DLLs and that the program loads at their
+# first use (src/platform/win32/delay_load/<name>.def).
+PLANTED = sorted(name[:-len(".def")] for name in os.listdir(
+    os.path.join(ROOT, "src", "platform", "win32", "delay_load")) if name.endswith(".def"))
+
+
+def plant_dlls(args, folder):
+    """Puts a copy of the planted DLL under each name of PLANTED into the
+    folder; returns the WINEDLLOVERRIDES that make Wine load a DLL file it
+    finds by those names, as Windows does (Wine's default takes its own
+    wherever the search found the name)."""
+    for name in PLANTED:
+        shutil.copy2(args.planted_dll, os.path.join(folder, f"{name}.dll"))
+    # Not bcrypt: Wine's own DLLs (its crypt32 and rsaenh) import it while the
+    # process starts, before any line of the program runs, and so would take
+    # the planted one from there (Windows' known DLLs do not import it).
+    overridden = [name for name in PLANTED if name != "bcrypt"]
+    return ";".join(filter(None, [os.environ.get("WINEDLLOVERRIDES"), ",".join(overridden) + "=n,b"]))
+
+
+def planted_loaded(folder):
+    """The planted DLLs that ran in a process (each leaves <name>.dll.planted)."""
+    return sorted(name[:-len(".planted")] for name in os.listdir(folder) if name.endswith(".planted"))
+
+
 def case_dll_beside_the_program_is_not_loaded(args):
-    """A comctl32.dll put beside the program (a download folder) is not
-    loaded into it: the program's window works with the system's own."""
-    with Run(args, ["Beep=0"]) as run:
-        shutil.copy2(args.planted_dll, os.path.join(run.dir, "comctl32.dll"))
-        marker = os.path.join(run.dir, "planted.txt")
-        # As Windows would: a DLL file found is loaded (Wine's default takes
-        # its own comctl32 wherever the search found the name).
-        overrides = ";".join(filter(None, [os.environ.get("WINEDLLOVERRIDES"), "comctl32=n,b"]))
-        run.start_app({"WINEDLLOVERRIDES": overrides})
-        wait_for(lambda: os.path.exists(marker) or run.window(TITLE, "PulsatorForm"), START,
+    """System DLLs put beside the program (a download folder), one under each
+    name it loads at its first use, are never loaded into it, however it is
+    used: the window (comctl32), an accessibility query (oleacc), a channel
+    started with its beeps and click timer (winmm, where the system has no
+    high-resolution timer) and the web address's check of the updater beside
+    it and the download of a new one (bcrypt, wininet) all take the system's
+    own from System32."""
+    settings = [*(s for s in LEFT_ON_F8 if not s.startswith("Beep=")), "Beep=1"]
+    with Run(args, settings, program=args.test_program) as run:
+        overrides = plant_dlls(args, run.dir)
+        # An updater that is signed but was altered since: its check hashes it
+        # (bcrypt), refuses it and fetches a new one (wininet), which fails
+        # (no server answers the test build's address).
+        updater = os.path.join(run.dir, "Update.exe")
+        shutil.copy2(args.probe, updater)
+        sign(updater, VERSION, "Update.exe")
+        with open(updater, "ab") as f:
+            f.write(b"altered")
+        probe = ClickLog(run)
+        probe.point_here(run)
+        app = run.start_app({"WINEDLLOVERRIDES": overrides})
+        wait_for(lambda: planted_loaded(run.dir) or run.window(TITLE, "PulsatorForm"), START,
                  "the program's window")
-        check(not os.path.exists(marker), "the comctl32.dll beside the program ran in it")
-        # The controls are subclassed through comctl32 as the window is made.
-        _, modules = run.probe("modules", TITLE)
-        comctl = [m for m in modules if m.lower().endswith("\\comctl32.dll")]
-        print("comctl32 in the program:", comctl)
-        check(len(comctl) == 1 and comctl[0].lower().startswith("c:\\windows\\system32\\"),
-              f"the program's comctl32 is {comctl}, not the system's")
-        check(not os.path.exists(marker), "the comctl32.dll beside the program was loaded into it")
+        check(not planted_loaded(run.dir), f"planted DLLs ran in the program: {planted_loaded(run.dir)}")
+
+        code, lines = run.probe("accessible", TITLE)
+        check(code == 0, f"the window answered no accessibility query ({code}): {lines}")
+        print("the window's accessible object (name|children):", *lines)
+
+        probe.point_here(run)
+        xdotool("key", "--window", str(probe.xid), "F8")
+        run.wait_title(RUNNING_F8)
+        wait_for(lambda: sum(1 for _, k in probe.buttons() if k == "left-down") >= 10, REACT,
+                 "ten left clicks in the probe under the pointer")
+        xdotool("key", "--window", str(probe.xid), "F8")
+        run.wait_title(STOPPED)
+
+        run.click(STOPPED, "web_address_label")
+        said = []
+
+        def box_says(words):
+            code, lines = run.probe("texts", BOX)
+            said[:] = lines
+            return code == 0 and words in " ".join(lines)
+        wait_for(lambda: box_says("Update.exe is not a signed release of Pulsator"), REACT,
+                 "the program to refuse the altered updater")
+        check(run.probe("close", BOX)[0] == 0, "the probe could not close the box")
+        try:
+            wait_for(lambda: box_says("Download Failed!"), END, "the new updater's download to fail")
+        except TestFailure:
+            print("the box says:", *said)
+            raise
+
+        _, modules = run.probe("modules", STOPPED)
+        loaded = {}
+        for path in modules:
+            name = path.replace("/", "\\").rsplit("\\", 1)[-1].lower()
+            if name.endswith(".dll") and name[:-len(".dll")] in PLANTED:
+                loaded[name[:-len(".dll")]] = path
+        print("loaded by the program:", *(f"{name}: {path}" for name, path in sorted(loaded.items())), sep="\n  ")
+        check(not planted_loaded(run.dir), f"planted DLLs ran in the program: {planted_loaded(run.dir)}")
+        for name, path in loaded.items():
+            check(path.lower().startswith("c:\\windows\\system32\\"),
+                  f"the program's {name} is {path}, not the system's")
+        used = {"comctl32", "oleacc", "bcrypt", "wininet"}
+        check(used <= set(loaded), f"not loaded although used: {sorted(used - set(loaded))}")
+        check(run.probe("close", BOX)[0] == 0, "the probe could not close the box")
+        run.wait_gone(BOX)
+        check(run.probe("close", STOPPED)[0] == 0, "the probe could not close the window")
+        run.ended(app, REACT, "closing the window to end the program")
+        check(not planted_loaded(run.dir), f"planted DLLs ran in the program: {planted_loaded(run.dir)}")
+
+
+def case_refusal_without_a_limited_dll_search_loads_no_planted_dll(args):
+    """Where the system cannot limit the DLL search (a Windows 7 without
+    KB2533623), the executables' first step refuses to run: its message box
+    says why, loads none of the system DLLs planted beside it, and the
+    program ends with exit code 1 when the box is closed."""
+    with Run(args, None, program=args.refusing_program) as run:
+        overrides = plant_dlls(args, run.dir)
+        app = run.start_app({"WINEDLLOVERRIDES": overrides})
+        wait_for(lambda: app.poll() is not None or run.window(BOX, "#32770"), START, "the refusal's message box")
+        check(app.poll() is None, f"the program ended with {app.returncode} without a message box")
+        code, lines = run.probe("texts", BOX)
+        message = " ".join(lines)
+        print("the box says:", message)
+        check(code == 0 and "KB2533623" in message and "does not run here" in message,
+              f"the box does not say why: {message!r}")
+        check(not planted_loaded(run.dir), f"the box loaded planted DLLs: {planted_loaded(run.dir)}")
+        check(run.probe("close", BOX)[0] == 0, "the probe could not close the box")
+        run.ended(app, REACT, "the program to end after the box")
+        check(app.returncode == 1, f"the program ended with {app.returncode}, not 1")
+        check(not planted_loaded(run.dir), f"planted DLLs were loaded: {planted_loaded(run.dir)}")
 
 
 def clear_desktop(args):
@@ -737,7 +836,10 @@ def main():
                         help="the test build of Pulsator.exe (trusts the test release key)")
     parser.add_argument("--probe", required=True, help="e2e_probe.exe")
     parser.add_argument("--rects", required=True, help="main_window_rects.json")
-    parser.add_argument("--planted-dll", help="comctl32.dll that marks its loading (planted_dll.cpp)")
+    parser.add_argument("--planted-dll", help="a DLL that marks its loading (planted_dll.cpp)")
+    parser.add_argument("--refusing-program",
+                        help="the executables' first step without the call that limits the DLL search "
+                             "(refusing_program.cpp)")
     parser.add_argument("case", choices=sorted({**CASES, **EXTRA_CASES}))
     parser.add_argument("--emulator", nargs="+", required=True,
                         help="the command that runs a Windows program (wine)")
@@ -749,8 +851,9 @@ def main():
             return 1
     args.program, args.test_program, args.probe, args.rects = map(
         os.path.abspath, (args.program, args.test_program, args.probe, args.rects))
-    if args.planted_dll:
-        args.planted_dll = os.path.abspath(args.planted_dll)
+    for option in ("planted_dll", "refusing_program"):
+        if getattr(args, option):
+            setattr(args, option, os.path.abspath(getattr(args, option)))
     try:
         clear_desktop(args)
         {**CASES, **EXTRA_CASES}[args.case](args)

@@ -1,6 +1,7 @@
 // A stand-in for a system DLL that someone put beside the program (built as
-// comctl32.dll): loaded into a process, it leaves the file "planted.txt"
-// beside itself. Its functions only fail.
+// comctl32.dll, copied under the other names the tests plant): loaded into a
+// process, it leaves the file "<its own file name>.planted" beside itself.
+// Its functions only fail.
 #include <windows.h>
 
 #include <string>
@@ -12,7 +13,7 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
   wchar_t path[MAX_PATH] = {};
   DWORD length = GetModuleFileNameW(instance, path, MAX_PATH);
   std::wstring marker(path, length);
-  marker = marker.substr(0, marker.find_last_of(L"\\/") + 1) + L"planted.txt";
+  marker += L".planted";
   HANDLE file = CreateFileW(marker.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file != INVALID_HANDLE_VALUE) CloseHandle(file);

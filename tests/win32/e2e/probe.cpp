@@ -39,10 +39,15 @@
 //   probe processes                     lists the prefix's processes, for a
 //                                       failure report: id|parent|exe|windows
 //                                       (its visible top-level windows' titles)
+//   probe accessible <title>            asks the window with that title for its
+//                                       accessible object (as a screen reader
+//                                       does) and prints its name and the
+//                                       number of its children
 // Started under the name Update.exe it stands in for the updater: it writes
 // its command line to update_cmdline.txt in the current directory and ends.
 #include <windows.h>
-// After windows.h, which it needs.
+// After windows.h, which they need.
+#include <oleacc.h>
 #include <tlhelp32.h>
 
 #include <cstdio>
@@ -295,6 +300,40 @@ int Input() {
   return 0;
 }
 
+// oleacc is looked for in System32 only, as the probe also runs beside
+// planted DLLs under the updater's name.
+int Accessible(const char* title) {
+  HWND top = FindByTitle(title);
+  if (!top) return 1;
+  HMODULE oleacc = LoadLibraryExW(L"oleacc.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  using FromWindow = HRESULT(WINAPI*)(HWND, DWORD, REFIID, void**);
+  auto from_window = reinterpret_cast<FromWindow>(
+      reinterpret_cast<void*>(GetProcAddress(oleacc, "AccessibleObjectFromWindow")));
+  if (!from_window) return 3;
+  CoInitialize(nullptr);
+  IAccessible* object = nullptr;
+  HRESULT result = from_window(top, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                               reinterpret_cast<void**>(&object));
+  if (FAILED(result) || !object) {
+    std::printf("no accessible object: 0x%08lx\n", static_cast<unsigned long>(result));
+    return 4;
+  }
+  long children = 0;
+  object->get_accChildCount(&children);
+  VARIANT self;
+  VariantInit(&self);
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  BSTR name = nullptr;
+  object->get_accName(self, &name);
+  char utf8[1024] = {};
+  if (name) WideCharToMultiByte(CP_UTF8, 0, name, -1, utf8, sizeof(utf8), nullptr, nullptr);
+  std::printf("%s|%ld\n", utf8, children);
+  SysFreeString(name);
+  object->Release();
+  return 0;
+}
+
 int Updater() {
   FILE* out = std::fopen("update_cmdline.txt", "w");
   if (!out) return 2;
@@ -327,6 +366,7 @@ int main(int argc, char** argv) {
   if (command == "children" && argc == 3) return ListChildren(argv[2]);
   if (command == "texts" && argc == 3) return PrintTexts(argv[2]);
   if (command == "input") return Input();
+  if (command == "accessible" && argc == 3) return Accessible(argv[2]);
   if ((command == "wait" || command == "gone") && argc == 4)
     return WaitFor(argv[2], std::atoi(argv[3]), command == "wait");
   if (command == "iconic" && argc == 5)

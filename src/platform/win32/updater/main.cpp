@@ -30,7 +30,10 @@ std::wstring Arguments() {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-  pulsator::win32::LoadDllsOnlyFromSystem32();
+  if (!pulsator::win32::LoadDllsOnlyFromSystem32OrRefuse(
+          pulsator::win32::FindSetDefaultDllDirectories(),
+          pulsator::win32::Widen(pulsator::updater::kUpdaterTitle).c_str()))
+    return 1;
   pulsator::win32::Win32UpdaterSystem system;
   // The same file services and signatures as the program's.
   pulsator::system::SystemFiles files;
