@@ -179,7 +179,13 @@ def token_file(env):
     return os.path.join(env["XDG_STATE_HOME"], "pulsator", "remote-desktop-token")
 
 
-def selects(mock):
+def selects(mock, at_least=0):
+    """The sessions' SelectDevices lines; waits until there are at least
+    `at_least` (the mock's output is read by a thread that may lag behind
+    an answer the driver already has)."""
+    if at_least:
+        wait_for(lambda: len([line for line in mock.output() if line.startswith("select")]) >= at_least, 5,
+                 f"{at_least} sessions asked for")
     return [line for line in mock.output() if line.startswith("select")]
 
 
@@ -201,11 +207,11 @@ def the_desktops_permission_is_kept_and_handed_back_at_the_next_start(env, drive
     mock = start_mock(spawn, "allow", "--remote-desktop-version", "2")
     path = token_file(env)
     # (the restore token asked with, the one kept after the start)
-    for asked_with, kept in ((None, "token1"), ("token1", "token2"), ("token2", "token3")):
+    for number, (asked_with, kept) in enumerate(((None, "token1"), ("token1", "token2"), ("token2", "token3")), 1):
         driver = spawn("portal driver", [driver_path], stdin=True)
         check(driver.ask("start", "", timeout=20) == "started", f"start with {asked_with}")
         want = "select persist_mode=2" + (f" restore_token={asked_with}" if asked_with else "")
-        check(selects(mock)[-1] == want, f"asked {selects(mock)[-1]!r}, expected {want!r}")
+        check(selects(mock, number)[-1] == want, f"asked {selects(mock)[-1]!r}, expected {want!r}")
         check(read_text(path) == kept + "\n", f"kept {read_text(path)!r}, expected {kept!r}")
         # The user's alone: the file and the folder it made.
         check(stat.S_IMODE(os.stat(path).st_mode) == 0o600, f"file mode {oct(os.stat(path).st_mode)}")
@@ -238,7 +244,7 @@ def a_refused_token_falls_back_to_asking_the_user(env, driver_path, spawn):
         answer = driver.ask("start", "", timeout=20)
         row = f"{held!r} then {mode}"
         check(answer.split(" ")[0] == result, f"{row}: {answer}")
-        check(selects(mock) == asked, f"{row}: sessions {selects(mock)}")
+        check(selects(mock, len(asked)) == asked, f"{row}: sessions {selects(mock)}")
         check(read_text(path) == after, f"{row}: the file holds {read_text(path)!r}")
         driver.stop()
         mock.stop()
@@ -254,7 +260,7 @@ def the_token_is_never_written_through_a_link(env, driver_path, spawn):
     mock = start_mock(spawn, "allow", "--remote-desktop-version", "2")
     driver = spawn("portal driver", [driver_path], stdin=True)
     check(driver.ask("start", "", timeout=20) == "started", "start")
-    check(selects(mock) == ["select persist_mode=2"], f"a link was read as a token: {selects(mock)}")
+    check(selects(mock, 1) == ["select persist_mode=2"], f"a link was read as a token: {selects(mock)}")
     check(read_text(victim) == "precious\n", f"written through the link: {read_text(victim)!r}")
     check(not os.path.islink(path) and read_text(path) == "token1\n", "the link was not replaced by the token")
 
@@ -264,12 +270,19 @@ def a_portal_without_persistence_is_asked_as_before(env, driver_path, spawn):
     mock = start_mock(spawn, "allow")
     driver = spawn("portal driver", [driver_path], stdin=True)
     check(driver.ask("start", "", timeout=20) == "started", "start")
-    check(selects(mock) == ["select"], f"asked {selects(mock)}")
+    check(selects(mock, 1) == ["select"], f"asked {selects(mock)}")
     check(not os.path.exists(os.path.dirname(token_file(env))), "a token folder for a portal that keeps none")
 
 
-def binds(mock):
-    return [line for line in mock.output() if line.startswith("shortcuts BindShortcuts")]
+def binds(mock, at_least=0):
+    """The BindShortcuts lines, once there are at least `at_least` (see
+    selects); with none due, a moment for any the mock still has to print."""
+    said = lambda: [line for line in mock.output() if line.startswith("shortcuts BindShortcuts")]
+    if at_least:
+        wait_for(lambda: len(said()) >= at_least, 5, f"{at_least} BindShortcuts calls")
+    else:
+        time.sleep(0.2)
+    return said()
 
 
 def bind_shortcuts_is_asked_only_for_what_the_desktop_lists_unbound(env, driver_path, spawn):
@@ -287,12 +300,13 @@ def bind_shortcuts_is_asked_only_for_what_the_desktop_lists_unbound(env, driver_
             for id_, vk, name in keys:
                 answer = driver.ask(f"register {id_} 0 {vk}", f"register {id_}")
                 check(answer == f"register {id_} registered {name}", f"{how}, start {start}: {answer}")
-            check(binds(mock) == first_binds, f"{how}, start {start}: {binds(mock)}")
+            check(binds(mock, len(first_binds)) == first_binds, f"{how}, start {start}: {binds(mock)}")
             # As it ends: both keys given up, then the process goes.
             for id_, _, _ in keys:
                 driver.ask(f"unregister {id_}", f"unregistered {id_}")
             driver.stop()
-            check(binds(mock) == first_binds, f"{how}: bound at the exit of start {start}: {binds(mock)}")
+            check(binds(mock, len(first_binds)) == first_binds,
+                  f"{how}: bound at the exit of start {start}: {binds(mock)}")
         mock.stop()
 
 
@@ -337,8 +351,8 @@ def answers_of_the_wrong_shape_are_refusals(env, driver_path, spawn):
             check(answer.startswith(refusal), f"answered {answer!r}")
             if method.startswith("RemoteDesktop."):
                 check(shape in answer and method.split(".")[1] in answer, f"the refusal does not say why: {answer!r}")
-            check(any(line.startswith("got ") and line.endswith(" " + method.split(".")[1]) for line in mock.output()),
-                  f"{method} was never asked")
+            wait_for(lambda: any(line.startswith("got ") and line.endswith(" " + method.split(".")[1])
+                                 for line in mock.output()), 5, f"the mock's word that {method} was asked")
             answer = driver.ask(request, "", timeout=20)
             check(answer.startswith(success), f"the sound answer after it gave {answer!r}")
         except TestFailure as failure:

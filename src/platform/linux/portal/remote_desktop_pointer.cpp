@@ -210,8 +210,13 @@ void RemoteDesktopPointer::SendNext() {
 }
 
 void RemoteDesktopPointer::Flush() {
-  if (in_flight_) in_flight_->waitForFinished();
+  // The event in flight is waited for here, not followed by SendNext: the
+  // rest goes out one call after another, each answered before the next, so
+  // none can land after the session's Close (the front end runs each call on
+  // a thread of its own).
+  QDBusPendingCallWatcher* waiting = in_flight_;
   in_flight_ = nullptr;
+  if (waiting) waiting->waitForFinished();
   while (!queue_.empty()) {
     const Waiting next = queue_.front();
     queue_.pop_front();
