@@ -253,7 +253,9 @@ FetchResult FetchFromServer(std::wstring url, HANDLE file, const FetchControl& c
   constexpr DWORD kNewest = INTERNET_FLAG_RELOAD | INTERNET_FLAG_PRAGMA_NOCACHE |
                             INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_UI |
                             INTERNET_FLAG_NO_AUTO_REDIRECT;
+  auto cancelled = [&] { return control.cancel && control.cancel->load(); };
   for (int hop = 0; hop <= 10; ++hop) {
+    if (cancelled()) return {false, true, "cancelled"};
     if (std::string passed = limits.Passed(0); !passed.empty()) return Fetched(false, passed);
     std::optional<ServerAddress> address = Split(url);
     if (!address) return Fetched(false, "not an http or https address: " + Narrow(url));
@@ -267,7 +269,10 @@ FetchResult FetchFromServer(std::wstring url, HANDLE file, const FetchControl& c
     if (!request.get()) return Fetched(false, WinInetProblem(GetLastError()));
     SetTimeouts(request.get(), limits.ReceiveTimeoutMs());
     limits.Waiting();
-    if (!HttpSendRequestW(request.get(), nullptr, 0, nullptr, 0)) return Fetched(false, limits.Problem(GetLastError()));
+    bool answered = HttpSendRequestW(request.get(), nullptr, 0, nullptr, 0);
+    DWORD error = GetLastError();
+    if (cancelled()) return {false, true, "cancelled"};
+    if (!answered) return Fetched(false, limits.Problem(error));
     DWORD status = 0;
     if (!QueryNumber(request.get(), HTTP_QUERY_STATUS_CODE, status))
       return Fetched(false, "the server gave no answer");
@@ -287,7 +292,7 @@ FetchResult FetchFromServer(std::wstring url, HANDLE file, const FetchControl& c
     std::uint64_t received = 0;
     std::vector<char> buffer(16384);
     for (DWORD read = 0;; ) {
-      if (control.cancel && control.cancel->load()) return {false, true, "cancelled"};
+      if (cancelled()) return {false, true, "cancelled"};
       if (std::string passed = limits.Passed(read); !passed.empty()) return Fetched(false, passed);
       // Only what has come: a read of a whole buffer would wait for it to
       // fill, however slowly the server sends.
