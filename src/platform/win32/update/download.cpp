@@ -247,8 +247,8 @@ FetchResult FetchFromServer(std::wstring url, HANDLE file, const FetchControl& c
   InternetHandle session{InternetOpenW(L"Pulsator", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0), closer};
   if (!session.get()) return Fetched(false, WinInetProblem(GetLastError()));
   // A stalled server must not keep the update waiting for ever. Windows
-  // hands these on to the session's requests; Wine's WinINet takes them
-  // only from the request's own handle, so it gets them too.
+  // hands these on to the session's requests; Wine's WinINet ignores them
+  // here, so each request gets them too.
   SetTimeouts(session.get(), limits.ReceiveTimeoutMs());
   constexpr DWORD kNewest = INTERNET_FLAG_RELOAD | INTERNET_FLAG_PRAGMA_NOCACHE |
                             INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_UI |
