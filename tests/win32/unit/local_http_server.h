@@ -4,13 +4,19 @@
 // only once the test calls Release(); /Sized.exe and /Unsized.exe answer
 // kLongAnswerSize bytes, the first with its length, the second without (it
 // ends as the connection closes); /Dripping.exe announces
-// kLongAnswerSize bytes and sends 1000 of them every 100 ms; any other path
-// answers 404.
-// It keeps the head of every request it got.
+// kLongAnswerSize bytes and sends 1000 of them every 100 ms; /Stalling.exe
+// announces kLongAnswerSize bytes, sends 1000 of them and then nothing until
+// the test calls Release(); /EndlessRedirect.exe redirects to /Update.exe
+// with a body that never ends, on a connection kept open (HTTP/1.1,
+// chunked); any other path answers 404.
+// Each connection is answered on a thread of its own, so one that is held
+// or endless leaves the others answered. It keeps the head of every request
+// it got.
 #pragma once
 
 #include <winsock2.h>
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -36,11 +42,21 @@ class LocalHttpServer {
     thread_ = CreateThread(nullptr, 0, &LocalHttpServer::Run, this, 0, nullptr);
   }
   ~LocalHttpServer() {
+    stopping_ = true;  // ends the dripping and endless answers
     Release();
     closesocket(listener_);  // ends the waiting accept
     if (thread_) {
       WaitForSingleObject(thread_, 5000);
       CloseHandle(thread_);
+    }
+    std::vector<HANDLE> answering;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      answering.swap(answering_);
+    }
+    for (HANDLE thread : answering) {
+      WaitForSingleObject(thread, 5000);
+      CloseHandle(thread);
     }
     CloseHandle(released_);
     WSACleanup();
@@ -59,14 +75,32 @@ class LocalHttpServer {
   }
 
  private:
+  struct Connection {
+    LocalHttpServer* server;
+    SOCKET client;
+  };
   static DWORD WINAPI Run(LPVOID self_pointer) {
     auto* self = static_cast<LocalHttpServer*>(self_pointer);
     for (;;) {
       SOCKET client = accept(self->listener_, nullptr, nullptr);
       if (client == INVALID_SOCKET) return 0;
-      self->Answer(client);
-      closesocket(client);
+      auto* connection = new Connection{self, client};
+      HANDLE thread = CreateThread(nullptr, 0, &LocalHttpServer::Serve, connection, 0, nullptr);
+      if (!thread) {
+        closesocket(client);
+        delete connection;
+        continue;
+      }
+      std::lock_guard<std::mutex> lock(self->mutex_);
+      self->answering_.push_back(thread);
     }
+  }
+  static DWORD WINAPI Serve(LPVOID connection_pointer) {
+    auto* connection = static_cast<Connection*>(connection_pointer);
+    connection->server->Answer(connection->client);
+    closesocket(connection->client);
+    delete connection;
+    return 0;
   }
   void Answer(SOCKET client) {
     std::string head;
@@ -88,10 +122,28 @@ class LocalHttpServer {
                           std::to_string(kLongAnswerSize) + "\r\nConnection: close\r\n\r\n";
       std::string piece(1000, 'x');
       if (send(client, start.data(), static_cast<int>(start.size()), 0) <= 0) return;
-      for (std::size_t sent = 0; sent < kLongAnswerSize; sent += piece.size()) {
+      for (std::size_t sent = 0; sent < kLongAnswerSize && !stopping_; sent += piece.size()) {
         if (send(client, piece.data(), static_cast<int>(piece.size()), 0) <= 0) return;
         Sleep(100);
       }
+      return;
+    }
+    if (head.rfind("GET /Stalling.exe ", 0) == 0) {
+      std::string start = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+                          std::to_string(kLongAnswerSize) + "\r\nConnection: close\r\n\r\n" +
+                          std::string(1000, 'x');
+      if (send(client, start.data(), static_cast<int>(start.size()), 0) <= 0) return;
+      WaitForSingleObject(released_, 60000);
+      return;
+    }
+    if (head.rfind("GET /EndlessRedirect.exe ", 0) == 0) {
+      std::string start = "HTTP/1.1 302 Found\r\nLocation: /Update.exe\r\nContent-Type: text/plain\r\n"
+                          "Transfer-Encoding: chunked\r\n\r\n";
+      if (send(client, start.data(), static_cast<int>(start.size()), 0) <= 0) return;
+      // As fast as the client takes it, until it goes away.
+      std::string chunk = "10000\r\n" + std::string(0x10000, 'x') + "\r\n";
+      while (!stopping_)
+        if (send(client, chunk.data(), static_cast<int>(chunk.size()), 0) <= 0) return;
       return;
     }
     if (head.rfind("GET /Held.exe ", 0) == 0) {
@@ -126,8 +178,10 @@ class LocalHttpServer {
   int port_ = 0;
   HANDLE thread_ = nullptr;
   HANDLE released_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::atomic<bool> stopping_{false};
   std::mutex mutex_;
   std::vector<std::string> requests_;
+  std::vector<HANDLE> answering_;  // the threads answering connections
 };
 
 }  // namespace pulsator::win32::testing

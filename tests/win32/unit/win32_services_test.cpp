@@ -312,6 +312,47 @@ TEST_F(ServicesTest, ADrippingServerEndsTheDownloadAtItsTimeLimit) {
   EXPECT_TRUE(fs::is_empty(folder)) << "a file is left";
 }
 
+// A server that goes silent, before its answer or in the middle of it, ends
+// the download at the low-speed limit (under Wine too, whose WinINet keeps
+// only the time-outs a request is given).
+TEST_F(ServicesTest, AStalledServerEndsTheDownloadAtItsLowSpeedLimit) {
+  testing::LocalHttpServer server;
+  ASSERT_TRUE(server.Works());
+  for (const char* path : {"/Held.exe", "/Stalling.exe"}) {
+    fs::path target = folder / L"Update.exe";
+    FetchControl control;
+    control.max_bytes = kAnySize;
+    control.low_speed_seconds = 2;
+    FetchResult result;
+    double took = FetchWithin(server.Url(path), target, control, result);
+    EXPECT_FALSE(result.ok) << path;
+    EXPECT_FALSE(result.cancelled) << path << " did not end by itself";
+    EXPECT_EQ(result.problem, "the server sent less than 1024 bytes a second for 2 seconds") << path;
+    EXPECT_LT(took, 6) << path << ": " << result.problem;
+    EXPECT_TRUE(fs::is_empty(folder)) << path << ": a file is left";
+  }
+}
+
+// The body of a redirect is never read; Wine's WinINet reads it out as the
+// request is closed, which for an endless one on a connection kept open
+// never ends: the download goes on to the new address all the same.
+TEST_F(ServicesTest, ARedirectWithAnEndlessBodyIsFollowedWithinTheLimits) {
+  testing::LocalHttpServer server;
+  ASSERT_TRUE(server.Works());
+  fs::path target = folder / L"Update.exe";
+  FetchControl control;
+  control.max_bytes = kAnySize;
+  control.low_speed_seconds = 2;
+  control.time_limit_seconds = 5;
+  FetchResult result;
+  double took = FetchWithin(server.Url("/EndlessRedirect.exe"), target, control, result);
+  EXPECT_TRUE(result.ok) << result.problem;
+  EXPECT_FALSE(result.cancelled) << "it did not end by itself";
+  EXPECT_LT(took, 5);
+  EXPECT_EQ(Slurp(target), "copy 2") << "the redirect's target";
+  EXPECT_EQ(server.Requests().size(), 2u);
+}
+
 static_assert(kMaxHeldBytes == kMaxReleaseFileSize, "a release file is held whole");
 
 // Files taken in by the update: a file on disk within the limit only.

@@ -13,7 +13,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cwctype>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/win32/text.h"
@@ -29,12 +36,79 @@ bool StartsWithNoCase(const std::wstring& text, const wchar_t* prefix) {
   return true;
 }
 
-// Closes a WinINet handle when it goes.
-struct InternetHandle {
-  HINTERNET handle;
-  ~InternetHandle() {
-    if (handle) InternetCloseHandle(handle);
+// Closes the WinINet handles of one download, in the order given, on a
+// thread of its own. Wine's WinINet reads out whatever the server still
+// sends as a request is closed (a redirect's body, the rest of an answer
+// given up), which never ends while a server sends without end; the download
+// must not wait for that. Windows discards such data at once.
+class HandleCloser {
+ public:
+  HandleCloser() = default;
+  HandleCloser(const HandleCloser&) = delete;
+  HandleCloser& operator=(const HandleCloser&) = delete;
+  // The thread ends once it has closed what it was given.
+  ~HandleCloser() {
+    {
+      std::lock_guard<std::mutex> lock(queue_->mutex);
+      queue_->finished = true;
+    }
+    queue_->changed.notify_one();
+    if (thread_.joinable()) thread_.detach();
   }
+
+  void Close(HINTERNET handle) {
+    if (!handle) return;
+    if (!thread_.joinable()) {
+      try {
+        thread_ = std::thread(&HandleCloser::Run, queue_);
+      } catch (const std::system_error&) {
+        InternetCloseHandle(handle);  // no thread to spare: here, then
+        return;
+      }
+    }
+    {
+      std::lock_guard<std::mutex> lock(queue_->mutex);
+      queue_->handles.push_back(handle);
+    }
+    queue_->changed.notify_one();
+  }
+
+ private:
+  struct Queue {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<HINTERNET> handles;
+    bool finished = false;
+  };
+  static void Run(std::shared_ptr<Queue> queue) {
+    std::unique_lock<std::mutex> lock(queue->mutex);
+    for (;;) {
+      queue->changed.wait(lock, [&] { return queue->finished || !queue->handles.empty(); });
+      if (queue->handles.empty()) return;
+      HINTERNET handle = queue->handles.front();
+      queue->handles.pop_front();
+      lock.unlock();
+      InternetCloseHandle(handle);
+      lock.lock();
+    }
+  }
+
+  std::shared_ptr<Queue> queue_ = std::make_shared<Queue>();
+  std::thread thread_;
+};
+
+// A WinINet handle, handed to the closer when it goes.
+class InternetHandle {
+ public:
+  InternetHandle(HINTERNET handle, HandleCloser& closer) : handle_(handle), closer_(closer) {}
+  ~InternetHandle() { closer_.Close(handle_); }
+  InternetHandle(const InternetHandle&) = delete;
+  InternetHandle& operator=(const InternetHandle&) = delete;
+  HINTERNET get() const { return handle_; }
+
+ private:
+  HINTERNET handle_;
+  HandleCloser& closer_;
 };
 
 // WinINet's own words for its error, with the number.
@@ -91,7 +165,7 @@ FetchResult TooLong(std::uint64_t max_bytes) {
 class TimeLimits {
  public:
   explicit TimeLimits(const FetchControl& control)
-      : control_(control), start_(Clock::now()), window_start_(start_) {}
+      : control_(control), start_(Clock::now()), window_start_(start_), waiting_since_(start_) {}
   // A failure once a limit is passed; none while the transfer may go on.
   std::string Passed(std::uint64_t more_bytes) {
     Clock::time_point now = Clock::now();
@@ -99,44 +173,112 @@ class TimeLimits {
       return "the download took longer than " + std::to_string(control_.time_limit_seconds) + " seconds";
     window_bytes_ += more_bytes;
     if (now - window_start_ < std::chrono::seconds(control_.low_speed_seconds)) return {};
-    if (window_bytes_ < std::uint64_t{control_.low_speed_bytes} * control_.low_speed_seconds)
-      return "the server sent less than " + std::to_string(control_.low_speed_bytes) + " bytes a second for " +
-             std::to_string(control_.low_speed_seconds) + " seconds";
+    if (window_bytes_ < std::uint64_t{control_.low_speed_bytes} * control_.low_speed_seconds) return TooSlow();
     window_start_ = now;
     window_bytes_ = 0;
     return {};
   }
+  // How long WinINet waits for the server: the low-speed limit's time, so a
+  // silent server ends there, but not beyond 30 s, as a Cancel is seen only
+  // between reads.
+  DWORD ReceiveTimeoutMs() const { return ReceiveTimeoutSeconds() * 1000; }
+  // Marks the start of a call that waits for the server.
+  void Waiting() { waiting_since_ = Clock::now(); }
+  // The failure of that call with WinINet's `error`: a silent server's once
+  // it waited the receive time-out (which Wine's WinINet reports as a broken
+  // connection or in the socket's words).
+  std::string Problem(DWORD error) const {
+    bool timed_out = error == ERROR_INTERNET_TIMEOUT ||
+                     Clock::now() - waiting_since_ >= std::chrono::milliseconds(ReceiveTimeoutMs() * 9 / 10);
+    if (!timed_out) return WinInetProblem(error);
+    if (ReceiveTimeoutSeconds() == control_.low_speed_seconds) return TooSlow();
+    return "the server sent nothing for " + std::to_string(ReceiveTimeoutSeconds()) + " seconds";
+  }
 
  private:
   using Clock = std::chrono::steady_clock;
+  DWORD ReceiveTimeoutSeconds() const { return std::max<DWORD>(1, std::min<DWORD>(30, control_.low_speed_seconds)); }
+  std::string TooSlow() const {
+    return "the server sent less than " + std::to_string(control_.low_speed_bytes) + " bytes a second for " +
+           std::to_string(control_.low_speed_seconds) + " seconds";
+  }
   const FetchControl& control_;
-  Clock::time_point start_, window_start_;
+  Clock::time_point start_, window_start_, waiting_since_;
   std::uint64_t window_bytes_ = 0;
 };
 
-FetchResult FetchFromServer(std::wstring url, HANDLE file, const FetchControl& control) {
-  InternetHandle session{InternetOpenW(L"Pulsator", INTERNET_OPEN_TYPE_PRECONFIG, nullptr,
-                                       nullptr, 0)};
-  if (!session.handle) return Fetched(false, WinInetProblem(GetLastError()));
-  // A stalled server must not keep the update waiting for ever, nor a
-  // Cancel, which is seen between reads, for longer than 30 s.
-  DWORD connect_timeout = 30000, receive_timeout = std::min<DWORD>(30, control.low_speed_seconds) * 1000;
-  InternetSetOptionW(session.handle, INTERNET_OPTION_CONNECT_TIMEOUT, &connect_timeout, sizeof(connect_timeout));
+// What a request is made of: the server, its port, the path with the query,
+// and whether it goes over TLS.
+struct ServerAddress {
+  std::wstring host, path;
+  INTERNET_PORT port = 0;
+  bool secure = false;
+};
+
+std::optional<ServerAddress> Split(const std::wstring& url) {
+  URL_COMPONENTSW parts{};
+  parts.dwStructSize = sizeof(parts);
+  // Non-zero lengths ask for the parts, as pointers into `url`.
+  parts.dwHostNameLength = parts.dwUrlPathLength = parts.dwExtraInfoLength = 1;
+  if (!InternetCrackUrlW(url.c_str(), 0, 0, &parts)) return std::nullopt;
+  if (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS) return std::nullopt;
+  if (!parts.lpszHostName || parts.dwHostNameLength == 0) return std::nullopt;
+  ServerAddress address;
+  address.host.assign(parts.lpszHostName, parts.dwHostNameLength);
+  if (parts.lpszUrlPath) address.path.assign(parts.lpszUrlPath, parts.dwUrlPathLength);
+  if (parts.lpszExtraInfo) address.path.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
+  address.path = address.path.substr(0, address.path.find(L'#'));  // the fragment stays here
+  if (address.path.empty()) address.path = L"/";
+  address.port = parts.nPort;
+  address.secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
+  return address;
+}
+
+void SetTimeouts(HINTERNET handle, DWORD receive_timeout_ms) {
+  DWORD connect_timeout = 30000;
+  InternetSetOptionW(handle, INTERNET_OPTION_CONNECT_TIMEOUT, &connect_timeout, sizeof(connect_timeout));
   for (DWORD option : {INTERNET_OPTION_RECEIVE_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT})
-    InternetSetOptionW(session.handle, option, &receive_timeout, sizeof(receive_timeout));
+    InternetSetOptionW(handle, option, &receive_timeout_ms, sizeof(receive_timeout_ms));
+}
+
+FetchResult FetchFromServer(std::wstring url, HANDLE file, const FetchControl& control) {
+  HandleCloser closer;  // goes last, once every handle is given to it
   TimeLimits limits(control);
+  InternetHandle session{InternetOpenW(L"Pulsator", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0), closer};
+  if (!session.get()) return Fetched(false, WinInetProblem(GetLastError()));
+  // A stalled server must not keep the update waiting for ever. Windows
+  // hands these on to the session's requests; Wine's WinINet ignores them
+  // here, so each request gets them too.
+  SetTimeouts(session.get(), limits.ReceiveTimeoutMs());
   constexpr DWORD kNewest = INTERNET_FLAG_RELOAD | INTERNET_FLAG_PRAGMA_NOCACHE |
                             INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_UI |
                             INTERNET_FLAG_NO_AUTO_REDIRECT;
+  auto cancelled = [&] { return control.cancel && control.cancel->load(); };
   for (int hop = 0; hop <= 10; ++hop) {
+    if (cancelled()) return {false, true, "cancelled"};
     if (std::string passed = limits.Passed(0); !passed.empty()) return Fetched(false, passed);
-    InternetHandle request{InternetOpenUrlW(session.handle, url.c_str(), nullptr, 0, kNewest, 0)};
-    if (!request.handle) return Fetched(false, WinInetProblem(GetLastError()));
+    std::optional<ServerAddress> address = Split(url);
+    if (!address) return Fetched(false, "not an http or https address: " + Narrow(url));
+    InternetHandle connection{InternetConnectW(session.get(), address->host.c_str(), address->port, nullptr,
+                                               nullptr, INTERNET_SERVICE_HTTP, 0, 0),
+                              closer};
+    if (!connection.get()) return Fetched(false, WinInetProblem(GetLastError()));
+    InternetHandle request{HttpOpenRequestW(connection.get(), L"GET", address->path.c_str(), nullptr, nullptr,
+                                            nullptr, kNewest | (address->secure ? INTERNET_FLAG_SECURE : 0), 0),
+                           closer};
+    if (!request.get()) return Fetched(false, WinInetProblem(GetLastError()));
+    SetTimeouts(request.get(), limits.ReceiveTimeoutMs());
+    limits.Waiting();
+    bool answered = HttpSendRequestW(request.get(), nullptr, 0, nullptr, 0);
+    DWORD error = GetLastError();
+    if (cancelled()) return {false, true, "cancelled"};
+    if (!answered) return Fetched(false, limits.Problem(error));
     DWORD status = 0;
-    if (!QueryNumber(request.handle, HTTP_QUERY_STATUS_CODE, status))
+    if (!QueryNumber(request.get(), HTTP_QUERY_STATUS_CODE, status))
       return Fetched(false, "the server gave no answer");
     if (IsRedirect(status)) {
-      std::wstring next = Combined(url, QueryText(request.handle, HTTP_QUERY_LOCATION));
+      // Its body is left unread (the closer gets the request).
+      std::wstring next = Combined(url, QueryText(request.get(), HTTP_QUERY_LOCATION));
       if (next.empty()) return Fetched(false, "the server redirected to no valid address");
       if (StartsWithNoCase(url, L"https://") && !StartsWithNoCase(next, L"https://"))
         return Fetched(false, "the server redirected to an address that is not https: " + Narrow(next));
@@ -145,23 +287,25 @@ FetchResult FetchFromServer(std::wstring url, HANDLE file, const FetchControl& c
     }
     if (status != HTTP_STATUS_OK) return Fetched(false, "the server answered " + std::to_string(status));
     DWORD length = 0;
-    std::uint64_t total = QueryNumber(request.handle, HTTP_QUERY_CONTENT_LENGTH, length) ? length : 0;
+    std::uint64_t total = QueryNumber(request.get(), HTTP_QUERY_CONTENT_LENGTH, length) ? length : 0;
     if (total > control.max_bytes) return TooLong(control.max_bytes);
     std::uint64_t received = 0;
     std::vector<char> buffer(16384);
     for (DWORD read = 0;; ) {
-      if (control.cancel && control.cancel->load()) return {false, true, "cancelled"};
+      if (cancelled()) return {false, true, "cancelled"};
       if (std::string passed = limits.Passed(read); !passed.empty()) return Fetched(false, passed);
       // Only what has come: a read of a whole buffer would wait for it to
       // fill, however slowly the server sends.
       DWORD available = 0;
-      if (!InternetQueryDataAvailable(request.handle, &available, 0, 0))
-        return Fetched(false, WinInetProblem(GetLastError()));
+      limits.Waiting();
+      if (!InternetQueryDataAvailable(request.get(), &available, 0, 0))
+        return Fetched(false, limits.Problem(GetLastError()));
       if (available == 0) break;  // the end of the answer
       read = 0;
-      if (!InternetReadFile(request.handle, buffer.data(),
+      limits.Waiting();
+      if (!InternetReadFile(request.get(), buffer.data(),
                             static_cast<DWORD>(std::min<std::size_t>(available, buffer.size())), &read))
-        return Fetched(false, WinInetProblem(GetLastError()));
+        return Fetched(false, limits.Problem(GetLastError()));
       if (read == 0) break;
       // An answer without its size is counted as it comes.
       if (read > control.max_bytes - received) return TooLong(control.max_bytes);

@@ -20,7 +20,8 @@ struct FetchControl {
   std::uint32_t low_speed_bytes = 1024;
   std::uint32_t low_speed_seconds = 60;
   std::uint32_t time_limit_seconds = 3600;
-  // Set from another thread to abandon the transfer (seen between reads).
+  // Set from another thread to abandon the transfer (seen between reads and
+  // as the server answers).
   const std::atomic<bool>* cancel = nullptr;
   // Bytes received so far and the whole size (0 while unknown).
   std::function<void(std::uint64_t received, std::uint64_t total)> progress;
