@@ -59,5 +59,5 @@ step_done "KDE Plasma 6.3 cases"
 echo
 echo "Debian 13 lane ($((SECONDS - started)) s):"
 printf '  %s\n' "${timings[@]}"
-grep -E '^(ok|FAIL|skip) ' "$log" | sed 's/^/  /' || true
+grep -E '^(installed|ok|FAIL|skip) ' "$log" | sed 's/^/  /' || true
 exit "$status"

@@ -57,6 +57,11 @@ def write_settings(session, **settings):
         f.write("[Settings]\n" + "".join(f"{k}={v}\n" for k, v in values.items()))
 
 
+def asked(session):
+    """Whether KDE's back end tried to show its remote-control dialog."""
+    return any("RemoteDesktopDialog" in line for line in session.kde.output())
+
+
 def start_program(session, args):
     program = session._spawn("pulsator", [args.program], session.env)
     # The program says on standard error when a role stays off the portals;
@@ -95,6 +100,7 @@ def f8_starts_and_stops_clicks_into_a_native_wayland_window(session, args):
     start_program(session, args)
     probe = session.wayland_probe(args.probe)
     toggle_into_probe(session, probe, session.keyboard(), 50)
+    check(not asked(session), "KDE's back end asked for the remote control")
 
 
 def a_second_start_asks_nothing_and_f8_works_again(session, args):
@@ -112,29 +118,26 @@ def a_second_start_asks_nothing_and_f8_works_again(session, args):
     probe.stop()
     probe = session.wayland_probe(args.probe)
     toggle_into_probe(session, probe, keyboard, 40)
+    check(not asked(session), "KDE's back end asked for the remote control")
     check(session.permissions() == allowed, f"the permissions changed: {allowed} -> {session.permissions()}")
     program.stop(signal.SIGTERM)
     check(program.proc.returncode == 0, f"the second start ended with {program.proc.returncode}")
 
 
-def without_the_users_allow_no_click_reaches_the_probe(session, args):
-    # The control of the two above: the seeded permission is what lets the
-    # program's session start without a dialog.
+def without_the_users_allow_the_start_asks(session, args):
+    # The control of the two above: the seeded permission is what spares the
+    # program KDE's dialog (which this root cannot show).
     write_settings(session)
-    program = start_program(session, args)
-    probe = session.wayland_probe(args.probe)
-    session.keyboard().tap(EVDEV_F8)
-    time.sleep(3)
-    check(buttons(probe) == [], f"clicks came without the user's allow: {buttons(probe)[:4]}")
-    program.stop(signal.SIGTERM)
+    start_program(session, args)
+    wait_for(lambda: asked(session), 15, "KDE's back end to open its remote-control dialog")
 
 
 CASES = {f.__name__: f for f in (
     f8_starts_and_stops_clicks_into_a_native_wayland_window,
     a_second_start_asks_nothing_and_f8_works_again,
-    without_the_users_allow_no_click_reaches_the_probe,
+    without_the_users_allow_the_start_asks,
 )}
-NOT_ALLOWED = {without_the_users_allow_no_click_reaches_the_probe}
+NOT_ALLOWED = {without_the_users_allow_the_start_asks}
 
 
 def run(case, args):

@@ -11,8 +11,9 @@ export DEBIAN_FRONTEND=noninteractive
 # A copy left by an interrupted run would keep apt from installing a package
 # of the same version.
 dpkg -r pulsator >/dev/null 2>&1 || true
+begun=$(date +%s)
 apt-get install -y -qq --no-install-recommends "$deb" >/dev/null
-echo "installed: $(pulsator --version), Qt $(dpkg-query -W -f='${Version}' libqt6core6t64 2>/dev/null || echo '?')"
+echo "installed in $(($(date +%s) - begun)) s: $(pulsator --version), Qt $(dpkg-query -W -f='${Version}' libqt6core6t64 2>/dev/null || echo '?')"
 status=0
 python3 "/opt/pulsator/$cases" "$@" || status=$?
 dpkg -r pulsator >/dev/null
