@@ -3,7 +3,9 @@
 # our Debian package on the newer desktops players run, each inside a Debian 13
 # root (scripts/debian13_roots.sh, kept in the user's cache folder and reused)
 # entered with scripts/in_root.sh:
-#   scripts/test_debian13.sh [CASE...]      KDE Plasma 6.3 (tests/debian13/kde_cases.py)
+#   scripts/test_debian13.sh [kde] [gnome]   (default kde)
+#     kde:   KDE Plasma 6.3 (tests/debian13/kde_cases.py)
+#     gnome: GNOME 48 (tests/debian13/gnome_cases.py)
 # The package is build-deb/'s (PULSATOR_DEB names another), made with
 # scripts/package.sh when there is none; the native Wayland probe is built on
 # this host (the native test build's target, `build/` unless
@@ -19,8 +21,16 @@ step_done() {
   step_start=$SECONDS
 }
 
-kde_root=$(scripts/debian13_roots.sh kde)
-step_done "KDE root"
+desktops=("$@")
+[ ${#desktops[@]} -gt 0 ] || desktops=(kde)
+declare -A roots
+for desktop in "${desktops[@]}"; do
+  case $desktop in
+    kde|gnome) roots[$desktop]=$(scripts/debian13_roots.sh "$desktop") ;;
+    *) echo "no such desktop: $desktop (kde, gnome)" >&2; exit 2 ;;
+  esac
+  step_done "$desktop root"
+done
 
 deb=${PULSATOR_DEB:-}
 if [ -z "$deb" ]; then
@@ -50,14 +60,19 @@ esac
 step_done "probe"
 
 status=0
-log=$(mktemp)
-trap 'rm -f "$log"' EXIT
-scripts/in_root.sh --deb "$deb" "$kde_root" sh /opt/pulsator/tests/debian13/run_in_root.sh \
-  "/opt/pulsator-deb/${deb##*/}" tests/debian13/kde_cases.py --probe "$probe" "$@" 2>&1 | tee "$log" || status=$?
-step_done "KDE Plasma 6.3 cases"
+# The whole output, the desktops' own included, stays for a look at a failure.
+log=${TMPDIR:-/tmp}/pulsator-debian13.log
+: >"$log"
+for desktop in "${desktops[@]}"; do
+  scripts/in_root.sh --deb "$deb" "${roots[$desktop]}" sh /opt/pulsator/tests/debian13/run_in_root.sh \
+    "/opt/pulsator-deb/${deb##*/}" "tests/debian13/${desktop}_cases.py" --probe "$probe" 2>&1 | tee -a "$log" ||
+    status=1
+  step_done "$desktop cases"
+done
 
 echo
 echo "Debian 13 lane ($((SECONDS - started)) s):"
 printf '  %s\n' "${timings[@]}"
 grep -E '^(installed|ok|FAIL|skip) ' "$log" | sed 's/^/  /' || true
+echo "  (the whole output: $log)"
 exit "$status"

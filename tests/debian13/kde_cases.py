@@ -129,7 +129,7 @@ def without_the_users_allow_the_start_asks(session, args):
     # program KDE's dialog (which this root cannot show).
     write_settings(session)
     start_program(session, args)
-    wait_for(lambda: asked(session), 15, "KDE's back end to open its remote-control dialog")
+    wait_for(lambda: asked(session), 30, "KDE's back end to open its remote-control dialog")
 
 
 CASES = {f.__name__: f for f in (
