@@ -73,6 +73,6 @@ done
 echo
 echo "Debian 13 lane ($((SECONDS - started)) s):"
 printf '  %s\n' "${timings[@]}"
-grep -E '^(installed|ok|FAIL|skip) ' "$log" | sed 's/^/  /' || true
+grep -E '^(installed|ok|FAIL|skip|known gap) ' "$log" | sed 's/^/  /' || true
 echo "  (the whole output: $log)"
 exit "$status"

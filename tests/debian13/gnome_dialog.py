@@ -32,17 +32,27 @@ def back_end():
     return None
 
 
+def actions(node):
+    action = node.get_action_iface()
+    return action.get_n_actions() if action is not None else 0
+
+
+def all_named(app, name):
+    """The controls of that name: GTK 4 gives a control's label the same
+    name, but only the control acts."""
+    return [node for node, _ in nodes(app)
+            if (node.get_name() or "").replace("_", "").strip().lower() == name and actions(node)]
+
+
 def named(app, name):
-    for node, _ in nodes(app):
-        if (node.get_name() or "").replace("_", "").strip().lower() == name:
-            return node
-    return None
+    found = all_named(app, name)
+    return found[0] if found else None
 
 
 def press(node):
-    action = node.get_action_iface()
-    if action is None:
+    if not actions(node):
         return False
+    action = node.get_action_iface()
     for i in range(action.get_n_actions()):
         if action.get_action_name(i) in ("click", "press", "activate", "toggle"):
             return action.do_action(i)
@@ -75,10 +85,13 @@ def main():
         print("no remote-desktop dialog came:\n" + dump(app))
         return 1
     if how == "allow":
-        if not checked(switch):
-            press(switch)
+        # GNOME 48 shows a switch row: the row and the switch in it both
+        # carry the name; the switch, the innermost, holds the state.
+        switches = all_named(app, "allow remote interaction")
+        if not any(checked(s) for s in switches):
+            press(switches[-1])
         until = time.monotonic() + 5
-        while not checked(switch):
+        while not any(checked(s) for s in switches):
             if time.monotonic() > until:
                 print("the switch did not turn on:\n" + dump(app))
                 return 1
