@@ -37,6 +37,10 @@ list_of() {
 make_root() {
   local name=$1 root=$cache/$1
   local list hash
+  # One maker at a time per root; a second waits and then reuses it.
+  mkdir -p "$cache"
+  exec 9>"$root.lock"
+  flock 9
   list=$(list_of "$name")
   hash=$( (echo "$mirror trixie"; echo "$list") | sha256sum | cut -d' ' -f1)
   if [ -f "$root/etc/pulsator-root.list.sha256" ] && [ "$(cat "$root/etc/pulsator-root.list.sha256")" = "$hash" ]; then
@@ -48,7 +52,6 @@ make_root() {
     scripts/apt_get.sh install -y -qq --no-install-recommends mmdebstrap >/dev/null
   fi
   echo "$name: making $root ($(wc -l <<<"$list") packages asked for)" >&2
-  mkdir -p "$cache"
   rm -rf "$root" "$root.part"
   # The system PATH: mmdebstrap's file filter runs far slower with a python
   # shim first in PATH. The root is made beside its place and moved there

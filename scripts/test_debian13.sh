@@ -64,7 +64,8 @@ status=0
 log=${TMPDIR:-/tmp}/pulsator-debian13.log
 : >"$log"
 for desktop in "${desktops[@]}"; do
-  scripts/in_root.sh --deb "$deb" "${roots[$desktop]}" sh /opt/pulsator/tests/debian13/run_in_root.sh \
+  # A root holds one run at a time (the package's install and removal).
+  flock "${roots[$desktop]}.lock" scripts/in_root.sh --deb "$deb" "${roots[$desktop]}" sh /opt/pulsator/tests/debian13/run_in_root.sh \
     "/opt/pulsator-deb/${deb##*/}" "tests/debian13/${desktop}_cases.py" --probe "$probe" 2>&1 | tee -a "$log" ||
     status=1
   step_done "$desktop cases"

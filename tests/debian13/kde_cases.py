@@ -59,7 +59,7 @@ def write_settings(session, **settings):
 
 def asked(session):
     """Whether KDE's back end tried to show its remote-control dialog."""
-    return any("RemoteDesktopDialog" in line for line in session.kde.output())
+    return any("RemoteDesktopDialog" in line for line in session.back_end_output())
 
 
 def start_program(session, args):

@@ -81,9 +81,14 @@ class Kde6Session:
         os.makedirs(os.path.join(config, "menus"))
         with open(os.path.join(config, "menus", "applications.menu"), "w") as f:
             f.write(MENU)
-        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1",
-                                f"--address=unix:path={self.dir}/bus"], env=env, stdout=subprocess.PIPE,
-                               stderr=subprocess.DEVNULL, text=True, start_new_session=True)
+        # What the bus starts on demand writes to the bus's own output: kept,
+        # since KWin may have the bus start the back end before this session
+        # does (the session's copy then ends, the name being taken).
+        self.bus_log = os.path.join(self.dir, "bus.log")
+        with open(self.bus_log, "w") as log:
+            bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1",
+                                    f"--address=unix:path={self.dir}/bus"], env=env, stdout=subprocess.PIPE,
+                                   stderr=log, text=True, start_new_session=True)
         self._bus = bus
         ready, _, _ = select.select([bus.stdout], [], [], 10)
         if not ready:
@@ -179,9 +184,16 @@ class Kde6Session:
     def keyboard(self):
         return Keyboard(self.env)
 
+    def back_end_output(self):
+        """KDE's back end's lines, whether this session or the bus started it."""
+        with open(self.bus_log, errors="replace") as log:
+            return self.kde.output() + log.read().splitlines()
+
     def diagnostics(self):
-        return "\n".join(f"--- {p.name} (exit {p.proc.poll()}):\n" + "\n".join(p.output()[-25:])
-                         for p in self.processes)
+        with open(self.bus_log, errors="replace") as log:
+            started = log.read().splitlines()[-25:]
+        return "\n".join([f"--- {p.name} (exit {p.proc.poll()}):\n" + "\n".join(p.output()[-25:])
+                          for p in self.processes] + ["--- started by the bus:\n" + "\n".join(started)])
 
     def close(self):
         for p in reversed(self.processes):
