@@ -48,6 +48,7 @@ make_root() {
     echo "$root"
     return
   fi
+  [ "$(id -u)" -eq 0 ] || { echo "making a root needs root (mmdebstrap's root mode)" >&2; exit 1; }
   if ! command -v mmdebstrap >/dev/null; then
     scripts/apt_get.sh install -y -qq --no-install-recommends mmdebstrap >/dev/null
   fi
