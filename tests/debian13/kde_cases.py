@@ -62,11 +62,18 @@ def asked(session):
     return any("RemoteDesktopDialog" in line for line in session.back_end_output())
 
 
+def hot_key_listings(session):
+    return sum("ListShortcuts called" in line for line in session.back_end_output())
+
+
 def start_program(session, args):
+    """The installed program, once KDE's back end has listed its hot keys:
+    the last step of its start, after its click session started."""
+    listed = hot_key_listings(session)
     program = session._spawn("pulsator", [args.program], session.env)
-    # The program says on standard error when a role stays off the portals;
-    # give it a moment to take its click session and hot keys.
-    time.sleep(3)
+    wait_for(lambda: hot_key_listings(session) > listed or program.proc.poll() is not None, 30,
+             "the program's hot keys listed by KDE's back end")
+    time.sleep(0.5)
     check(program.proc.poll() is None, f"the program ended ({program.proc.returncode}):\n"
                                        + "\n".join(program.output()[-20:]))
     return program
