@@ -40,8 +40,10 @@ def the_first_start_asks_then_f8_starts_and_stops_clicks(session, args):
     time.sleep(1)
     windows = program_windows(session)
     texts = [text for w in windows for text in w["texts"]]
-    if any(NO_APP_ID in text for text in texts) and not [w for w in windows if w["role"] == "frame"]:
-        raise KnownGap(f"GlobalShortcuts refused the program's hot keys (no app id): it shows {texts}")
+    refusals = [line.strip() for line in session.started_by_the_bus() if "Discarded shortcut bind" in line]
+    if any(NO_APP_ID in text for text in texts) and refusals:
+        raise KnownGap(f"GlobalShortcuts refused the program's hot keys (no app id): it shows {texts}; "
+                       f"GNOME's shortcut provider: {refusals[0]}")
     frames = [w for w in windows if w["role"] == "frame"]
     check(len(frames) == 1 and frames[0]["name"] == "Pulsator 1.04", f"windows at start: {windows}")
     probe = session._spawn("wayland probe", [args.probe], dict(session.env, QT_QPA_PLATFORM="wayland"))

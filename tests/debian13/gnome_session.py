@@ -31,9 +31,12 @@ class GnomeSession:
         self._buses = []
 
     def _bus(self, kind, env, address):
-        bus = subprocess.Popen(["dbus-daemon", f"--{kind}", "--nofork", "--nopidfile", "--print-address=1",
-                                f"--address={address}"], env=env, stdout=subprocess.PIPE,
-                               stderr=subprocess.DEVNULL, text=True, start_new_session=True)
+        # What a bus starts on demand (GNOME's shortcut provider, the
+        # accessibility bus ...) writes to the bus's own output: kept.
+        with open(os.path.join(self.dir, f"{kind}-bus.log"), "w") as log:
+            bus = subprocess.Popen(["dbus-daemon", f"--{kind}", "--nofork", "--nopidfile", "--print-address=1",
+                                    f"--address={address}"], env=env, stdout=subprocess.PIPE,
+                                   stderr=log, text=True, start_new_session=True)
         self._buses.append(bus)
         ready, _, _ = select.select([bus.stdout], [], [], 10)
         if not ready:
@@ -126,9 +129,15 @@ class GnomeSession:
         keyboard._helper.wait_line("ready", 30)
         return keyboard
 
+    def started_by_the_bus(self):
+        """The lines of what the session bus started on demand."""
+        with open(os.path.join(self.dir, "session-bus.log"), errors="replace") as log:
+            return log.read().splitlines()
+
     def diagnostics(self):
-        return "\n".join(f"--- {p.name} (exit {p.proc.poll()}):\n" + "\n".join(p.output()[-25:])
-                         for p in self.processes)
+        return "\n".join([f"--- {p.name} (exit {p.proc.poll()}):\n" + "\n".join(p.output()[-25:])
+                          for p in self.processes]
+                         + ["--- started by the bus:\n" + "\n".join(self.started_by_the_bus()[-25:])])
 
     def close(self):
         for p in reversed(self.processes):
