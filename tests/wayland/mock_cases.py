@@ -461,10 +461,10 @@ def a_second_start_ends_before_it_asks_the_desktop_anything(env, driver_path, sp
 
 
 def the_program_names_itself_to_the_portals_before_anything_else(env, driver_path, spawn):
-    """Where the portal offers the host registry, the program's first portal
-    call registers the id of the desktop entry the package installs (GNOME's
-    global shortcuts refuse a caller without one); the registry takes it only
-    before any other call of the connection."""
+    """On GNOME, where the portal offers the host registry, the program's
+    first portal call registers the id of the desktop entry the package
+    installs (GNOME's global shortcuts refuse a caller without one); the
+    registry takes it only before any other call of the connection."""
     check(PROGRAM, "--program is needed")
     mock = spawn("mock portal", ["/usr/bin/python3", os.path.join(HERE, "mock_portal.py"), "allow",
                                  "--shortcuts", "bind-on-request", "--registry"], stdin=True)
@@ -481,7 +481,7 @@ def the_program_names_itself_to_the_portals_before_anything_else(env, driver_pat
         with open(os.path.join(work, "pulsator.ini"), "w") as f:
             f.write("[Settings]\nDisabledLeft=0\nDisabledRight=1\nBeep=0\nButtonNr=89\n")
         program_env = dict(env, XDG_SESSION_TYPE="wayland", QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=runtime,
-                           HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
+                           HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"), XDG_CURRENT_DESKTOP="GNOME")
         program_process = spawn("program", [program], process_env=program_env)
         wait_for(lambda: any(line.startswith("shortcuts BindShortcuts") for line in mock.output()), 30,
                  "the program's hot key bound")

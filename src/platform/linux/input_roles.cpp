@@ -22,6 +22,8 @@ void InputRoles::Probe(bool wayland_session, bool force_x11) {
   QDBusConnection bus = QDBusConnection::sessionBus();
   portal::DesktopProbes probes;
   probes.register_app = [&bus] {
+    const char* current_desktop = std::getenv("XDG_CURRENT_DESKTOP");
+    if (!portal::WantsAppId(current_desktop ? current_desktop : "")) return;
     const portal::AppRegistrationResult registered = portal::RegisterAppId(bus, portal::kAppId);
     if (registered.outcome == portal::AppRegistration::Refused)
       std::cerr << "pulsator: the desktop's portals did not take the program's id " << portal::kAppId << " ("

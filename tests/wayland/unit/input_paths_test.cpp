@@ -100,6 +100,14 @@ TEST(DesktopProbeTest, EachDesktopIsAskedOnlyWhatCanChangeTheChoiceAndTheAppIdFi
   }
 }
 
+TEST(AppIdTest, OnlyGnomeIsToldTheProgramsAppId) {
+  const std::pair<const char*, bool> cases[] = {
+      {"GNOME", true},       {"ubuntu:GNOME", true}, {"GNOME:GNOME-Classic", true}, {"KDE", false},
+      {"sway", false},       {"", false},            {"GNOME-Flashback", false},    {"XFCE:GNOMEish", false},
+  };
+  for (const auto& [desktop, wanted] : cases) EXPECT_EQ(WantsAppId(desktop), wanted) << desktop;
+}
+
 TEST(ToolkitPlatformTest, TheWindowIsNativeOnAWaylandSessionUnlessX11IsForcedOrTheUserChose) {
   struct Case {
     bool wayland_session, force_x11;

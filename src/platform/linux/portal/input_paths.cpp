@@ -15,6 +15,16 @@ bool X11Forced(const std::vector<std::string>& arguments, const char* variable_v
   return variable_value && *variable_value && std::strcmp(variable_value, "0") != 0;
 }
 
+bool WantsAppId(const std::string& current_desktop) {
+  std::size_t start = 0;
+  while (start <= current_desktop.size()) {
+    const std::size_t end = std::min(current_desktop.find(':', start), current_desktop.size());
+    if (current_desktop.compare(start, end - start, "GNOME") == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
 DesktopInput ProbeDesktop(bool wayland_session, bool force_x11, const DesktopProbes& probes) {
   DesktopInput desktop;
   desktop.wayland_session = wayland_session;

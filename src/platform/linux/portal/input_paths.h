@@ -60,6 +60,13 @@ struct DesktopProbes {
   std::function<bool()> sway_ipc;
 };
 
+// Whether the program names itself to the portals by its app id on the
+// desktop `current_desktop` ($XDG_CURRENT_DESKTOP, a colon-separated list):
+// GNOME's global shortcuts refuse a caller without one. KDE Plasma binds
+// the shortcuts of a caller without one from its session (no window), but
+// for an app id it lists them unbound and opens its system settings.
+bool WantsAppId(const std::string& current_desktop);
+
 // What the desktop offers, asked through `probes`: nothing is asked on an X11
 // session or where X11 is forced.
 DesktopInput ProbeDesktop(bool wayland_session, bool force_x11, const DesktopProbes& probes);

@@ -20,6 +20,9 @@ inline constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
 inline constexpr const char* kSessionInterface = "org.freedesktop.portal.Session";
 // How long a blocking call to the portal waits for its answer.
 inline constexpr int kCallTimeoutMs = 5000;
+// How long a call that may show the user a dialog waits (GNOME's
+// "Add Keyboard Shortcuts", a permission): as long as a person may take.
+inline constexpr int kUserAnswerTimeoutMs = 120000;
 
 // The Response signal's codes.
 enum class ResponseCode : unsigned { Success = 0, Cancelled = 1, Ended = 2 };

@@ -230,7 +230,7 @@ bool PortalShortcuts::Rebind() {
     PortalAnswer bound = CallPortal(bus_, QString::fromLatin1(kGlobalShortcuts), QStringLiteral("BindShortcuts"),
                                     {QVariant::fromValue(QDBusObjectPath(session_)), QVariant::fromValue(unbound),
                                      QString()},
-                                    {}, kCallTimeoutMs);
+                                    {}, kUserAnswerTimeoutMs);
     if (bound.malformed) {
       error_ = bound.error;
       return false;
