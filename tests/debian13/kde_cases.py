@@ -10,40 +10,17 @@ Exit status: 0 all passed, 1 one failed, 77 when KWin cannot start here.
 """
 import argparse
 import os
-import re
 import signal
 import statistics
 import sys
 import time
 
 from kde_session import CannotStart, Kde6Session, TestFailure, check, wait_for
+from probe_events import buttons, of_button, settled_events  # noqa: E402 (tests/wayland, on the path kde_session sets)
 
 LEFT, RIGHT = 1, 3
 EVDEV_F8 = 66
 F8_ROW = 89  # the settings file's row of the key table
-
-
-def buttons(probe):
-    """(kind, button, ns) of each press and release the probe got."""
-    events = []
-    for line in probe.output():
-        m = re.match(r"(press|release) (\d+) (?:\d+ )?(\d+)$", line)
-        if m:
-            events.append((m.group(1), int(m.group(2)), int(m.group(3))))
-    return events
-
-
-def of_button(events, button):
-    return [e for e in events if e[1] == button]
-
-
-def settled_events(probe):
-    """The button events once no more come."""
-    seen = -1
-    while len(buttons(probe)) != seen:
-        seen = len(buttons(probe))
-        time.sleep(0.5)
-    return buttons(probe)
 
 
 def write_settings(session, **settings):

@@ -9,7 +9,6 @@ Exit status: 0 passed, 1 failed, 77 when KWin cannot start on this machine.
 """
 import argparse
 import os
-import re
 import shutil
 import signal
 import subprocess
@@ -17,6 +16,7 @@ import sys
 import time
 
 from kwin_session import KwinSession, check, run_case, wait_for
+from probe_events import buttons, check_alternating, of_button, settled_events
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from sound_server import SoundServer, off_schedule  # noqa: E402
@@ -31,36 +31,6 @@ VK_TAB, VK_F7, VK_F8, VK_F9, VK_NUMPAD0 = 9, 118, 119, 120, 96
 EVDEV_NUMLOCK, EVDEV_KP0 = 69, 82
 F8_ROW = 89  # the settings file's row of the key table
 MOD_ALT, MOD_CONTROL, MOD_SHIFT = 1, 2, 4
-
-
-def buttons(probe):
-    """(kind, button, ns) of each press and release the probe got."""
-    events = []
-    for line in probe.output():
-        m = re.match(r"(press|release) (\d+) (?:\d+ )?(\d+)$", line)
-        if m:
-            events.append((m.group(1), int(m.group(2)), int(m.group(3))))
-    return events
-
-
-def of_button(events, button):
-    return [e for e in events if e[1] == button]
-
-
-def check_alternating(events, button):
-    kinds = [e[0] for e in of_button(events, button)]
-    for i, kind in enumerate(kinds):
-        check(kind == ("press" if i % 2 == 0 else "release"),
-              f"button {button}'s events out of order at {i}: {kinds[max(0, i - 3):i + 3]}")
-
-
-def settled_events(probe):
-    """The button events once no more come."""
-    seen = -1
-    while len(buttons(probe)) != seen:
-        seen = len(buttons(probe))
-        time.sleep(0.5)
-    return buttons(probe)
 
 
 def started_driver(session, args):

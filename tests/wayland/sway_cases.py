@@ -10,13 +10,13 @@ Exit status: 0 passed, 1 failed, 77 when sway cannot start on this machine.
 """
 import argparse
 import os
-import re
 import shutil
 import signal
 import sys
 import time
 
 from kwin_session import TestFailure, check, run_case, wait_for
+from probe_events import buttons, check_alternating, of_button, settled_events
 from sway_session import WTYPE, SwaySession
 
 LEFT, RIGHT = 1, 3
@@ -26,36 +26,6 @@ MESSAGE_TITLE = "Pulsator Autofire"  # the title of the program's messages
 # Our bindings as the program adds them; `unbindsym` with the same flags
 # fails when there is none.
 OUR_FLAGS = "--no-repeat --inhibited --no-warn"
-
-
-def buttons(probe):
-    """(kind, button, ns) of each press and release the probe got."""
-    events = []
-    for line in probe.output():
-        m = re.match(r"(press|release) (\d+) (\d+)$", line)
-        if m:
-            events.append((m.group(1), int(m.group(2)), int(m.group(3))))
-    return events
-
-
-def of_button(events, button):
-    return [e for e in events if e[1] == button]
-
-
-def check_alternating(events, button):
-    kinds = [e[0] for e in of_button(events, button)]
-    for i, kind in enumerate(kinds):
-        check(kind == ("press" if i % 2 == 0 else "release"),
-              f"button {button}'s events out of order at {i}: {kinds[max(0, i - 3):i + 3]}")
-
-
-def settled_events(probe):
-    """The button events once no more come."""
-    seen = -1
-    while len(buttons(probe)) != seen:
-        seen = len(buttons(probe))
-        time.sleep(0.5)
-    return buttons(probe)
 
 
 def program_windows(session):

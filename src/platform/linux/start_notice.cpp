@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include "platform/linux/portal/app_registration.h"
 #include "platform/linux/posix/state_file.h"
 
 namespace pulsator::linux_input {
@@ -49,8 +50,9 @@ void NotifyDesktop(const std::string& app_title, const std::string& notice, std:
   const QString title = QString::fromStdString(app_title);
   // The desktop entry's id names the program to the service (its icon, its
   // settings for notifications).
-  QVariantMap hints{{"desktop-entry", QStringLiteral("example.pulsator.Pulsator")}};
-  call << title << 0u << QStringLiteral("example.pulsator.Pulsator") << title << QString::fromStdString(notice)
+  const QString app_id = QString::fromLatin1(portal::kAppId);
+  QVariantMap hints{{"desktop-entry", app_id}};
+  call << title << 0u << app_id << title << QString::fromStdString(notice)
        << QStringList() << hints << -1;
   auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5000));
   QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,

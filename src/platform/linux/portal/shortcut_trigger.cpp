@@ -1,27 +1,23 @@
-// Our headers first: Xlib's macros (None, Bool, ...) would clash with them.
 #include "platform/linux/portal/shortcut_trigger.h"
+
 #include "platform/global_hot_keys.h"
 #include "platform/linux/x11/x11_keymap.h"
 
 #include <QKeySequence>
 #include <QString>
-#include <X11/Xlib.h>
 
 namespace pulsator::portal {
 
 std::optional<std::string> TriggerFor(std::uint8_t modifiers, VirtualKey key_code) {
   if (modifiers & ~kKnownModifiers) return std::nullopt;
-  const x11::KeyBinding binding = x11::BindingForVirtualKey(key_code);
-  if (binding.symbols.empty()) return std::nullopt;
-  // Table-driven by the X symbol names, which are XKB's.
-  const char* name = XKeysymToString(binding.symbols.front());
+  const std::optional<std::string> name = x11::XkbNameOf(key_code);
   if (!name) return std::nullopt;
   std::string trigger;
   if (modifiers & kModControl) trigger += "CTRL+";
   if (modifiers & kModAlt) trigger += "ALT+";
   if (modifiers & kModShift) trigger += "SHIFT+";
   if (modifiers & kModWin) trigger += "LOGO+";
-  return trigger + name;
+  return trigger + *name;
 }
 
 namespace {

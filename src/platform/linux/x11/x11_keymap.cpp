@@ -1,5 +1,6 @@
 #include "platform/linux/x11/x11_keymap.h"
 
+#include <X11/Xlib.h>
 #define XK_3270
 #include <X11/keysym.h>
 
@@ -141,6 +142,14 @@ VirtualKey VirtualKeyForKeyEvent(const std::vector<KeySymbol>& unshifted, KeySym
   for (KeySymbol symbol : unshifted)
     if (VirtualKey key = VirtualKeyForSymbol(symbol); key != VirtualKey::NoKey) return key;
   return VirtualKeyForSymbol(produced);
+}
+
+std::optional<std::string> XkbNameOf(VirtualKey virtual_key) {
+  const KeyBinding binding = BindingForVirtualKey(virtual_key);
+  if (binding.symbols.empty()) return std::nullopt;
+  const char* name = XKeysymToString(binding.symbols.front());
+  if (!name) return std::nullopt;
+  return std::string(name);
 }
 
 }  // namespace pulsator::x11

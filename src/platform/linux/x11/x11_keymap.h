@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/virtual_key.h"
@@ -21,6 +23,10 @@ struct KeyBinding {
 };
 
 KeyBinding BindingForVirtualKey(VirtualKey virtual_key);
+
+// The XKB name of the key's first symbol ("F8", "a", "KP_0"), as desktops
+// name keys in their shortcut texts; none where the key has no X symbol.
+std::optional<std::string> XkbNameOf(VirtualKey virtual_key);
 
 // The virtual key of a symbol (letters in either case); NoKey when none.
 VirtualKey VirtualKeyForSymbol(KeySymbol symbol);
